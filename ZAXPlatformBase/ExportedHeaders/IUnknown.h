@@ -1,0 +1,40 @@
+// Root interfaces of the component model: reference counting, interface queries and the dispatch slots.
+#pragma once
+
+#include "GUID.h"
+#include "ZAXPlatformExport.h"
+
+ZAX_PLATFORM_EXPORT extern const IID IID_IUnknown;
+
+class ZAX_PLATFORM_EXPORT IUnknown {
+ public:
+  // On success stores an added reference to the interface in *object and answers S_OK; otherwise
+  // stores null and answers a negative code (E_NOINTERFACE).
+  virtual HRESULT QueryInterface(const IID& iid, void** object) = 0;
+  virtual unsigned long AddRef() = 0;
+  // Drops one reference; the object deletes itself when the last one goes. Answers the count left.
+  virtual unsigned long Release() = 0;
+
+ protected:
+  IUnknown() = default;
+  IUnknown(const IUnknown&) = default;
+  IUnknown& operator=(const IUnknown&) = default;
+  ~IUnknown() = default;
+};
+
+// Late-binding slots of the component model. The platform layer implements none of them.
+class ZAX_PLATFORM_EXPORT IDispatch : public IUnknown {
+ public:
+  virtual HRESULT GetTypeInfoCount(unsigned int* count) = 0;
+  virtual HRESULT GetTypeInfo(unsigned int index, unsigned long locale, void** info) = 0;
+  virtual HRESULT GetIDsOfNames(const IID& iid, char** names, unsigned int count, unsigned long locale,
+                                long* ids) = 0;
+  virtual HRESULT Invoke(long id, const IID& iid, unsigned long locale, unsigned short flags, void* params,
+                         void* result, void* exception, unsigned int* argError) = 0;
+
+ protected:
+  IDispatch() = default;
+  IDispatch(const IDispatch&) = default;
+  IDispatch& operator=(const IDispatch&) = default;
+  ~IDispatch() = default;
+};

@@ -1,0 +1,14 @@
+// 1-based collection of component pointers. It takes no reference and never releases what it holds.
+#pragma once
+
+#include "ZAXCollec.h"
+
+class ZAXBaseUnknown;
+
+class ZAX_PLATFORM_EXPORT ZAXListPtrZAXBaseUnknown : public ZAXCollecList<ZAXBaseUnknown*> {
+ public:
+  using ZAXCollecList<ZAXBaseUnknown*>::ZAXCollecList;
+  ~ZAXListPtrZAXBaseUnknown() override = default;
+  // Remove every null pointer; answers the number removed.
+  int RemoveNulls() { return static_cast<int>(std::erase(Items(), nullptr)); }
+};

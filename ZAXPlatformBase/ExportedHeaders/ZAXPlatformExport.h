@@ -1,0 +1,5 @@
+// Export macro of the host-platform layer. The library is built with hidden default visibility:
+// only declarations marked with this macro are part of its dynamic symbol table.
+#pragma once
+
+#define ZAX_PLATFORM_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,22 @@
+// A moment in time, with its local-time formatting.
+#pragma once
+
+#include <ctime>
+
+#include "ZAXPlatformExport.h"
+#include "ZAXUnicodeString.h"
+
+class ZAX_PLATFORM_EXPORT ZAXTime {
+ public:
+  // The current moment.
+  static ZAXTime GetCurrentTime();
+  explicit ZAXTime(std::time_t seconds = 0) : _seconds(seconds) {}
+
+  // The moment in local time formatted with a strftime pattern (for example "%B %d %Y"); the result is
+  // bounded to 255 bytes and empty when the pattern yields nothing.
+  ZAXUnicodeString ConvertToString(const char* pattern) const;
+  std::time_t GetSeconds() const { return _seconds; }
+
+ private:
+  std::time_t _seconds;
+};

@@ -1,0 +1,93 @@
+// Value string of the host platform, held as UTF-8.
+//
+// Positions and lengths given "in characters" count Unicode code points; byte offsets never appear in
+// the interface. Comparisons are exact (case and blanks included). Every operation is total: bad
+// positions give an empty result or -1, never undefined behaviour.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "ZAXPlatformExport.h"
+
+class ZAXString;
+
+class ZAX_PLATFORM_EXPORT ZAXUnicodeString {
+ public:
+  ZAXUnicodeString() = default;
+  // Copies the UTF-8 text; a null pointer gives the empty string.
+  ZAXUnicodeString(const char* utf8);  // NOLINT(google-explicit-constructor): strings convert freely.
+  // Copies `length` bytes of `utf8` (null gives the empty string).
+  ZAXUnicodeString(const char* utf8, std::size_t length);
+  explicit ZAXUnicodeString(const std::string& utf8);
+  explicit ZAXUnicodeString(const ZAXString& narrow);
+  ZAXUnicodeString(const ZAXUnicodeString&) = default;
+  ZAXUnicodeString(ZAXUnicodeString&&) noexcept = default;
+  ZAXUnicodeString& operator=(const ZAXUnicodeString&) = default;
+  ZAXUnicodeString& operator=(ZAXUnicodeString&&) noexcept = default;
+  ZAXUnicodeString& operator=(const char* utf8);
+  ~ZAXUnicodeString() = default;
+
+  // Exact equality; 1 when equal, else 0.
+  int operator==(const ZAXUnicodeString& other) const { return _text == other._text ? 1 : 0; }
+  int operator==(const char* other) const;
+  int operator!=(const ZAXUnicodeString& other) const { return _text != other._text ? 1 : 0; }
+  int operator!=(const char* other) const { return operator==(other) ? 0 : 1; }
+  // Byte-wise order, for sorting.
+  bool operator<(const ZAXUnicodeString& other) const { return _text < other._text; }
+
+  ZAXUnicodeString& operator+=(const ZAXUnicodeString& other);
+  ZAXUnicodeString& operator+=(const char* other);
+
+  // Narrow (UTF-8) text, valid while the string is unchanged and alive. Never null.
+  const char* ConvertToChar() const { return _text.c_str(); }
+  const char* CastToCharPtr() const { return _text.c_str(); }
+
+  // 0-based character position of the first occurrence of `sub` at or after character `start`, or -1.
+  // Mode 0 searches forward; mode 1 searches backward from the end (the last occurrence at or after
+  // `start`). An empty `sub` is found at `start` when `start` is within the string.
+  int SearchSubString(const ZAXUnicodeString& sub, int start = 0, int mode = 0) const;
+
+  // Replace the content by `number` formatted with a printf pattern holding one int conversion
+  // ("%4d", "%1d", "%5d"...). The text is bounded to 255 bytes. Returns the string.
+  ZAXUnicodeString& BuildFromNum(int number, const char* format = "%d");
+  ZAXUnicodeString& ConvertNumToString(int number, const char* format = "%d") {
+    return BuildFromNum(number, format);
+  }
+  // Parse the whole string (blanks around allowed) as a decimal int into *number. Returns 1 and sets
+  // *number on success; returns 0 and leaves *number unchanged when the text is not a number that fits
+  // an int. `format` is accepted for compatibility and must be "%d" or null.
+  int ConvertToNum(int* number, const char* format = "%d") const;
+
+  int GetLengthInChar() const;
+  int GetLengthInByte() const { return static_cast<int>(_text.size()); }
+  // Characters [start, start + length) counted in code points, clamped to the string.
+  ZAXUnicodeString SubString(int start, int length) const;
+
+  // In-place case conversion of the ASCII letters; other characters are kept.
+  void ToUpper();
+  void ToLower();
+  int IsEmpty() const { return _text.empty() ? 1 : 0; }
+
+  // Replace the first occurrence of `oldText` by `newText`; 1 when replaced, 0 when absent.
+  int ReplaceSubString(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText);
+  // Replace every non-overlapping occurrence, left to right; answers the number of replacements.
+  int ReplaceAll(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText);
+
+  // Strip modes: which occurrences of the character (or of blanks, ' ' and '\t') are removed.
+  enum StripMode { kLeading = 1, kTrailing = 2, kBothEnds = 3, kEveryOccurrence = 4 };
+  // A copy without the blanks selected by `mode`; an unknown mode returns an unchanged copy.
+  ZAXUnicodeString Strip(int mode) const;
+  // A copy without the occurrences of `ch` selected by `mode`.
+  ZAXUnicodeString Strip(int mode, char ch) const;
+
+  // The UTF-8 bytes, for the platform's own use (hashing, files).
+  const std::string& Utf8() const { return _text; }
+
+ private:
+  std::string _text;
+};
+
+ZAX_PLATFORM_EXPORT ZAXUnicodeString operator+(const ZAXUnicodeString& a, const ZAXUnicodeString& b);
+ZAX_PLATFORM_EXPORT ZAXUnicodeString operator+(const ZAXUnicodeString& a, const char* b);
+ZAX_PLATFORM_EXPORT ZAXUnicodeString operator+(const char* a, const ZAXUnicodeString& b);

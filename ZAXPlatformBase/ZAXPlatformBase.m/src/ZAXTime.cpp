@@ -1,0 +1,13 @@
+// Moments in time and their local-time formatting.
+#include "ZAXTime.h"
+
+ZAXTime ZAXTime::GetCurrentTime() { return ZAXTime(std::time(nullptr)); }
+
+ZAXUnicodeString ZAXTime::ConvertToString(const char* pattern) const {
+  if (pattern == nullptr) return ZAXUnicodeString();
+  std::tm local{};
+  if (localtime_r(&_seconds, &local) == nullptr) return ZAXUnicodeString();
+  char buffer[256];
+  const std::size_t written = std::strftime(buffer, sizeof buffer, pattern, &local);
+  return ZAXUnicodeString(buffer, written);
+}

@@ -1,0 +1,210 @@
+// Value string of the host platform (UTF-8 storage, code-point positions).
+#include "ZAXUnicodeString.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ZAXString.h"
+
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+
+// Byte offset of code point `index` (clamped to the end of the text).
+std::size_t ByteOffset(const std::string& text, int index) {
+  if (index <= 0) return 0;
+  std::size_t offset = 0;
+  int seen = 0;
+  while (offset < text.size()) {
+    if (!IsContinuation(static_cast<unsigned char>(text[offset]))) {
+      if (seen == index) return offset;
+      ++seen;
+    }
+    ++offset;
+  }
+  return text.size();
+}
+
+// Number of code points in the bytes [0, offset).
+int CharCount(const std::string& text, std::size_t offset) {
+  int count = 0;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (!IsContinuation(static_cast<unsigned char>(text[i]))) ++count;
+  }
+  return count;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+template <class Pred>
+std::string StripIf(const std::string& text, int mode, Pred pred) {
+  switch (mode) {
+    case ZAXUnicodeString::kLeading:
+    case ZAXUnicodeString::kTrailing:
+    case ZAXUnicodeString::kBothEnds: {
+      std::size_t first = 0;
+      std::size_t last = text.size();
+      if (mode != ZAXUnicodeString::kTrailing) {
+        while (first < last && pred(text[first])) ++first;
+      }
+      if (mode != ZAXUnicodeString::kLeading) {
+        while (last > first && pred(text[last - 1])) --last;
+      }
+      return text.substr(first, last - first);
+    }
+    case ZAXUnicodeString::kEveryOccurrence: {
+      std::string result;
+      result.reserve(text.size());
+      for (char c : text) {
+        if (!pred(c)) result.push_back(c);
+      }
+      return result;
+    }
+    default:
+      return text;
+  }
+}
+
+}  // namespace
+
+ZAXUnicodeString::ZAXUnicodeString(const char* utf8) : _text(utf8 != nullptr ? utf8 : "") {}
+
+ZAXUnicodeString::ZAXUnicodeString(const char* utf8, std::size_t length) {
+  if (utf8 != nullptr) _text.assign(utf8, length);
+}
+
+ZAXUnicodeString::ZAXUnicodeString(const std::string& utf8) : _text(utf8) {}
+
+ZAXUnicodeString::ZAXUnicodeString(const ZAXString& narrow) : _text(narrow.CastToCharPtr()) {}
+
+ZAXUnicodeString& ZAXUnicodeString::operator=(const char* utf8) {
+  _text = utf8 != nullptr ? utf8 : "";
+  return *this;
+}
+
+int ZAXUnicodeString::operator==(const char* other) const {
+  return _text == (other != nullptr ? other : "") ? 1 : 0;
+}
+
+ZAXUnicodeString& ZAXUnicodeString::operator+=(const ZAXUnicodeString& other) {
+  _text += other._text;
+  return *this;
+}
+
+ZAXUnicodeString& ZAXUnicodeString::operator+=(const char* other) {
+  if (other != nullptr) _text += other;
+  return *this;
+}
+
+int ZAXUnicodeString::SearchSubString(const ZAXUnicodeString& sub, int start, int mode) const {
+  const int length = GetLengthInChar();
+  if (start < 0) start = 0;
+  if (start > length) return -1;
+  const std::size_t from = ByteOffset(_text, start);
+  std::size_t found;
+  if (mode == 1) {
+    found = _text.rfind(sub._text);
+    if (found != std::string::npos && found < from) found = std::string::npos;
+  } else {
+    found = _text.find(sub._text, from);
+  }
+  if (found == std::string::npos) return -1;
+  return CharCount(_text, found);
+}
+
+ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format) {
+  char buffer[256];
+  const int written = std::snprintf(buffer, sizeof buffer, format != nullptr ? format : "%d", number);
+  _text = written < 0 ? "" : buffer;
+  return *this;
+}
+
+int ZAXUnicodeString::ConvertToNum(int* number, const char* format) const {
+  if (number == nullptr || (format != nullptr && std::strcmp(format, "%d") != 0)) return 0;
+  const std::string trimmed = StripIf(_text, kBothEnds, IsBlank);
+  if (trimmed.empty()) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(trimmed.c_str(), &end, 10);
+  if (errno != 0 || end == trimmed.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX) return 0;
+  *number = static_cast<int>(value);
+  return 1;
+}
+
+int ZAXUnicodeString::GetLengthInChar() const { return CharCount(_text, _text.size()); }
+
+ZAXUnicodeString ZAXUnicodeString::SubString(int start, int length) const {
+  if (start < 0) start = 0;
+  if (length <= 0) return ZAXUnicodeString();
+  const std::size_t first = ByteOffset(_text, start);
+  const std::size_t last = ByteOffset(_text, start + length);
+  return ZAXUnicodeString(_text.substr(first, last - first));
+}
+
+void ZAXUnicodeString::ToUpper() {
+  for (char& c : _text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+void ZAXUnicodeString::ToLower() {
+  for (char& c : _text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+int ZAXUnicodeString::ReplaceSubString(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText) {
+  if (oldText._text.empty()) return 0;
+  const std::size_t at = _text.find(oldText._text);
+  if (at == std::string::npos) return 0;
+  _text.replace(at, oldText._text.size(), newText._text);
+  return 1;
+}
+
+int ZAXUnicodeString::ReplaceAll(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText) {
+  if (oldText._text.empty()) return 0;
+  std::string result;
+  int count = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = _text.find(oldText._text, from);
+    if (at == std::string::npos) break;
+    result.append(_text, from, at - from);
+    result += newText._text;
+    from = at + oldText._text.size();
+    ++count;
+  }
+  if (count == 0) return 0;
+  result.append(_text, from, std::string::npos);
+  _text.swap(result);
+  return count;
+}
+
+ZAXUnicodeString ZAXUnicodeString::Strip(int mode) const {
+  return ZAXUnicodeString(StripIf(_text, mode, IsBlank));
+}
+
+ZAXUnicodeString ZAXUnicodeString::Strip(int mode, char ch) const {
+  return ZAXUnicodeString(StripIf(_text, mode, [ch](char c) { return c == ch; }));
+}
+
+ZAXUnicodeString operator+(const ZAXUnicodeString& a, const ZAXUnicodeString& b) {
+  ZAXUnicodeString r(a);
+  r += b;
+  return r;
+}
+
+ZAXUnicodeString operator+(const ZAXUnicodeString& a, const char* b) {
+  ZAXUnicodeString r(a);
+  r += b;
+  return r;
+}
+
+ZAXUnicodeString operator+(const char* a, const ZAXUnicodeString& b) {
+  ZAXUnicodeString r(a);
+  r += b;
+  return r;
+}
