@@ -47,4 +47,7 @@ ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeS
 // `value` with & < > " ' written as &amp; &lt; &gt; &quot; &#39;, for values placed into HTML.
 ZAXUnicodeString HtmlEscape(const ZAXUnicodeString& value);
 
+// `number` formatted with a printf pattern holding one int conversion ("%4d", "%1d", "%5d").
+ZAXUnicodeString NumText(int number, const char* pattern);
+
 }  // namespace zax_cln_internal
