@@ -1,15 +1,70 @@
-// PLACEHOLDER: replaced by the real catalogue reader.
+// Message and resource catalogues: the public face of the catalogue cache.
 #include "ZAXMsgCatalog.h"
+
+#include <string>
+
+#include "ZAXCatalogStore.h"
 #include "ZAXRscCatalog.h"
-int ZAXMsgCatalog::LoadMsgCatalog(const char*) { return 0; }
-ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString&) const { return ZAXMsg(); }
-ZAXUnicodeString ZAXMsgCatalog::BuildMessage(const ZAXString&, const ZAXString&, const ZAXUnicodeString*, int,
-                                             const ZAXUnicodeString& d, ZAXString*) {
-  return d;
+
+using zax_platform_internal::CatalogKind;
+using zax_platform_internal::FindCatalog;
+using zax_platform_internal::FindCatalogText;
+using zax_platform_internal::ParsedCatalog;
+using zax_platform_internal::SubstituteParams;
+
+namespace {
+
+// The text of `key` in `catalog` with its parameters, or `defaultText`; reports
+// the outcome in `errorKey` when it is not null.
+ZAXUnicodeString BuildFromCatalog(CatalogKind kind, const ZAXString &catalog,
+                                  const ZAXString &key,
+                                  const ZAXUnicodeString *params, int count,
+                                  const ZAXUnicodeString &defaultText,
+                                  ZAXString *errorKey) {
+  std::shared_ptr<const ParsedCatalog> holder;
+  const std::string *text = FindCatalogText(kind, catalog.ConvertToChar(),
+                                            key.ConvertToChar(), holder);
+  if (errorKey != nullptr)
+    *errorKey = text != nullptr ? ZAXString() : key;
+  if (text == nullptr)
+    return defaultText;
+  return ZAXUnicodeString(SubstituteParams(*text, params, count));
 }
-void ZAXMsgCatalog::ResetCache() {}
-ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString*, int) const { return _text; }
-ZAXUnicodeString ZAXRscCatalog::BuildResource(const ZAXString&, const ZAXString&, const ZAXUnicodeString*,
-                                              int, const ZAXUnicodeString& d) {
-  return d;
+
+} // namespace
+
+int ZAXMsgCatalog::LoadMsgCatalog(const char *name) {
+  _catalog = FindCatalog(CatalogKind::kMessage, name);
+  return _catalog != nullptr ? 1 : 0;
+}
+
+ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString &key) const {
+  if (_catalog == nullptr)
+    return ZAXMsg();
+  const auto found = _catalog->texts.find(key.ConvertToChar());
+  if (found == _catalog->texts.end())
+    return ZAXMsg();
+  return ZAXMsg(ZAXUnicodeString(found->second));
+}
+
+ZAXUnicodeString
+ZAXMsgCatalog::BuildMessage(const ZAXString &catalog, const ZAXString &key,
+                            const ZAXUnicodeString *params, int count,
+                            const ZAXUnicodeString &defaultText,
+                            ZAXString *errorKey) {
+  return BuildFromCatalog(CatalogKind::kMessage, catalog, key, params, count,
+                          defaultText, errorKey);
+}
+
+ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString *params,
+                                      int count) const {
+  return ZAXUnicodeString(SubstituteParams(_text.Utf8(), params, count));
+}
+
+ZAXUnicodeString
+ZAXRscCatalog::BuildResource(const ZAXString &catalog, const ZAXString &key,
+                             const ZAXUnicodeString *params, int count,
+                             const ZAXUnicodeString &defaultText) {
+  return BuildFromCatalog(CatalogKind::kResource, catalog, key, params, count,
+                          defaultText, nullptr);
 }
