@@ -1,0 +1,556 @@
+// The error-code catalogue: construction from the compiled-in rows, the consistency check, the
+// keyword splitter, the queries and the two in-place filters.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "CheckRepErrorStaticData.h"
+#include "CheckRepStaticInfo.h"
+#include "CheckRepTrace.h"
+#include "ZAXCleanerUtilities.h"
+#include "ZAXFatalErrorSimple.h"
+#include "ZAXGetEnv.h"
+#include "ZAXString.h"
+
+namespace {
+
+using zax_cln_internal::CheckRepStaticRow;
+
+constexpr const char* kFile = "File";
+constexpr const char* kTarvin5 = "TARVIN5";
+constexpr const char* kTarvin = "TARVIN";
+
+// The dimensions of the name listings.
+enum Dimension { kSeverityDimension = 0, kDomainDimension = 1, kKeywordDimension = 2 };
+
+// Whether the test rows are enabled: "CHECKREP_PS_UTK" as found at the first construction in the
+// process (a function-local static is initialised once, safely under concurrent first calls).
+bool TestExtensionEnabled() {
+  static const bool enabled = ZAXGetEnv("CHECKREP_PS_UTK") != nullptr;
+  return enabled;
+}
+
+// The splitting rule of SplitKeyWords, shared with the keyword translation of the constructor.
+void SplitCommaSeparated(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
+  const std::string& bytes = text.Utf8();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = bytes.find(',', start);
+    const std::size_t end = comma == std::string::npos ? bytes.size() : comma;
+    if (end > start) {
+      const ZAXUnicodeString tag(bytes.data() + start, end - start);
+      if (tags.Locate(tag, 1) == 0) tags.Append(tag);
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+}
+
+// Translates keyword entries into display texts for one construction. Each distinct tag is read
+// from the message catalogue once, and each distinct entry of the data is translated once: the
+// display text of an entry depends on its text alone, and the data repeats a few dozen entries over
+// some 330 rows.
+class KeywordTranslator {
+ public:
+  KeywordTranslator() {
+    _entryIndex.reserve(64);
+    _entries.reserve(64);
+  }
+
+  // The keyword entry that replaces `entry` (the entry itself when it has no tag).
+  const ZAXUnicodeString& Translate(const char* entry) {
+    const std::string_view key(entry != nullptr ? entry : "");
+    const auto found = _entryIndex.find(key);
+    if (found != _entryIndex.end()) return _entries[found->second];
+    _entries.push_back(TranslateOnce(ZAXUnicodeString(entry)));
+    _entryIndex.emplace(key, _entries.size() - 1);
+    return _entries.back();
+  }
+
+ private:
+  ZAXUnicodeString TranslateOnce(const ZAXUnicodeString& entry) {
+    ZAXListValZAXUnicodeString tags;
+    SplitCommaSeparated(entry.Strip(ZAXUnicodeString::kEveryOccurrence), tags);
+    if (tags.Size() == 0) return entry;
+    ZAXUnicodeString joined;
+    for (int i = 1; i <= tags.Size(); ++i) {
+      const ZAXUnicodeString& text = TagText(tags[i]);
+      if (text.IsEmpty()) continue;
+      if (!joined.IsEmpty()) joined += ",";
+      joined += text;
+    }
+    return joined.IsEmpty() ? entry : joined;
+  }
+
+  const ZAXUnicodeString& TagText(const ZAXUnicodeString& tag) {
+    for (const auto& known : _tags) {
+      if (known.first == tag) return known.second;
+    }
+    const ZAXUnicodeString key = ZAXUnicodeString("CheckRepStaticInfo.") + tag;
+    _tags.emplace_back(tag, read_ChkRepMsg(ZAXString(key), ZAXString("ZAXCheckReport"), nullptr, 1));
+    return _tags.back().second;
+  }
+
+  std::vector<std::pair<ZAXUnicodeString, ZAXUnicodeString>> _tags;
+  std::unordered_map<std::string_view, std::size_t> _entryIndex;
+  std::vector<ZAXUnicodeString> _entries;
+};
+
+// The severity text of a row.
+ZAXUnicodeString SeverityText(int severity) {
+  ZAXUnicodeString text;
+  text.BuildFromNum(severity, "%d");
+  return text;
+}
+
+// A caller's severity text read back as a number; text that is no number counts as 0.
+int SeverityNumber(const ZAXUnicodeString& text) {
+  int number = 0;
+  if (text.ConvertToNum(&number, "%d") == 0) number = 0;
+  return number;
+}
+
+int Contains(const ZAXUnicodeString& text, const ZAXUnicodeString& sub) {
+  return text.SearchSubString(sub, 0, 0) >= 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// ---- Construction, copy, destruction ------------------------------------------------------------
+
+CheckRepStaticInfo::CheckRepStaticInfo() {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
+  using namespace zax_cln_internal;
+  const bool extension = TestExtensionEnabled();
+  const int rows = kCheckRepMainTableSize + (extension ? kCheckRepTestExtensionSize : 0);
+  _ErrorCodeList = ZAXListValZAXUnicodeString(rows);
+  _SeverityList = ZAXRawCollint(rows);
+  _FileFlagList = ZAXRawCollint(rows);
+  _TARVIN5FlagList = ZAXRawCollint(rows);
+  _TARVINFlagList = ZAXRawCollint(rows);
+  _DomainList = ZAXListValZAXUnicodeString(rows);
+  _KeyWordList = ZAXListValZAXUnicodeString(rows);
+
+  KeywordTranslator translator;
+  const auto append = [&](const CheckRepStaticRow& row, int tarvin5) {
+    _ErrorCodeList.Append(ZAXUnicodeString(row.code));
+    _SeverityList.Append(row.severity);
+    _FileFlagList.Append(row.file);
+    _TARVIN5FlagList.Append(tarvin5);
+    _TARVINFlagList.Append(row.tarvin);
+    _DomainList.Append(ZAXUnicodeString(row.domain));
+    _KeyWordList.Append(translator.Translate(row.keywords));
+  };
+  for (int i = 0; i < kCheckRepMainTableSize; ++i) {
+    const CheckRepStaticRow& row = kCheckRepMainTable[i];
+    append(row, extension && i == kCheckRepConditionalTarvin5Row ? 1 : row.tarvin5);
+  }
+  if (extension) {
+    for (int i = 0; i < kCheckRepTestExtensionSize; ++i) {
+      append(kCheckRepTestExtension[i], kCheckRepTestExtension[i].tarvin5);
+    }
+  }
+  CheckConstruction();
+}
+
+CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
+                                       const ZAXRawCollint& severities, const ZAXRawCollint& fileFlags,
+                                       const ZAXRawCollint& tarvin5Flags, const ZAXRawCollint& tarvinFlags,
+                                       const ZAXListValZAXUnicodeString& domains,
+                                       const ZAXListValZAXUnicodeString& keywords)
+    : _ErrorCodeList(codes),
+      _SeverityList(severities),
+      _FileFlagList(fileFlags),
+      _TARVIN5FlagList(tarvin5Flags),
+      _TARVINFlagList(tarvinFlags),
+      _DomainList(domains),
+      _KeyWordList(keywords) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
+  CheckConstruction();
+}
+
+void CheckRepStaticInfo::CheckConstruction() {
+  if (AreAllListsValid(nullptr) != 0) {
+    // Unequal columns cannot arise from the compiled-in data: a programming error.
+    ZAXFatalErrorSimple("AreAllListsValid(NULL)==0", __FILE__, __LINE__);
+  }
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:CheckRepStaticInfo -> %d errors", _ErrorCodeList.Size());
+}
+
+CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other)
+    : _ErrorCodeList(other._ErrorCodeList),
+      _SeverityList(other._SeverityList),
+      _FileFlagList(other._FileFlagList),
+      _TARVIN5FlagList(other._TARVIN5FlagList),
+      _TARVINFlagList(other._TARVINFlagList),
+      _DomainList(other._DomainList),
+      _KeyWordList(other._KeyWordList) {}
+
+CheckRepStaticInfo& CheckRepStaticInfo::operator=(const CheckRepStaticInfo& other) {
+  if (this == &other) return *this;
+  _ErrorCodeList = other._ErrorCodeList;
+  _SeverityList = other._SeverityList;
+  _FileFlagList = other._FileFlagList;
+  _TARVIN5FlagList = other._TARVIN5FlagList;
+  _TARVINFlagList = other._TARVINFlagList;
+  _DomainList = other._DomainList;
+  _KeyWordList = other._KeyWordList;
+  return *this;
+}
+
+CheckRepStaticInfo::~CheckRepStaticInfo() {
+  _ErrorCodeList.RemoveAll();
+  _SeverityList.RemoveAll();
+  _FileFlagList.RemoveAll();
+  _TARVIN5FlagList.RemoveAll();
+  _TARVINFlagList.RemoveAll();
+  _DomainList.RemoveAll();
+  _KeyWordList.RemoveAll();
+}
+
+// ---- Consistency check and keyword splitter ------------------------------------------------------
+
+int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
+  int result = 0;
+  if (repository != nullptr && *repository != kFile && *repository != kTarvin5 && *repository != kTarvin) {
+    result = 2;
+  }
+  const int n = _ErrorCodeList.Size();
+  if (_SeverityList.Size() != n) result = 3;
+  if (_FileFlagList.Size() != n) result = 5;
+  if (_TARVIN5FlagList.Size() != n) result = 6;
+  if (_DomainList.Size() != n) result = 7;
+  if (_KeyWordList.Size() != n) result = 8;
+  if (_TARVINFlagList.Size() != n) result = 9;
+  if (result == 0) return 0;
+
+  if (CheckRepTrace.IsActive()) {
+    if (repository != nullptr) {
+      _ZDCChkRepTraceEnter("Invalid List definition for PDM <%s>", repository->ConvertToChar());
+    } else {
+      _ZDCChkRepTraceLog("Invalid List definition .. NULL PDM");
+    }
+    _ZDCChkRepTraceLog("Sizeof ErrorCode <%3d> Sev <%3d> ", n, _SeverityList.Size());
+    _ZDCChkRepTraceLog("       FILE <%3d> TARV <%3d>", _FileFlagList.Size(), _TARVIN5FlagList.Size());
+    _ZDCChkRepTraceLog("       Domain <%3d> Kwd <%3d>", _DomainList.Size(), _KeyWordList.Size());
+    _ZDCChkRepTraceLeave("Invalid List definition RC=%d", result);
+  }
+  return result;
+}
+
+void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
+  SplitCommaSeparated(text, tags);
+}
+
+// ---- Queries --------------------------------------------------------------------------------------
+
+void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicodeString& domain,
+                                 int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetInfo for Error ID <%s>", code.ConvertToChar());
+  severity = 0;
+  domain = "";
+  tarvin5Flag = 0;
+  keywords.RemoveAll();
+  const int row = _ErrorCodeList.Locate(code, 1);
+  if (row == 0) {
+    ZAX_CHKREP_TRACE(Error, "CheckRepStaticInfo:GetInfo : Cannot Locate Error ID <%s>", code.ConvertToChar());
+    return;
+  }
+  severity = _SeverityList[row];
+  domain = _DomainList[row];
+  tarvin5Flag = _TARVIN5FlagList[row];
+  keywords.Append(_KeyWordList[row]);
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetInfo Sev=%d - Domain=<%s>", severity,
+                   domain.ConvertToChar());
+}
+
+HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZAXUnicodeString& domain,
+                                                       int& level) {
+  using namespace zax_cln_internal;
+  level = 0;
+  const int row = _ErrorCodeList.Locate(code, 1);
+  if (row == 0) {
+    ZAX_CHKREP_TRACE(
+        Warning,
+        "CheckRepStaticInfo:GetDomainAndLevelfromError Fail: <%s> is not in the list of valid rule "
+        "codes.",
+        code.ConvertToChar());
+    return E_FAIL;
+  }
+  domain = _DomainList[row];
+  const char* const* const tiers[] = {kCheckRepDomainTier1, kCheckRepDomainTier2, kCheckRepDomainTier3,
+                                      kCheckRepDomainTier4};
+  for (int tier = 0; tier < 4 && level == 0; ++tier) {
+    for (const char* const* name = tiers[tier]; *name != nullptr; ++name) {
+      if (domain == *name) {
+        level = tier + 1;
+        break;
+      }
+    }
+  }
+  ZAX_CHKREP_TRACE(
+      Log, "CheckRepStaticInfo:GetDomainAndLevelfromError : %s rule - domain is <%s> - Domainlevel is <%d>",
+      code.ConvertToChar(), domain.ConvertToChar(), level);
+  return S_OK;
+}
+
+int CheckRepStaticInfo::GetListValidError(ZAXUnicodeString repository, ZAXRawCollint severities,
+                                          ZAXListValZAXUnicodeString& codes) {
+  codes.RemoveAll();
+  if (_ErrorCodeList.Size() == 0) return 1;
+  if (severities.Size() == 0) return 5;
+  for (int i = 1; i <= severities.Size(); ++i) {
+    if (severities[i] < 0 || severities[i] > 3) return 3;
+  }
+  const int valid = AreAllListsValid(&repository);
+  if (valid != 0) return valid;
+  const ZAXRawCollint& flags = repository == kFile      ? _FileFlagList
+                               : repository == kTarvin5 ? _TARVIN5FlagList
+                                                        : _TARVINFlagList;
+  for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
+    if (flags[row] != 0 && severities.Locate(_SeverityList[row], 1) != 0) codes.Append(_ErrorCodeList[row]);
+  }
+  return 0;
+}
+
+int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString repository,
+                                                             ZAXListValZAXUnicodeString filter,
+                                                             ZAXListValZAXUnicodeString& codes, int mode) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise");
+  ZAX_CHKREP_TRACE(Log, "PLM Support <%s>", repository.ConvertToChar());
+  const int valid = repository.IsEmpty() ? 3 : AreAllListsValid(&repository);
+  if (valid != 0) {
+    ZAX_CHKREP_TRACE(Error, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise - Rc=%d", valid);
+    return valid;
+  }
+  codes.RemoveAll();
+  if (mode == 1 || mode == 2) {
+    if (mode == 1) {
+      ZAX_CHKREP_TRACE(Log, "Filter with %d Domains", filter.Size());
+    } else {
+      ZAX_CHKREP_TRACE(Log, "Filter with %d KeyWords", filter.Size());
+    }
+    const ZAXListValZAXUnicodeString& column = mode == 1 ? _DomainList : _KeyWordList;
+    for (int f = 1; f <= filter.Size(); ++f) {
+      const ZAXUnicodeString& entry = filter[f];
+      for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
+        const int match = mode == 1 ? (column[row] == entry) : Contains(column[row], entry);
+        if (match != 0) codes.Append(_ErrorCodeList[row]);
+      }
+    }
+  }
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise %d Filtered errors",
+                   codes.Size());
+  return 0;
+}
+
+int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicodeString& domain,
+                                           const ZAXUnicodeString& keyword) {
+  for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
+    if (_SeverityList[row] == severity && _DomainList[row] == domain &&
+        Contains(_KeyWordList[row], keyword)) {
+      ZAX_CHKREP_TRACE(Log, "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - Dom<%s> - Keyw<%s>->RC=1",
+                       severity, domain.ConvertToChar(), keyword.ConvertToChar());
+      return 1;
+    }
+  }
+  ZAX_CHKREP_TRACE(Warning, "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - Dom<%s> - Keyw<%s>->RC=0",
+                   severity, domain.ConvertToChar(), keyword.ConvertToChar());
+  return 0;
+}
+
+void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString& first,
+                                   const ZAXListValZAXUnicodeString& second,
+                                   ZAXListValZAXUnicodeString& names) {
+  // The two filter dimensions of each listing: severities and keywords for domains, severities and
+  // domains for keywords, domains and keywords for severities.
+  const int firstDimension = output == kSeverityDimension ? kDomainDimension : kSeverityDimension;
+  const int secondDimension = output == kKeywordDimension ? kDomainDimension : kKeywordDimension;
+  const int rows = _ErrorCodeList.Size();
+
+  // Adds the output value(s) of a row; keyword tags go through the splitter, which adds new tags only.
+  const auto addValues = [&](int row) {
+    if (output == kKeywordDimension) {
+      SplitKeyWords(_KeyWordList[row], names);
+    } else {
+      names.Append(output == kDomainDimension ? _DomainList[row] : SeverityText(_SeverityList[row]));
+    }
+  };
+  // Whether a row matches a filter of one dimension, as steps with one filter compare: severity text
+  // or domain equal to an entry, or an entry equal to one of the row's tags.
+  const auto matches = [&](int row, int dimension, const ZAXListValZAXUnicodeString& filter) {
+    if (dimension == kSeverityDimension) return filter.Locate(SeverityText(_SeverityList[row]), 1) != 0;
+    if (dimension == kDomainDimension) return filter.Locate(_DomainList[row], 1) != 0;
+    ZAXListValZAXUnicodeString tags;
+    SplitKeyWords(_KeyWordList[row], tags);
+    for (int f = 1; f <= filter.Size(); ++f) {
+      if (tags.Locate(filter[f], 1) != 0) return true;
+    }
+    return false;
+  };
+  const auto alreadyListed = [&](int row) {
+    if (output == kDomainDimension) return names.Locate(_DomainList[row], 1) != 0;
+    if (output == kSeverityDimension) return names.Locate(SeverityText(_SeverityList[row]), 1) != 0;
+    return false;  // tags are de-duplicated by the splitter
+  };
+  const auto appliesSomewhere = [&](int row) {
+    return _FileFlagList[row] != 0 || _TARVIN5FlagList[row] != 0 || _TARVINFlagList[row] != 0;
+  };
+
+  if (first.Size() == 0 && second.Size() == 0) {
+    for (int row = 1; row <= rows; ++row) addValues(row);
+  } else if (first.Size() == 0 || second.Size() == 0) {
+    const bool useFirst = second.Size() == 0;
+    const ZAXListValZAXUnicodeString& filter = useFirst ? first : second;
+    const int dimension = useFirst ? firstDimension : secondDimension;
+    for (int row = 1; row <= rows; ++row) {
+      if (!alreadyListed(row) && appliesSomewhere(row) && matches(row, dimension, filter)) addValues(row);
+    }
+  } else {
+    for (int row = 1; row <= rows; ++row) addValues(row);
+    (void)names.RemoveDuplicates();
+    ZAXListValZAXUnicodeString kept;
+    for (int c = 1; c <= names.Size(); ++c) {
+      const ZAXUnicodeString& candidate = names[c];
+      int found = 0;
+      for (int i = 1; i <= first.Size(); ++i) {
+        for (int j = 1; j <= second.Size(); ++j) {
+          // Place the candidate and the two filter entries into severity, domain and keyword.
+          const ZAXUnicodeString* values[3] = {nullptr, nullptr, nullptr};
+          values[output] = &candidate;
+          values[firstDimension] = &first[i];
+          values[secondDimension] = &second[j];
+          if (AreErrorsAvailable(SeverityNumber(*values[kSeverityDimension]), *values[kDomainDimension],
+                                 *values[kKeywordDimension]) != 0) {
+            found = 1;
+          }
+        }
+      }
+      if (found != 0) kept.Append(candidate);
+    }
+    names = kept;
+  }
+  (void)names.RemoveDuplicates();
+}
+
+void CheckRepStaticInfo::GetDomainNames(const ZAXListValZAXUnicodeString& severities,
+                                        const ZAXListValZAXUnicodeString& keywords,
+                                        ZAXListValZAXUnicodeString& domains) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetDomainNames");
+  domains.RemoveAll();
+  const int valid = AreAllListsValid(nullptr);
+  if (valid != 0) {
+    ZAX_CHKREP_TRACE(Error, "CheckRepStaticInfo:GetDomainNames - Rc=%d", valid);
+    return;
+  }
+  ListNames(kDomainDimension, severities, keywords, domains);
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetDomainNames");
+}
+
+void CheckRepStaticInfo::GetKeyWordsNames(const ZAXListValZAXUnicodeString& severities,
+                                          const ZAXListValZAXUnicodeString& domains,
+                                          ZAXListValZAXUnicodeString& keywords) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetKeyWordsNames : list of available keywords");
+  keywords.RemoveAll();
+  const int valid = AreAllListsValid(nullptr);
+  if (valid != 0) {
+    ZAX_CHKREP_TRACE(Error, "CheckRepStaticInfo:GetKeyWordsNames - Rc=%d", valid);
+    return;
+  }
+  ListNames(kKeywordDimension, severities, domains, keywords);
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetKeyWordsNames : find %d keywords", keywords.Size());
+}
+
+void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& domains,
+                                          const ZAXListValZAXUnicodeString& keywords,
+                                          ZAXListValZAXUnicodeString& severities) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetSeveretyNames");
+  severities.RemoveAll();
+  const int valid = AreAllListsValid(nullptr);
+  if (valid != 0) {
+    ZAX_CHKREP_TRACE(Error, "CheckRepStaticInfo:GetSeveretyNames - Rc=%d", valid);
+    return;
+  }
+  ListNames(kSeverityDimension, domains, keywords, severities);
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetSeveretyNames");
+}
+
+// ---- Filters ----------------------------------------------------------------------------------------
+
+void CheckRepStaticInfo::KeepRows(const ZAXRawCollint& dropped) {
+  const int rows = _ErrorCodeList.Size();
+  ZAXListValZAXUnicodeString codes(rows), domains(rows), keywords(rows);
+  ZAXRawCollint severities(rows), fileFlags(rows), tarvin5Flags(rows), tarvinFlags(rows);
+  for (int row = 1; row <= rows; ++row) {
+    if (dropped[row] != 0) continue;
+    codes.Append(_ErrorCodeList[row]);
+    severities.Append(_SeverityList[row]);
+    fileFlags.Append(_FileFlagList[row]);
+    tarvin5Flags.Append(_TARVIN5FlagList[row]);
+    tarvinFlags.Append(_TARVINFlagList[row]);
+    domains.Append(_DomainList[row]);
+    keywords.Append(_KeyWordList[row]);
+  }
+  _ErrorCodeList = std::move(codes);
+  _SeverityList = std::move(severities);
+  _FileFlagList = std::move(fileFlags);
+  _TARVIN5FlagList = std::move(tarvin5Flags);
+  _TARVINFlagList = std::move(tarvinFlags);
+  _DomainList = std::move(domains);
+  _KeyWordList = std::move(keywords);
+}
+
+void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
+                                                       const ZAXListValZAXUnicodeString& codes) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile");
+  if (allBut == 0) {
+    ZAXListValZAXUnicodeString newCodes, domains, keywords;
+    ZAXRawCollint severities, fileFlags, tarvin5Flags, tarvinFlags;
+    for (int i = 1; i <= codes.Size(); ++i) {
+      const int row = _ErrorCodeList.Locate(codes[i], 1);
+      if (row == 0) continue;
+      newCodes.Append(_ErrorCodeList[row]);
+      severities.Append(_SeverityList[row]);
+      fileFlags.Append(_FileFlagList[row]);
+      tarvin5Flags.Append(_TARVIN5FlagList[row]);
+      tarvinFlags.Append(_TARVINFlagList[row]);
+      domains.Append(_DomainList[row]);
+      keywords.Append(_KeyWordList[row]);
+    }
+    _ErrorCodeList = std::move(newCodes);
+    _SeverityList = std::move(severities);
+    _FileFlagList = std::move(fileFlags);
+    _TARVIN5FlagList = std::move(tarvin5Flags);
+    _TARVINFlagList = std::move(tarvinFlags);
+    _DomainList = std::move(domains);
+    _KeyWordList = std::move(keywords);
+  } else {
+    ZAXRawCollint dropped;
+    dropped.Size(_ErrorCodeList.Size(), 0);
+    for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
+      if (codes.Locate(_ErrorCodeList[row], 1) != 0) dropped.Replace(row, 1);
+    }
+    KeepRows(dropped);
+  }
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile -> %d errors", codes.Size());
+}
+
+void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& repository) {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnPDMType : Type = <%s>",
+                   repository.ConvertToChar());
+  const ZAXRawCollint* flags = repository == kFile      ? &_FileFlagList
+                               : repository == kTarvin5 ? &_TARVIN5FlagList
+                               : repository == kTarvin  ? &_TARVINFlagList
+                                                        : nullptr;
+  if (flags != nullptr) {
+    ZAXRawCollint dropped;
+    dropped.Size(_ErrorCodeList.Size(), 0);
+    for (int row = 1; row <= flags->Size() && row <= dropped.Size(); ++row) {
+      if ((*flags)[row] != 1) dropped.Replace(row, 1);
+    }
+    KeepRows(dropped);
+  }
+  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnPDMType");
+}
