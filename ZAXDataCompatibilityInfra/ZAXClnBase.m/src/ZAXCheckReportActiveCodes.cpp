@@ -1,0 +1,216 @@
+// The active error codes of a report and the severity filter of registration.
+//
+// The active codes live in the report's dictionary `_ActiveCodes`: one entry per code, whose value is a
+// heap copy of the code owned by the dictionary (freed by ApplyDelete). BuildListOfErrors only adds,
+// SetActiveErrorsList replaces. Each of the two operations also activates one process-wide external
+// code found in the environment, for rules under development that the catalogue does not hold yet.
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "CheckRepStaticInfo.h"
+#include "CheckRepTrace.h"
+#include "ZAXCheckReport.h"
+#include "ZAXCleanerUtilities.h"
+#include "ZAXFatalErrorSimple.h"
+#include "ZAXGetEnv.h"
+#include "ZAXHashDico.h"
+
+namespace {
+
+// The external code of BuildListOfErrors. "CheckRepresentationTestedRule" is read at the first call
+// only; until a value is found, every call tries the three other variables in turn. Once found the
+// value is kept for the life of the process. The mutex makes concurrent calls safe.
+std::optional<std::string> BuildListExternalCode() {
+  static std::mutex mutex;
+  static bool firstCallDone = false;
+  static std::optional<std::string> code;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!firstCallDone) {
+    firstCallDone = true;
+    if (const char* value = ZAXGetEnv("CheckRepresentationTestedRule")) code = value;
+  }
+  if (!code) {
+    for (const char* name : {"ZAXRUXCheckforVANTTestedRule", "CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
+      if (const char* value = ZAXGetEnv(name)) {
+        code = value;
+        break;
+      }
+    }
+  }
+  return code;
+}
+
+// The external code of SetActiveErrorsList: the first of "CHECKREP_NEW_ERROR" and "NEW_CLEANER_CODE"
+// set at the first call, fixed from then on (a function-local static is initialised once, safely).
+const std::optional<std::string>& ActiveListExternalCode() {
+  static const std::optional<std::string> code = []() -> std::optional<std::string> {
+    for (const char* name : {"CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
+      if (const char* value = ZAXGetEnv(name)) return std::string(value);
+    }
+    return std::nullopt;
+  }();
+  return code;
+}
+
+// Codes that bring companion codes when the caller sets the active codes itself, in this order.
+struct Companions {
+  const char* code;
+  const char* companions[3];  // ends with nullptr
+};
+constexpr Companions kCompanions[] = {
+    {"CST_4", {"DCR_1", nullptr, nullptr}},
+    {"DRW_1", {"MGN_6", nullptr, nullptr}},
+    {"DCR_2", {"DCH_0", "DCH_1", nullptr}},
+    {"HLV_0", {"DWP_0", nullptr, nullptr}},
+};
+
+// Inserts a heap copy of `code` under `code`: 1 when inserted, 0 when the code was active already
+// (the copy is freed). A failed allocation is fatal, reported with `condition`.
+[[nodiscard]] int InsertCopy(ZAXHashDicZAXUnicodeString& codes, const ZAXUnicodeString& code,
+                             const char* condition, int line) {
+  ZAXUnicodeString* copy = new (std::nothrow) ZAXUnicodeString(code);
+  if (copy == nullptr) ZAXFatalErrorSimple(condition, __FILE__, line);
+  if (codes.Insert(*copy, copy) == 0) {
+    delete copy;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZAXUnicodeString* filter) {
+  ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:BuildListOfErrors");
+  if (_ActiveCodes == nullptr) {
+    ZAX_CHKREP_TRACE(Error, "ZAXCheckReport:BuildListOfErrors No List of Code !!!");
+    return;
+  }
+  if (ZAXGetEnv("CheckRepresentationTestedRule_InputProvider") != nullptr &&
+      ZAXGetEnv("QRB_UTK_OUT") != nullptr) {
+    repository = "TST";
+  }
+  (void)GetValidRepositoryName(repository);  // an unknown name simply yields no valid code
+
+  int allBut = 0;
+  ZAXListValZAXUnicodeString adminCodes;
+  GetAdminErrorList(allBut, adminCodes);
+  const int adminCount = adminCodes.Size();
+  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors - %d Error Code with AllBut=%d", adminCount,
+                   allBut);
+
+  CheckRepStaticInfo catalogue;
+  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors Created Static filter definition for Error codes");
+  ZAXRawCollint severities;
+  for (int severity = 0; severity <= 3; ++severity) severities.Append(severity);
+  ZAXListValZAXUnicodeString valid;
+  (void)catalogue.GetListValidError(repository, severities, valid);  // empty for an unknown repository
+
+  const auto insert = [this](const ZAXUnicodeString& code) {
+    if (InsertCopy(*_ActiveCodes, code, "InsertedCode!=NULL", __LINE__) != 0) {
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
+    }
+  };
+  for (int i = 1; i <= valid.Size(); ++i) {
+    const ZAXUnicodeString& code = valid[i];
+    if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
+    const int listed = adminCount == 0 ? 1 : (adminCodes.Locate(code, 1) != 0 ? 1 : 0);
+    if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
+  }
+  // An administrator's list that names no valid code activates every valid code the filter allows.
+  if (adminCount != 0 && _ActiveCodes->Size() == 0 && allBut != 1) {
+    for (int i = 1; i <= valid.Size(); ++i) {
+      if (filter != nullptr && filter->Locate(valid[i], 1) == 0) continue;
+      insert(valid[i]);
+    }
+  }
+
+  const std::optional<std::string> external = BuildListExternalCode();
+  if (external) {
+    const ZAXUnicodeString code(*external);
+    if (_ActiveCodes->Locate(code) == nullptr &&
+        InsertCopy(*_ActiveCodes, code, "new_code!=NULL", __LINE__) != 0) {
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-External UTK Rule <%s>", code.ConvertToChar());
+    }
+  }
+
+  _ErrorRepository = repository;
+  ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:BuildListOfErrors for repository <%s>",
+                   _ErrorRepository.ConvertToChar());
+}
+
+void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
+  ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:SetActiveErrorsList - Size=%d",
+                   _ActiveCodes != nullptr ? _ActiveCodes->Size() : 0);
+  const std::optional<std::string>& external = ActiveListExternalCode();
+  if (external) {
+    const ZAXUnicodeString code(*external);
+    if (codes.Locate(code, 1) == 0) {
+      codes.Append(code);
+      ZAX_CHKREP_TRACE(Warning, "External Rule being activated <%s>", code.ConvertToChar());
+    }
+  }
+  if (_ActiveCodes == nullptr) {
+    ZAX_CHKREP_TRACE(Error, "ZAXCheckReport:SetActiveErrorsList-Allocated HDICO table NULL");
+    return;
+  }
+  _ActiveCodes->ApplyDelete();
+
+  for (const Companions& row : kCompanions) {
+    if (codes.Locate(ZAXUnicodeString(row.code), 1) == 0) continue;
+    for (const char* const* companion = row.companions; *companion != nullptr; ++companion) {
+      const ZAXUnicodeString code(*companion);
+      if (codes.Locate(code, 1) == 0) codes.Append(code);
+    }
+  }
+
+  if (codes.Size() > _ActiveCodes->GetDimension()) {
+    auto* larger = new (std::nothrow) ZAXHashDicZAXUnicodeString(codes.Size() + 20);
+    if (larger != nullptr) {  // without room to grow, the old dictionary still serves
+      *larger = *_ActiveCodes;
+      delete _ActiveCodes;
+      _ActiveCodes = larger;
+      ZAX_CHKREP_TRACE(Log, "Re-Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
+                       _ActiveCodes->GetDimension());
+    }
+  }
+
+  for (int i = 1; i <= codes.Size(); ++i) {
+    const ZAXUnicodeString code = codes[i].Strip(ZAXUnicodeString::kTrailing, '\n');
+    if (InsertCopy(*_ActiveCodes, code, "CodeToInsert!=NULL", __LINE__) != 0) {
+      ZAX_CHKREP_TRACE(Log, "Activate Rule[%d] <%s>", _ActiveCodes->Size(), code.ConvertToChar());
+    }
+  }
+  ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:SetActiveErrorsList -> <%d> Errors", _ActiveCodes->Size());
+}
+
+int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
+  if (_ActiveCodes == nullptr) {
+    ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
+    return 0;
+  }
+  GuardStep(code);
+  return _ActiveCodes->Locate(code) != nullptr ? 1 : 0;
+}
+
+ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
+  ZAXListValZAXUnicodeString codes;
+  if (_ActiveCodes == nullptr) return codes;
+  ZAXHashCodeIter it(*_ActiveCodes);
+  while (void* value = it.Next()) codes.Append(*static_cast<ZAXUnicodeString*>(value));
+  return codes;
+}
+
+void ZAXCheckReport::SetAuthorizedSeverities(ZAXRawCollint severities) {
+  if (severities.Size() == 0) return;
+  delete _AuthorizedSeverities;
+  _AuthorizedSeverities = new ZAXRawCollint();
+  for (int i = 1; i <= severities.Size(); ++i) {
+    const int severity = severities[i];
+    if (_FixableOnly != 0 && severity == 0) continue;  // a repair-only run never registers severity 0
+    if (_AuthorizedSeverities->Locate(severity, 1) != 0) continue;
+    _AuthorizedSeverities->Append(severity);
+    ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetAuthorizedSeverities[%d] active", severity);
+  }
+}
