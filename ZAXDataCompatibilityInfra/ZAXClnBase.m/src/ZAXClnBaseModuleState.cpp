@@ -32,3 +32,18 @@ const ZAXUnicodeString kDocCode5("DOC_5");
 }  // namespace zax_cln_internal
 
 extern "C" void ZAXClnBase_PlatformInternalMarker(void) {}
+
+// Appended last on purpose: the module object below must be the last load-time object.
+#include "ZAXClnBaseInterfaceRegistration.h"  // NOLINT(llvm-include-order)
+
+// The module's table of interface registrations and its ZAXOMModule object, last of the load-time
+// objects. The platform runs the table on its first dictionary lookup; the table keeps an empty
+// entry on each side of its bounds.
+namespace zax_cln_internal {
+namespace {
+constexpr ZAXOMRegistrationFunction kClnBaseRegistrationTable[] = {nullptr, &RegisterZAXICheckObject,
+                                                                   &RegisterZAXICleanObject, nullptr};
+}  // namespace
+
+ZAXOMModule _ClnBaseOMModule(ZAXOMModuleInfo(&kClnBaseRegistrationTable[1], &kClnBaseRegistrationTable[3]));
+}  // namespace zax_cln_internal

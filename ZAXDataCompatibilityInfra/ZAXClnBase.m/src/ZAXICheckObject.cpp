@@ -1,0 +1,92 @@
+// ZAXICheckObject: identifier, meta-object, registration and handle of the check interface.
+#include "ZAXICheckObject.h"
+
+#include <atomic>
+
+#include "ZAXClnBaseInterfaceRegistration.h"
+#include "ZAXFillDictionary.h"
+#include "ZAXMetaClass.h"
+#include "fct_InitMetaObjectItf.h"
+#include "om_guard.h"
+
+// {8F018F72-973B-0000-0280-030BAE000000}
+const IID IID_ZAXICheckObject = {
+    0x8F018F72, 0x973B, 0x0000, {0x02, 0x80, 0x03, 0x0B, 0xAE, 0x00, 0x00, 0x00}};
+
+namespace {
+
+// Null until first needed, then kept for the life of the module. Atomic so that the unguarded first
+// read of MetaObject() is not a data race with the store made under om_guard.
+std::atomic<ZAXMetaClass*> metaZAXICheckObject{nullptr};
+
+}  // namespace
+
+ZAXICheckObject::ZAXICheckObject() = default;
+
+ZAXICheckObject::ZAXICheckObject(const ZAXICheckObject& other) : ZAXBaseUnknown(other) {}
+
+ZAXICheckObject::ZAXICheckObject(ZAXICheckObject&& other) : ZAXBaseUnknown(other) {}
+
+ZAXICheckObject::~ZAXICheckObject() = default;
+
+ZAXICheckObject& ZAXICheckObject::operator=(const ZAXICheckObject& other) {
+  ZAXBaseUnknown::operator=(other);
+  return *this;
+}
+
+ZAXICheckObject& ZAXICheckObject::operator=(ZAXICheckObject&& other) {
+  ZAXBaseUnknown::operator=(other);
+  return *this;
+}
+
+const GUID& ZAXICheckObject::ClassId() { return IID_ZAXICheckObject; }
+
+ZAXMetaClass* ZAXICheckObject::MetaObject() {
+  ZAXMetaClass* meta = metaZAXICheckObject.load(std::memory_order_acquire);
+  if (meta != nullptr) return meta;
+  om_guard guard;
+  meta = metaZAXICheckObject.load(std::memory_order_relaxed);
+  if (meta == nullptr) {
+    meta = fct_InitMetaObjectItf(IID_ZAXICheckObject, ZAXBaseUnknown::MetaObject(), "ZAXICheckObject",
+                                 "ZAXDataCompatibilityInfra");
+    // With these constant arguments the epilogue cannot refuse; its answer adds nothing.
+    (void)fct_InitMetaObjectItfEpilog(meta, "ZAXDataCompatibilityInfra", IID_ZAXICheckObject);
+    metaZAXICheckObject.store(meta, std::memory_order_release);
+  }
+  return meta;
+}
+
+const char* ZAXICheckObject::ClassName() { return MetaObject()->IsA(); }
+
+ZAXICheckObject_var::ZAXICheckObject_var(ZAXBaseUnknown* component) { __CastTo(component); }
+
+ZAXICheckObject_var::ZAXICheckObject_var(const ZAXBaseUnknown_var& other) : ZAXBaseUnknown_var() {
+  __CastTo(other.Get());
+}
+
+ZAXICheckObject_var::ZAXICheckObject_var(const ZAXICheckObject_var& other) : ZAXBaseUnknown_var(other) {}
+
+ZAXICheckObject_var& ZAXICheckObject_var::operator=(const ZAXICheckObject_var& other) {
+  if (this != &other) __CastTo(other.Get());
+  return *this;
+}
+
+ZAXICheckObject_var& ZAXICheckObject_var::operator=(const ZAXBaseUnknown_var& other) {
+  if (this != &other) __CastTo(other.Get());
+  return *this;
+}
+
+ZAXICheckObject_var& ZAXICheckObject_var::operator=(ZAXBaseUnknown* component) {
+  __CastTo(component);
+  return *this;
+}
+
+ZAXICheckObject_var::~ZAXICheckObject_var() = default;
+
+void ZAXICheckObject_var::__CastTo(IUnknown* p) { CastTo(p, IID_ZAXICheckObject); }
+
+ZAXOMModule* zax_cln_internal::RegisterZAXICheckObject() {
+  // A second registration of the same meta-object answers S_FALSE; either way nothing is to be done.
+  (void)ZAXFillDictionary::Register(IID_ZAXICheckObject, ZAXICheckObject::MetaObject());
+  return &_ClnBaseOMModule;
+}
