@@ -140,7 +140,9 @@ ZAXUnicodeString ZAXUnicodeString::SubString(int start, int length) const {
   if (start < 0) start = 0;
   if (length <= 0) return ZAXUnicodeString();
   const std::size_t first = ByteOffset(_text, start);
-  const std::size_t last = ByteOffset(_text, start + length);
+  // start + length may exceed INT_MAX (callers pass INT_MAX for "to the end").
+  const int end = length > INT_MAX - start ? INT_MAX : start + length;
+  const std::size_t last = ByteOffset(_text, end);
   return ZAXUnicodeString(_text.substr(first, last - first));
 }
 
