@@ -1,0 +1,457 @@
+// The check report's lifecycle (construction, copying, destruction), its plain
+// accessors, and the registration of violations with the queries on them.
+//
+// Copies: every owned part is copied deeply except the rules, which cannot be
+// copied without slicing the derived rules. A report and its copies own their
+// rules together through SharedRules: a group that every report starts alone
+// in, that a copy joins, and that holds every rule registered by any member
+// while it has more than one. The last member destroyed deletes them all, once
+// each. A report that stays alone deletes its own rules, from the last position
+// to the first.
+#include "ZAXCheckReport.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+
+#include "CheckRepTrace.h"
+#include "ZAXCheckRule.h"
+#include "ZAXClnBaseModuleState.h"
+#include "ZAXDocument.h"
+#include "ZAXFatalErrorSimple.h"
+#include "ZAXGetEnv.h"
+#include "ZAXListPtrZAXCheckRule.h"
+
+namespace {
+
+constexpr int kActiveCodesDimension = 501;
+constexpr int kSeverityCount = 4;
+
+// A heap copy of `text` (released with delete[]), or null for a null text.
+char* CopyName(const char* text) {
+  if (text == nullptr) return nullptr;
+  const std::size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// The leading decimal integer of `text` as strtol reads it (blanks, sign,
+// digits), clamped to the range of int; 0 when the text starts with no number.
+// Unlike atoi, defined for every text.
+int LeadingInt(const char* text) {
+  const long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// A new dictionary of the same dimension whose values are new heap copies of
+// the codes of `from`. The key of every entry is its value (the report's
+// convention), so the values rebuild the keys; an entry without a value has no
+// recoverable key and is not copied.
+ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& from) {
+  auto* copy = new ZAXHashDicZAXUnicodeString(from.GetDimension());
+  ZAXHashCodeIter it(from);
+  while (void* value = it.Next()) {
+    const ZAXUnicodeString& code = *static_cast<ZAXUnicodeString*>(value);
+    auto* codeCopy = new ZAXUnicodeString(code);
+    if (copy->Insert(code, codeCopy) == 0) delete codeCopy;
+  }
+  return copy;
+}
+
+// The rule at a 1-based position of `list`, or null when the list is absent or
+// the position is out of range. Reads through the collection's untyped access
+// (see ZAXListPtrZAXCheckRule.cpp).
+ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
+  if (list == nullptr || position < 1 || position > list->Size()) return nullptr;
+  return (*list)[position];
+}
+
+}  // namespace
+
+// The group of a report and its copies, and the two steps that copying and
+// destruction share. Being a member of the report, it reaches the report's
+// private parts.
+struct ZAXCheckReport::SharedRules {
+  // Number of reports of the group still alive.
+  int members = 0;
+  // The rules registered by any member while the group had more than one, and
+  // those every member held when it was copied; each deleted once when the last
+  // member goes.
+  std::unordered_set<ZAXCheckRule*> rules;
+
+  // Frees what `report` owns in the order of the destructor's first six steps
+  // (objects released, rules deleted or left to the group, lists, counter,
+  // severity counts, name, active codes, authorised severities) and leaves the
+  // pointers null. Module-wide state is not touched.
+  static void ReleaseOwned(ZAXCheckReport& report);
+  // Makes `to`, which owns nothing, a copy of `from`.
+  static void CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from);
+};
+
+void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
+  if (report._ObjectList != nullptr) {
+    ZAXListPtrZAXBaseUnknown& objects = *report._ObjectList;
+    for (int i = 1; i <= objects.Size(); ++i) {
+      if (objects[i] != nullptr) objects[i]->Release();
+    }
+    delete report._ObjectList;
+    report._ObjectList = nullptr;
+  }
+
+  SharedRules* group = report._SharedRules;
+  report._SharedRules = nullptr;
+  const bool last = group == nullptr || --group->members <= 0;
+  if (report._RuleList != nullptr) {
+    // Positions are read and cleared through the untyped collection, never
+    // through the typed reference of ZAXListPtrZAXCheckRule::operator[].
+    ZAXRawCollPV& rules = *report._RuleList;
+    for (int i = rules.Size(); i >= 1; --i) {
+      auto* rule = static_cast<ZAXCheckRule*>(rules[i]);
+      if (rule == nullptr) continue;
+      if (last) {
+        if (group != nullptr) group->rules.erase(rule);
+        delete rule;
+      }
+      rules[i] = nullptr;
+    }
+    delete report._RuleList;
+    report._RuleList = nullptr;
+  }
+  if (last && group != nullptr) {
+    // Rules of members already gone, registered after the copy and not held by
+    // this report.
+    for (ZAXCheckRule* rule : group->rules) delete rule;
+    delete group;
+  }
+
+  delete report._MessageList;
+  report._MessageList = nullptr;
+  delete report._Counter;
+  report._Counter = nullptr;
+  delete[] report._SeveritiesTab;
+  report._SeveritiesTab = nullptr;
+  delete[] report._ObjectName;
+  report._ObjectName = nullptr;
+
+  if (report._ActiveCodes != nullptr) {
+    report._ActiveCodes->ApplyDelete();
+    delete report._ActiveCodes;
+    report._ActiveCodes = nullptr;
+  }
+  report._Document = nullptr;
+  delete report._AuthorizedSeverities;
+  report._AuthorizedSeverities = nullptr;
+}
+
+void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from) {
+  if (from._ObjectList != nullptr) {
+    to._ObjectList = new ZAXListPtrZAXBaseUnknown(*from._ObjectList);
+    ZAXListPtrZAXBaseUnknown& objects = *to._ObjectList;
+    for (int i = 1; i <= objects.Size(); ++i) {
+      if (objects[i] != nullptr) objects[i]->AddRef();
+    }
+  }
+  if (from._RuleList != nullptr) to._RuleList = new ZAXListPtrZAXCheckRule(*from._RuleList);
+  // Join the source's group (a group is a separate object: joining it leaves
+  // the source unchanged). The rules the source holds now become the group's,
+  // whoever of the two is destroyed first. Every live report is in a group (its
+  // constructor founds one, a copy joins one).
+  ZAX_FATAL_CHECK(from._SharedRules != nullptr);
+  SharedRules* group = from._SharedRules;
+  if (from._RuleList != nullptr) {
+    const ZAXRawCollPV& rules = *from._RuleList;
+    for (int i = 1; i <= rules.Size(); ++i) {
+      if (rules[i] != nullptr) group->rules.insert(static_cast<ZAXCheckRule*>(rules[i]));
+    }
+  }
+  ++group->members;
+  to._SharedRules = group;
+
+  if (from._MessageList != nullptr) to._MessageList = new ZAXListValZAXUnicodeString(*from._MessageList);
+  to._ObjectName = CopyName(from._ObjectName);
+  to._CurrentIndex = from._CurrentIndex;
+  to._IdxToStart = from._IdxToStart;
+  to._Counter = from._Counter != nullptr ? new ZAXRawCollint(*from._Counter) : nullptr;
+  to._LinkManager = from._LinkManager;
+  if (from._SeveritiesTab != nullptr) {
+    to._SeveritiesTab = new int[kSeverityCount];
+    std::memcpy(to._SeveritiesTab, from._SeveritiesTab, sizeof(int) * kSeverityCount);
+  }
+  to._CorrectedErrors = from._CorrectedErrors;
+  to._MessageLevel = from._MessageLevel;
+  if (from._ActiveCodes != nullptr) to._ActiveCodes = CopyActiveCodes(*from._ActiveCodes);
+  to._Document = from._Document;
+  if (from._AuthorizedSeverities != nullptr)
+    to._AuthorizedSeverities = new ZAXRawCollint(*from._AuthorizedSeverities);
+  to._CreationDateAndVersion = from._CreationDateAndVersion;
+  to._FixableOnly = from._FixableOnly;
+  to._ForceRepair = from._ForceRepair;
+  to._InitError = from._InitError;
+  to._BaseCleanCall = from._BaseCleanCall;
+  to._DocumentCleanCall = from._DocumentCleanCall;
+  to._CheckCleanIteration = from._CheckCleanIteration;
+  to._HtmLines = from._HtmLines;
+  to._CleanMessages = from._CleanMessages;
+  to._HtmFormat = from._HtmFormat;
+  to._TxtFormat = from._TxtFormat;
+  to._TxtLines = from._TxtLines;
+  to._WriteReportFile = from._WriteReportFile;
+  to._StreamQuality = from._StreamQuality;
+  to._DocModifiedCodes = from._DocModifiedCodes;
+  to._ErrorRepository = from._ErrorRepository;
+}
+
+// ---- Lifecycle
+// ------------------------------------------------------------------------------------
+
+ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly)
+    : _ObjectList(nullptr),
+      _RuleList(nullptr),
+      _MessageList(nullptr),
+      _ObjectName(CopyName(name)),
+      _CurrentIndex(0),
+      _IdxToStart(1),
+      _Counter(new ZAXRawCollint(0)),
+      _SeveritiesTab(new int[kSeverityCount]{0, 0, 0, 0}),
+      _CorrectedErrors(0),
+      _MessageLevel(1),
+      _ActiveCodes(nullptr),
+      _Document(nullptr),
+      _AuthorizedSeverities(nullptr),
+      _FixableOnly(fixableOnly),
+      _ForceRepair(0),
+      _InitError(0),
+      _BaseCleanCall(1),
+      _DocumentCleanCall(0),
+      _CheckCleanIteration(0),
+      _HtmFormat(0),
+      _TxtFormat(1),
+      _WriteReportFile(noReportFile == 0 ? 1 : 0),
+      _SharedRules(new SharedRules) {
+  _SharedRules->members = 1;
+  if (ZAXGetEnv("CheckRepresentationTestedRule") != nullptr && ZAXGetEnv("QRB_UTK_OUT") != nullptr)
+    zax_cln_internal::_TestedRuleMode = 1;
+
+  char* level = nullptr;
+  if (ZAXGetEnvValue("CHECKREP_MESSAGE", &level) == 0 && level != nullptr) {
+    _MessageLevel = LeadingInt(level);
+    std::free(level);
+  }
+
+  _HtmLines.RemoveAll();
+  _CleanMessages.RemoveAll();
+  _TxtLines.RemoveAll();
+  _HtmFormat = 0;
+  _TxtFormat = 1;
+
+  if (_FixableOnly == 2 || _FixableOnly == 3) _FixableOnly = static_cast<short>(_FixableOnly - 2);
+
+  ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:ZAXCheckReport");
+  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:ZAXCheckReport Obj <%s>", name != nullptr ? name : "");
+
+  _ActiveCodes = new ZAXHashDicZAXUnicodeString(kActiveCodesDimension);
+  ZAX_CHKREP_TRACE(Log, "Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
+                   _ActiveCodes->GetDimension());
+
+  _AuthorizedSeverities = nullptr;
+  _BaseCleanCall = 1;
+  _InitError = 0;
+  _DocumentCleanCall = 0;
+  _DocModifiedCodes.RemoveAll();
+
+  zax_cln_internal::_CodeUnderCheck = zax_cln_internal::kNoCode;
+  zax_cln_internal::_ReportRUXMode = 0;
+
+  _StreamQuality = "";
+  ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:ZAXCheckReport");
+}
+
+ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other)
+    : _ObjectList(nullptr),
+      _RuleList(nullptr),
+      _MessageList(nullptr),
+      _ObjectName(nullptr),
+      _CurrentIndex(0),
+      _IdxToStart(1),
+      _Counter(nullptr),
+      _SeveritiesTab(nullptr),
+      _CorrectedErrors(0),
+      _MessageLevel(1),
+      _ActiveCodes(nullptr),
+      _Document(nullptr),
+      _AuthorizedSeverities(nullptr),
+      _FixableOnly(0),
+      _ForceRepair(0),
+      _InitError(0),
+      _BaseCleanCall(1),
+      _DocumentCleanCall(0),
+      _CheckCleanIteration(0),
+      _HtmFormat(0),
+      _TxtFormat(1),
+      _WriteReportFile(0),
+      _SharedRules(nullptr) {
+  SharedRules::CopyFrom(*this, other);
+}
+
+ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) {
+  if (&other == this) return *this;
+  SharedRules::ReleaseOwned(*this);
+  SharedRules::CopyFrom(*this, other);
+  return *this;
+}
+
+ZAXCheckReport::~ZAXCheckReport() {
+  SharedRules::ReleaseOwned(*this);
+
+  zax_cln_internal::_FixableList.RemoveAll();
+  zax_cln_internal::_PrioritiesList.RemoveAll();
+  zax_cln_internal::_RuleCodeList.RemoveAll();
+  zax_cln_internal::_CorrectedList.RemoveAll();
+  zax_cln_internal::_HtmMessageList.RemoveAll();
+  zax_cln_internal::_CodeUnderCheck = zax_cln_internal::kNoCode;
+  if (zax_cln_internal::_CheckedDocument != nullptr) zax_cln_internal::_CheckedDocument->Release();
+  zax_cln_internal::_CheckedDocument = nullptr;
+  zax_cln_internal::_ReportRUXMode = 0;
+
+  _DocModifiedCodes.RemoveAll();
+}
+
+// ---- Plain accessors
+// ------------------------------------------------------------------------------
+
+ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() { return _ObjectList; }
+
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleList() { return _RuleList; }
+
+ZAXRawCollint* ZAXCheckReport::GetCounter() { return _Counter; }
+
+int* ZAXCheckReport::GetSeveritiesTab() { return _SeveritiesTab; }
+
+int ZAXCheckReport::GetCorrectedErrors() { return _CorrectedErrors; }
+
+unsigned char ZAXCheckReport::IsRepairForced() { return _ForceRepair; }
+
+void ZAXCheckReport::SetForceRepair() { _ForceRepair = 1; }
+
+void ZAXCheckReport::SetInitError() { _InitError = 1; }
+
+ZAXUnicodeString ZAXCheckReport::GetErrorRepository() { return _ErrorRepository; }
+
+void ZAXCheckReport::PutCheckCleanIteration(const int& iteration) { _CheckCleanIteration = iteration; }
+
+void ZAXCheckReport::SetCreationDateAndVersion(ZAXUnicodeString dateAndVersion) {
+  _CreationDateAndVersion = std::move(dateAndVersion);
+}
+
+void ZAXCheckReport::SetSreamQuality(ZAXUnicodeString& quality) { _StreamQuality = quality; }
+
+void ZAXCheckReport::SetDocument(ZAXBaseUnknown* document) { _Document = document; }
+
+void ZAXCheckReport::SetLinkManager(ZAXBaseUnknown_var linkManager) { _LinkManager = linkManager; }
+
+ZAXBaseUnknown_var ZAXCheckReport::GetLinkManager() { return _LinkManager; }
+
+void ZAXCheckReport::SetRUXMode(short mode) {
+  zax_cln_internal::_ReportRUXMode = mode;
+  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetRUXMode %d", static_cast<int>(mode));
+}
+
+// ---- Registering violations and querying them
+// ----------------------------------------------------
+
+void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) {
+  if (rule == nullptr || object == nullptr) return;
+
+  const bool refused = (_CheckCleanIteration > 0 && rule->IsFixable() == 0) ||
+                       (_FixableOnly != 0 && rule->IsFixable() == 0) ||
+                       (_ActiveCodes != nullptr && _ActiveCodes->Locate(rule->_RuleCode) == nullptr) ||
+                       (_AuthorizedSeverities != nullptr &&
+                        _AuthorizedSeverities->Locate(static_cast<int>(rule->GetSeverity())) == 0) ||
+                       (rule->GetRuleDomain() & 5) == 0;
+  if (refused) {
+    delete rule;
+    return;
+  }
+
+  if (_RuleList == nullptr) _RuleList = new ZAXListPtrZAXCheckRule(0);
+  (void)_RuleList->Append(rule);
+  // Alone, the report's own list is enough to delete the rule; in a group, the
+  // group must know it.
+  if (_SharedRules != nullptr && _SharedRules->members > 1) _SharedRules->rules.insert(rule);
+
+  if (_ObjectList == nullptr) _ObjectList = new ZAXListPtrZAXBaseUnknown(0);
+  ZAXBaseUnknown* impl = object->GetImpl(0);
+  if (impl != nullptr) impl->AddRef();
+  (void)_ObjectList->Append(impl);
+
+  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:iter[%d]:AddRule <%s> - RuleSize=[%d] & ObjectSize=[%d]",
+                   _CheckCleanIteration, rule->_RuleCode.ConvertToChar(), _RuleList->Size(),
+                   _ObjectList->Size());
+}
+
+int ZAXCheckReport::GetNbRules() { return _RuleList != nullptr ? _RuleList->Size() : 0; }
+
+int ZAXCheckReport::GetErrors(unsigned char fixableOnly) {
+  if (_RuleList == nullptr) return 0;
+  const int size = _RuleList->Size();
+  if (fixableOnly == 0) return size - _IdxToStart + 1;
+  int count = 0;
+  for (int i = _IdxToStart < 1 ? 1 : _IdxToStart; i <= size; ++i) {
+    ZAXCheckRule* rule = RuleAt(_RuleList, i);
+    if (rule != nullptr && rule->IsFixable() != 0) ++count;
+  }
+  return count;
+}
+
+ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) {
+  ZAXCheckRule* rule = RuleAt(_RuleList, position);
+  return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
+}
+
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* object, unsigned char fromEnd) {
+  if (object == nullptr) return nullptr;
+  auto* result = new ZAXListPtrZAXCheckRule(0);
+  const int n = _ObjectList != nullptr ? _ObjectList->Size() : 0;
+  auto matches = [&](int i) { return object->IsEqual((*_ObjectList)[i]) != 0; };
+  if (fromEnd != 0) {
+    for (int i = n; i >= 1 && matches(i); --i) (void)result->Append(RuleAt(_RuleList, i));
+  } else {
+    int i = 1;
+    while (i <= n && !matches(i)) ++i;
+    for (; i <= n && matches(i); ++i) (void)result->Append(RuleAt(_RuleList, i));
+  }
+  return result;
+}
+
+ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* object,
+                                                                unsigned char fromEnd) {
+  auto* codes = new ZAXListValZAXUnicodeString(0);
+  ZAXListPtrZAXCheckRule* rules = GetRuleListOnObject(object, fromEnd);
+  if (rules != nullptr) {
+    for (int i = 1; i <= rules->Size(); ++i) {
+      ZAXCheckRule* rule = RuleAt(rules, i);
+      if (rule != nullptr) (void)codes->Append(rule->GetRuleCode());
+    }
+    delete rules;
+  }
+  return codes;
+}
+
+ZAXCheckRule* ZAXCheckReport::GetCurrentRule() {
+  if (_CurrentIndex == 0) return nullptr;
+  return RuleAt(_RuleList, _CurrentIndex);
+}
+
+ZAXUnicodeString ZAXCheckReport::GetCurrentCode() {
+  if (_CurrentIndex != 0) {
+    ZAXCheckRule* rule = RuleAt(_RuleList, _CurrentIndex);
+    return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
+  }
+  if (_DocumentCleanCall == 1) return zax_cln_internal::kDocCode4;
+  return ZAXUnicodeString();
+}
