@@ -1,0 +1,21 @@
+// Every fuzz target by name, for the unit test that replays the seed corpora and the recorded
+// failures (fuzz/corpus/<name>/, fuzz/regressions/<name>/) through the same entry points.
+#pragma once
+
+#include <string>
+
+#include "ZAXFuzzSupport.h"
+#include "value_string_target.h"
+
+namespace zax_fuzz {
+
+struct Target {
+  const char* name;  // the executable is <name>_fuzz, its inputs are under fuzz/*/<name>/
+  std::string (*run)(const uint8_t* data, size_t size);
+};
+
+inline const Target kTargets[] = {
+    {"value_string", RunValueString},
+};
+
+}  // namespace zax_fuzz
