@@ -44,8 +44,14 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   void Rehash(std::size_t slots);
 
   int _dimension;
-  std::vector<Entry> _entries;       // insertion order
-  std::vector<std::int32_t> _slots;  // open addressing: index into _entries, -1 when free
+  std::vector<Entry> _entries;  // insertion order
+  // Open addressing with linear probing. A slot keeps the hash beside the entry's index so that a
+  // probe touches an entry only when the hashes match.
+  struct Slot {
+    std::int32_t index;  // into _entries, -1 when free
+    std::uint32_t hash;
+  };
+  std::vector<Slot> _slots;
   std::uint32_t _mask;
 };
 

@@ -2,7 +2,7 @@
 // deletion of the values, iteration and copies.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -11,21 +11,19 @@
 
 namespace {
 
-ZAXUnicodeString Code(int i) {
-  return ZAXUnicodeString(("ERR_" + std::to_string(i)).c_str());
-}
+ZAXUnicodeString Code(int i) { return ZAXUnicodeString(("ERR_" + std::to_string(i)).c_str()); }
 
 // Catches an Insert that overwrites a present key, or takes the caller's value
 // when it refuses.
 TEST(PlatformHashDicTest, InsertRefusesAPresentKeyAndKeepsTheFirstValue) {
   ZAXHashDicZAXUnicodeString dictionary(501);
-  auto *first = new ZAXUnicodeString("first");
-  auto *second = new ZAXUnicodeString("second");
+  auto* first = new ZAXUnicodeString("first");
+  auto* second = new ZAXUnicodeString("second");
   EXPECT_NE(dictionary.Insert("DOC_3", first), 0);
   EXPECT_EQ(dictionary.Insert("DOC_3", second), 0);
   EXPECT_EQ(dictionary.Locate("DOC_3"), first);
   EXPECT_EQ(dictionary.Size(), 1);
-  delete second; // refused: still the caller's
+  delete second;  // refused: still the caller's
   dictionary.ApplyDelete();
 }
 
@@ -38,17 +36,13 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   EXPECT_NE(dictionary.Insert("", &values[1]), 0);
   EXPECT_NE(dictionary.Insert("d\xC3\xA9j\xC3\xA0", &values[2]), 0);
   const struct {
-    const char *key;
-    const ZAXUnicodeString *expected;
+    const char* key;
+    const ZAXUnicodeString* expected;
   } cases[] = {
-      {"ABC_12", &values[0]},
-      {"", &values[1]},
-      {"d\xC3\xA9j\xC3\xA0", &values[2]},
-      {"abc_12", nullptr},
-      {"ABC_12 ", nullptr},
-      {"ABC_1", nullptr},
+      {"ABC_12", &values[0]}, {"", &values[1]},     {"d\xC3\xA9j\xC3\xA0", &values[2]},
+      {"abc_12", nullptr},    {"ABC_12 ", nullptr}, {"ABC_1", nullptr},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(dictionary.Locate(c.key), c.expected);
   }
@@ -56,7 +50,12 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   EXPECT_EQ(dictionary.GetDimension(), 620);
   EXPECT_EQ(ZAXHashDico(0).GetDimension(), 1);
   EXPECT_EQ(ZAXHashDico(-7).GetDimension(), 1);
-  dictionary.RemoveAll(); // the values are the test's own
+  // A huge dimension is reported as given without allocating a table of that size.
+  ZAXHashDico huge(INT_MAX);
+  EXPECT_EQ(huge.GetDimension(), INT_MAX);
+  EXPECT_NE(huge.Insert("ABC_12", &values[0]), 0);
+  EXPECT_EQ(huge.Locate("ABC_12"), &values[0]);
+  dictionary.RemoveAll();  // the values are the test's own
   EXPECT_EQ(dictionary.Size(), 0);
   EXPECT_EQ(dictionary.Locate("ABC_12"), nullptr);
 }
@@ -66,23 +65,20 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
 TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   constexpr int kCount = 10000;
   ZAXHashDicZAXUnicodeString dictionary(501);
-  for (int i = 0; i < kCount; ++i)
-    ASSERT_NE(dictionary.Insert(Code(i), new ZAXUnicodeString(Code(i))), 0);
+  for (int i = 0; i < kCount; ++i) ASSERT_NE(dictionary.Insert(Code(i), new ZAXUnicodeString(Code(i))), 0);
   EXPECT_EQ(dictionary.Size(), kCount);
   EXPECT_EQ(dictionary.GetDimension(), 501);
   int wrong = 0;
   for (int i = 0; i < kCount; ++i) {
-    const ZAXUnicodeString *value = dictionary.Locate(Code(i));
-    if (value == nullptr || !(*value == Code(i)))
-      ++wrong;
-    if (dictionary.Locate(Code(kCount + i)) != nullptr)
-      ++wrong;
+    const ZAXUnicodeString* value = dictionary.Locate(Code(i));
+    if (value == nullptr || !(*value == Code(i))) ++wrong;
+    if (dictionary.Locate(Code(kCount + i)) != nullptr) ++wrong;
   }
   EXPECT_EQ(wrong, 0);
-  auto *refused = new ZAXUnicodeString("refused");
+  auto* refused = new ZAXUnicodeString("refused");
   EXPECT_EQ(dictionary.Insert(Code(4321), refused), 0);
   delete refused;
-  dictionary.ApplyDelete(); // ASan reports any value left undeleted
+  dictionary.ApplyDelete();  // ASan reports any value left undeleted
   EXPECT_EQ(dictionary.Size(), 0);
   EXPECT_EQ(dictionary.Locate(Code(1)), nullptr);
   EXPECT_NE(dictionary.Insert(Code(1), nullptr), 0);
@@ -93,19 +89,15 @@ TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
 TEST(PlatformHashDicTest, IteratorVisitsEveryValueOnceInInsertionOrder) {
   ZAXHashDicZAXUnicodeString dictionary(7);
   std::vector<ZAXUnicodeString> values;
+  for (int i = 0; i < 50; ++i) values.push_back(Code(i));
   for (int i = 0; i < 50; ++i)
-    values.push_back(Code(i));
-  for (int i = 0; i < 50; ++i)
-    ASSERT_NE(dictionary.Insert(values[static_cast<std::size_t>(i)],
-                                &values[static_cast<std::size_t>(i)]),
+    ASSERT_NE(dictionary.Insert(values[static_cast<std::size_t>(i)], &values[static_cast<std::size_t>(i)]),
               0);
   ZAXHashCodeIter iter(dictionary);
-  std::vector<const void *> seen;
-  while (void *value = ++iter)
-    seen.push_back(value);
+  std::vector<const void*> seen;
+  while (void* value = ++iter) seen.push_back(value);
   ASSERT_EQ(seen.size(), values.size());
-  for (std::size_t i = 0; i < values.size(); ++i)
-    EXPECT_EQ(seen[i], &values[i]) << i;
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(seen[i], &values[i]) << i;
   EXPECT_EQ(++iter, nullptr);
   iter.Reset();
   EXPECT_EQ(iter++, &values[0]);
@@ -121,8 +113,7 @@ TEST(PlatformHashDicTest, CopyAndAssignmentShareTheValues) {
   ZAXUnicodeString a("a");
   ZAXUnicodeString b("b");
   ZAXHashDicZAXUnicodeString source(501);
-  for (int i = 0; i < 300; ++i)
-    ASSERT_NE(source.Insert(Code(i), &a), 0);
+  for (int i = 0; i < 300; ++i) ASSERT_NE(source.Insert(Code(i), &a), 0);
   ZAXHashDicZAXUnicodeString copy(source);
   ZAXHashDicZAXUnicodeString assigned(3);
   ASSERT_NE(assigned.Insert("old", &b), 0);
@@ -138,11 +129,10 @@ TEST(PlatformHashDicTest, CopyAndAssignmentShareTheValues) {
   EXPECT_EQ(assigned.Locate("only in source"), nullptr);
   EXPECT_EQ(source.Locate("only in copy"), nullptr);
   int found = 0;
-  for (int i = 0; i < 300; ++i)
-    found += (copy.Locate(Code(i)) == &a) + (assigned.Locate(Code(i)) == &a);
+  for (int i = 0; i < 300; ++i) found += (copy.Locate(Code(i)) == &a) + (assigned.Locate(Code(i)) == &a);
   EXPECT_EQ(found, 600);
   assigned = assigned;
   EXPECT_EQ(assigned.Size(), 300);
 }
 
-} // namespace
+}  // namespace
