@@ -1,0 +1,55 @@
+// A sample document: the objects of one file and its property sets.
+//
+// The document is a ZAXDocument component: its modified state is set by every change made through
+// the objects' and the document's setters and cleared by the loader and the saver. Its descriptor
+// (GetDocumentDescriptor) is the store of its property sets, among them "ZAXSummaryInformation", so
+// that MarkAfterRUX stamps the document the saver writes. It owns one reference on each object and on
+// its store. Components are used on one thread at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ZAXDocument.h"
+#include "ZAXSampleExport.h"
+#include "ZAXSampleObject.h"
+#include "ZAXSamplePropertyStore.h"
+
+class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
+ public:
+  // An empty document with one reference, the creator's; `path` is the file it comes from.
+  explicit ZAXSampleDocument(std::string path);
+
+  const std::string& GetPath() const { return _path; }
+  // The file name without folder and extension ("Bracket" for "a/Bracket.ZAXPART").
+  std::string GetStem() const;
+
+  // The objects in file order; each is owned by the document.
+  const std::vector<ZAXSampleObject*>& Objects() const { return _objects; }
+  // The first object named `name`, or null. No reference added.
+  ZAXSampleObject* FindObject(const std::string& name) const;
+  // Number of objects named `name`.
+  int CountNamed(const std::string& name) const;
+  // Appends a new object owned by the document and answers it (no reference for the caller).
+  ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
+  // Number of links of all objects.
+  int CountLinks() const;
+
+  // The property sets (no reference added; owned by the document).
+  ZAXSamplePropertyStore* GetStore() const { return _store; }
+  // The descriptor: the property store, with a reference held by the handle.
+  ZAXIStorageProperty_var GetDocumentDescriptor() override;
+
+  // Answers the registered extensions (ZAXSampleExtensions.h) for interfaces it has no code for.
+  HRESULT QueryInterface(const IID& iid, void** object) override;
+  using ZAXBaseUnknown::QueryInterface;
+  const char* IsA() const override { return "ZAXSampleDocument"; }
+  int IsAKindOf(const char* className) const override;
+
+ private:
+  ~ZAXSampleDocument() override;
+
+  std::string _path;
+  std::vector<ZAXSampleObject*> _objects;
+  ZAXSamplePropertyStore* _store;
+};

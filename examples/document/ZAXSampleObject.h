@@ -1,0 +1,60 @@
+// An object of a sample document: a name, a type, named text properties and named links to other
+// objects of the same document (by name; a link whose target the document lacks is a ghost link).
+//
+// The document owns its objects (one reference each). An object keeps a plain pointer back to its
+// document, cleared when the document goes; every change through the setters marks the document
+// modified. Components are used on one thread at a time.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZAXBaseUnknown.h"
+#include "ZAXSampleExport.h"
+
+class ZAXSampleDocument;
+
+class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
+ public:
+  // A new object with one reference, the creator's. `document` may be null (a detached object).
+  ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type);
+  ZAXSampleObject(const ZAXSampleObject&) = delete;
+  ZAXSampleObject& operator=(const ZAXSampleObject&) = delete;
+
+  const std::string& GetName() const { return _name; }
+  const std::string& GetType() const { return _type; }
+  // The document holding the object; null once the document is gone.
+  ZAXSampleDocument* GetDocument() const { return _document; }
+
+  // The value of property `key`, or null when absent. Owned by the object.
+  const std::string* FindProperty(const std::string& key) const;
+  const std::vector<std::pair<std::string, std::string>>& Properties() const { return _properties; }
+  // (role, target name) pairs in file order.
+  const std::vector<std::pair<std::string, std::string>>& Links() const { return _links; }
+
+  // Setters used by the loader (which clears the modified state afterwards) and by cleaners.
+  void SetName(const std::string& name);
+  // Creates or replaces `key`.
+  void SetProperty(const std::string& key, const std::string& value);
+  void AddLink(const std::string& role, const std::string& target);
+  // Removes the links whose target is `target`; answers how many went.
+  int RemoveLinksTo(const std::string& target);
+
+  // Answers the registered extensions (ZAXSampleExtensions.h) for interfaces it has no code for.
+  HRESULT QueryInterface(const IID& iid, void** object) override;
+  using ZAXBaseUnknown::QueryInterface;
+  const char* IsA() const override { return "ZAXSampleObject"; }
+  int IsAKindOf(const char* className) const override;
+
+ private:
+  friend class ZAXSampleDocument;
+  ~ZAXSampleObject() override = default;
+  void MarkModified();
+
+  ZAXSampleDocument* _document;
+  std::string _name;
+  std::string _type;
+  std::vector<std::pair<std::string, std::string>> _properties;
+  std::vector<std::pair<std::string, std::string>> _links;
+};

@@ -1,0 +1,82 @@
+// The cleaners of the example module: ZAXICleanObject extensions of the sample objects and document.
+#include <string>
+
+#include "CheckRepTrace.h"
+#include "ZAXCheckReport.h"
+#include "ZAXExampleRuleSpecs.h"
+#include "ZAXExampleRules.h"
+#include "ZAXICleanObject.h"
+#include "ZAXSampleDocument.h"
+#include "ZAXSampleExtensions.h"
+
+namespace zax_example_internal {
+namespace {
+
+// The cleaner of one object or of a document. It holds a reference on its host for its own life; the
+// clean driver releases the cleaner after the call.
+class Cleaner final : public ZAXICleanObject {
+ public:
+  explicit Cleaner(ZAXBaseUnknown* host) : _host(host) {}
+
+  HRESULT CanClean(const ZAXUnicodeString& code, int& canClean) override {
+    const RuleSpec* spec = FindRule(code.ConvertToChar());
+    canClean = spec != nullptr && spec->repair != nullptr ? 1 : 0;
+    return S_OK;
+  }
+
+  HRESULT Clean(ZAXCheckReport* report) override {
+    if (report == nullptr) return E_FAIL;
+    ZAXSampleDocument* document = Document();
+    HRESULT result = S_OK;
+    std::string said;
+    if (report->GetCurrentIndex() != 0) {
+      const std::string code = report->GetCurrentCode().ConvertToChar();
+      const RuleSpec* spec = FindRule(code);
+      std::string message;
+      if (spec == nullptr || spec->repair == nullptr || document == nullptr) {
+        message = "No repair known for " + code + ".";
+        result = S_FALSE;
+      } else if (!spec->repair(*document, Object(), message)) {
+        message = "Nothing left to repair.";
+      }
+      ZAX_CHKREP_TRACE(Log, "ZAXExampleCleaner:Clean <%s> on <%s>: %s", code.c_str(), _host->IsA(),
+                       message.c_str());
+      report->AddCleanMessage(ZAXUnicodeString(message));
+      said = message;
+    }
+    if (report->IsDocumentCleanCall() != 0 && document != nullptr) {
+      const std::string message = (said.empty() ? "" : " ") + CleanDocumentLevel(*document);
+      report->AddCleanMessage(ZAXUnicodeString(message));
+    }
+    // The call was carried out (a code this module does not know is said so in the clean line).
+    report->ConfirmCleanCall();
+    return result;
+  }
+
+ private:
+  ~Cleaner() override = default;
+
+  ZAXSampleDocument* Document() const {
+    if (_host->IsAKindOf("ZAXSampleDocument") != 0) return static_cast<ZAXSampleDocument*>(_host.Get());
+    return static_cast<ZAXSampleObject*>(_host.Get())->GetDocument();
+  }
+  ZAXSampleObject* Object() const {
+    if (_host->IsAKindOf("ZAXSampleObject") != 0) return static_cast<ZAXSampleObject*>(_host.Get());
+    return nullptr;
+  }
+
+  ZAXBaseUnknown_var _host;
+};
+
+ZAXBaseUnknown* MakeCleaner(ZAXBaseUnknown* host) { return new Cleaner(host); }
+
+// Registration when the module is loaded.
+const bool kRegistered = (ZAXExampleRegisterCleaners(), true);
+
+}  // namespace
+}  // namespace zax_example_internal
+
+void ZAXExampleRegisterCleaners() {
+  ZAXSampleRegisterExtension(IID_ZAXICleanObject, "ZAXSampleObject", zax_example_internal::MakeCleaner);
+  ZAXSampleRegisterExtension(IID_ZAXICleanObject, "ZAXSampleDocument", zax_example_internal::MakeCleaner);
+}

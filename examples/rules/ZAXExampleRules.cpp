@@ -1,0 +1,308 @@
+// The example rules and the check engine that runs them.
+#include "ZAXExampleRules.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CheckRepTrace.h"
+#include "ZAXCheckReport.h"
+#include "ZAXExampleRuleSpecs.h"
+#include "ZAXSampleDocument.h"
+
+namespace zax_example_internal {
+namespace {
+
+constexpr const char* kSummary = "ZAXSummaryInformation";
+
+std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+         c == '-';
+}
+
+bool IsWellFormedName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!IsNameChar(c)) return false;
+  }
+  return true;
+}
+
+// Parses a whole decimal number (sign, digits, one optional point); false when `text` is none.
+bool ParseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0' && text.find_first_of("xXnNiIeE") == std::string::npos;
+}
+
+// A name for `object` that no other object holds: `base`, else `base`.2, `base`.3, ...
+std::string UniqueName(const ZAXSampleDocument& document, const std::string& base) {
+  if (document.FindObject(base) == nullptr) return base;
+  for (int n = 2;; ++n) {
+    const std::string candidate = base + "." + std::to_string(n);
+    if (document.FindObject(candidate) == nullptr) return candidate;
+  }
+}
+
+// Renames `object`; when it was the only holder of its name, links to it follow the new name.
+void Rename(ZAXSampleDocument& document, ZAXSampleObject& object, const std::string& name) {
+  const std::string old = object.GetName();
+  const bool unique = document.CountNamed(old) == 1;
+  object.SetName(name);
+  if (!unique) return;
+  for (ZAXSampleObject* other : document.Objects()) {
+    std::vector<std::string> roles;
+    for (const auto& [role, target] : other->Links()) {
+      if (target == old) roles.push_back(role);
+    }
+    if (roles.empty()) continue;
+    other->RemoveLinksTo(old);
+    for (const std::string& role : roles) other->AddLink(role, name);
+  }
+}
+
+// ---- DOC_3: the summary information has no title ----
+bool DiagnoseSummaryTitle(const ZAXSampleDocument& document, const ZAXSampleObject*,
+                          std::string& shortMessage, std::string& message) {
+  const ZAXSamplePropertySet* summary = document.GetStore()->Find(kSummary);
+  const ZAXSamplePropertyValue* title = summary != nullptr ? summary->Find("Title") : nullptr;
+  if (title != nullptr && title->kind == ZAXSamplePropertyValue::kText && !title->text.empty()) return false;
+  shortMessage = "Document without a title";
+  message = summary == nullptr ? "The document has no property set " + Quoted(kSummary) + "."
+                               : "The property set " + Quoted(kSummary) + " has no text property 'Title'.";
+  return true;
+}
+
+bool RepairSummaryTitle(ZAXSampleDocument& document, ZAXSampleObject*, std::string& message) {
+  ZAXSamplePropertySet* summary = document.GetStore()->FindOrCreate(kSummary);
+  const ZAXSamplePropertyValue* title = summary->Find("Title");
+  if (title != nullptr && title->kind == ZAXSamplePropertyValue::kText && !title->text.empty()) return false;
+  ZAXSamplePropertyValue value;
+  value.kind = ZAXSamplePropertyValue::kText;
+  value.text = document.GetStem();
+  summary->Set("Title", value);
+  document.SetDirty(1);
+  message = "Title set to " + Quoted(value.text) + ".";
+  return true;
+}
+
+// ---- OBM_10: links to objects the document does not hold ----
+bool DiagnoseGhostLinks(const ZAXSampleDocument& document, const ZAXSampleObject* object,
+                        std::string& shortMessage, std::string& message) {
+  std::string missing;
+  for (const auto& [role, target] : object->Links()) {
+    if (document.FindObject(target) != nullptr) continue;
+    missing += (missing.empty() ? "" : ", ") + role + " -> " + Quoted(target);
+  }
+  if (missing.empty()) return false;
+  shortMessage = "Link to a missing object";
+  message = "Object " + Quoted(object->GetName()) +
+            " links to objects the document does not hold: " + missing + ".";
+  return true;
+}
+
+bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
+  std::vector<std::string> ghosts;
+  for (const auto& [role, target] : object->Links()) {
+    if (document.FindObject(target) == nullptr) ghosts.push_back(target);
+  }
+  int removed = 0;
+  for (const std::string& target : ghosts) removed += object->RemoveLinksTo(target);
+  if (removed == 0) return false;
+  message = "Removed " + std::to_string(removed) + " link(s) to missing objects from " +
+            Quoted(object->GetName()) + ".";
+  return true;
+}
+
+// ---- OBM_13: a name already held by an earlier object ----
+bool IsLaterDuplicate(const ZAXSampleDocument& document, const ZAXSampleObject* object) {
+  return document.FindObject(object->GetName()) != object;
+}
+
+bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObject* object,
+                           std::string& shortMessage, std::string& message) {
+  if (!IsLaterDuplicate(document, object)) return false;
+  shortMessage = "Duplicate object name";
+  message = "Object " + Quoted(object->GetName()) + " of type " + Quoted(object->GetType()) +
+            " has the name of an earlier object.";
+  return true;
+}
+
+bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
+  if (!IsLaterDuplicate(document, object)) return false;
+  const std::string old = object->GetName();
+  const std::string name = UniqueName(document, old);
+  object->SetName(name);
+  message = "Renamed duplicate " + Quoted(old) + " to " + Quoted(name) + ".";
+  return true;
+}
+
+// ---- MGN_3: malformed names ----
+bool DiagnoseMalformedName(const ZAXSampleDocument&, const ZAXSampleObject* object, std::string& shortMessage,
+                           std::string& message) {
+  if (IsWellFormedName(object->GetName())) return false;
+  shortMessage = "Malformed object name";
+  message =
+      object->GetName().empty()
+          ? "An object of type " + Quoted(object->GetType()) + " has an empty name."
+          : "Object name " + Quoted(object->GetName()) + " holds characters other than A-Z a-z 0-9 . _ -.";
+  return true;
+}
+
+bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
+  const std::string old = object->GetName();
+  if (IsWellFormedName(old)) return false;
+  std::string base;
+  for (char c : old) base += IsNameChar(c) ? c : '_';
+  if (base.empty()) base = IsWellFormedName(object->GetType()) ? object->GetType() : std::string("Object");
+  const std::string name = UniqueName(document, base);
+  Rename(document, *object, name);
+  message = "Renamed " + Quoted(old) + " to " + Quoted(name) + ".";
+  return true;
+}
+
+// ---- KWE_0: a parameter without a numeric value ----
+bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* object,
+                            std::string& shortMessage, std::string& message) {
+  if (object->GetType() != "Parameter") return false;
+  const std::string* value = object->FindProperty("value");
+  double number = 0;
+  if (value != nullptr && ParseNumber(*value, number)) return false;
+  shortMessage = "Parameter without a numeric value";
+  message = value == nullptr ? "Parameter " + Quoted(object->GetName()) + " has no property 'value'."
+                             : "Parameter " + Quoted(object->GetName()) + " has the value " + Quoted(*value) +
+                                   ", which is not a number.";
+  return true;
+}
+
+// ---- PDS_2: a Pad or Pocket with a negative length ----
+bool NegativeLength(const ZAXSampleObject* object, double& length) {
+  if (object->GetType() != "Pad" && object->GetType() != "Pocket") return false;
+  const std::string* value = object->FindProperty("length");
+  return value != nullptr && ParseNumber(*value, length) && length < 0;
+}
+
+bool DiagnoseNegativeLength(const ZAXSampleDocument&, const ZAXSampleObject* object,
+                            std::string& shortMessage, std::string& message) {
+  double length = 0;
+  if (!NegativeLength(object, length)) return false;
+  shortMessage = "Negative feature length";
+  message = object->GetType() + " " + Quoted(object->GetName()) + " has the negative length " +
+            *object->FindProperty("length") + ".";
+  return true;
+}
+
+bool RepairNegativeLength(ZAXSampleDocument&, ZAXSampleObject* object, std::string& message) {
+  double length = 0;
+  if (!NegativeLength(object, length)) return false;
+  const std::string old = *object->FindProperty("length");
+  const std::string positive = old.substr(1);
+  const std::string* direction = object->FindProperty("direction");
+  const std::string reversed = direction != nullptr && *direction == "reverse" ? "normal" : "reverse";
+  object->SetProperty("length", positive);
+  object->SetProperty("direction", reversed);
+  message =
+      "Length of " + Quoted(object->GetName()) + " set to " + positive + ", direction " + reversed + ".";
+  return true;
+}
+
+const RuleSpec kRules[] = {
+    {{"DOC_3", 2, 1, 1, "Summary information without a title"}, DiagnoseSummaryTitle, RepairSummaryTitle},
+    {{"OBM_10", 1, 1, 0, "Link to a missing object"}, DiagnoseGhostLinks, RepairGhostLinks},
+    {{"OBM_13", 1, 1, 0, "Duplicate object name"}, DiagnoseDuplicateName, RepairDuplicateName},
+    {{"MGN_3", 1, 1, 0, "Malformed object name"}, DiagnoseMalformedName, RepairMalformedName},
+    {{"KWE_0", 2, 0, 0, "Parameter without a numeric value"}, DiagnoseParameterValue, nullptr},
+    {{"PDS_2", 2, 1, 0, "Negative feature length"}, DiagnoseNegativeLength, RepairNegativeLength},
+};
+constexpr int kRuleCount = static_cast<int>(sizeof(kRules) / sizeof(kRules[0]));
+
+}  // namespace
+
+const RuleSpec* FindRule(const std::string& code) {
+  for (const RuleSpec& spec : kRules) {
+    if (code == spec.description.code) return &spec;
+  }
+  return nullptr;
+}
+
+std::string CleanDocumentLevel(ZAXSampleDocument& document) {
+  ZAXSamplePropertySet* summary = document.GetStore()->FindOrCreate(kSummary);
+  ZAXSamplePropertyValue objects;
+  objects.number = static_cast<short>(document.Objects().size());
+  ZAXSamplePropertyValue links;
+  links.number = static_cast<short>(document.CountLinks());
+  summary->Set("ObjectCount", objects);
+  summary->Set("LinkCount", links);
+  document.SetDirty(1);
+  return "Summary counts refreshed (" + std::to_string(objects.number) + " objects, " +
+         std::to_string(links.number) + " links).";
+}
+
+ExampleRule::ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message)
+    : _spec(spec) {
+  _RuleCode = spec.description.code;
+  _Severity = spec.description.severity;
+  _Fixable = spec.description.fixable;
+  _CodeLevel = 0;
+  _ShortMessage = ZAXUnicodeString(shortMessage);
+  _ErrorMessage = ZAXUnicodeString(message);
+}
+
+HRESULT ExampleRule::CheckObject(ZAXBaseUnknown* object, ZAXBaseUnknown* context) {
+  if (object == nullptr || context == nullptr || context->IsAKindOf("ZAXSampleDocument") == 0) return E_FAIL;
+  const auto* document = static_cast<const ZAXSampleDocument*>(context);
+  std::string shortMessage;
+  std::string message;
+  if (_spec.description.documentLevel != 0) {
+    if (object != context) return E_FAIL;
+    return _spec.diagnose(*document, nullptr, shortMessage, message) ? S_FALSE : S_OK;
+  }
+  if (object->IsAKindOf("ZAXSampleObject") == 0) return E_FAIL;
+  return _spec.diagnose(*document, static_cast<const ZAXSampleObject*>(object), shortMessage, message)
+             ? S_FALSE
+             : S_OK;
+}
+
+}  // namespace zax_example_internal
+
+using zax_example_internal::ExampleRule;
+using zax_example_internal::kRuleCount;
+using zax_example_internal::kRules;
+
+int ZAXExampleRuleCount() { return kRuleCount; }
+
+const ZAXExampleRuleDescription* ZAXExampleRuleAt(int position) {
+  if (position < 1 || position > kRuleCount) return nullptr;
+  return &kRules[position - 1].description;
+}
+
+int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
+  if (report == nullptr || document == nullptr) return 0;
+  int handed = 0;
+  for (const auto& spec : kRules) {
+    const char* code = spec.description.code;
+    if (report->IsActive(ZAXUnicodeString(code)) == 0) {
+      ZAX_CHKREP_TRACE(Log, "ZAXExampleRules:RunChecks - inactive code <%s>", code);
+      continue;
+    }
+    std::string shortMessage;
+    std::string message;
+    if (spec.description.documentLevel != 0) {
+      if (spec.diagnose(*document, nullptr, shortMessage, message)) {
+        report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), document);
+        ++handed;
+      }
+      continue;
+    }
+    // Rules may not change the document, but a copy of the list keeps the walk safe if one does.
+    const std::vector<ZAXSampleObject*> objects = document->Objects();
+    for (ZAXSampleObject* object : objects) {
+      if (!spec.diagnose(*document, object, shortMessage, message)) continue;
+      report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
+      ++handed;
+    }
+  }
+  return handed;
+}
