@@ -1,8 +1,7 @@
-// Lookup speed of the platform's hash dictionary against std::unordered_map on
-// the report's workload: a few hundred short error codes such as "GEO_12",
-// looked up by code, present (hits) or not (misses). Each benchmark times both
-// lookups over the same codes in the same iterations and publishes the ratio
-// ours/std; the ratios are printed again after the run.
+// Lookup speed of the platform's hash dictionary against std::unordered_map on the report's workload: a few
+// hundred short error codes such as "GEO_12", looked up by code, present (hits) or not (misses). Each
+// benchmark times both lookups over the same codes in the same iterations and publishes the ratio ours/std;
+// the ratios are printed again after the run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,8 +17,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short codes shaped like the catalogue's: three capitals, '_', a number.
-// `salt` moves the range so that codes of another salt are absent from the set.
+// Short codes shaped like the catalogue's: three capitals, '_', a number. `salt` moves the range so that
+// codes of another salt are absent from the set.
 std::vector<std::string> MakeCodes(int count, int salt) {
   static const char* const kPrefixes[] = {"DOC", "GEO", "LNK", "PCS", "UPD",
                                           "SPC", "ACD", "UTK", "MEC", "SKT"};
@@ -41,8 +40,8 @@ std::vector<Result>& Results() {
   return results;
 }
 
-// The dictionary as the report builds it (one heap string per code in a
-// dictionary of `dimension` buckets) and the standard map over the same values.
+// The dictionary as the report builds it (one heap string per code in a dictionary of `dimension` buckets)
+// and the standard map over the same values.
 void LocateBenchmark(benchmark::State& state, const char* name, int count, int dimension, bool hits) {
   const std::vector<std::string> codes = MakeCodes(count, 0);
   const std::vector<std::string> probes = hits ? codes : MakeCodes(count, 1);
@@ -83,8 +82,7 @@ void LocateBenchmark(benchmark::State& state, const char* name, int count, int d
     stdTime += Clock::now() - start;
   };
   for (auto _ : state) {
-    // Alternate the order so that neither loop always runs on caches warmed by
-    // the other.
+    // Alternate the order so that neither loop always runs on caches warmed by the other.
     if (stdFirst) {
       runStd();
       runOurs();
@@ -133,8 +131,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  // Google Benchmark runs a case several times while it settles the iteration
-  // count: the last run of each name is the measured one.
+  // Google Benchmark runs a case several times while it settles the iteration count: the last run of each
+  // name is the measured one.
   std::printf(
       "\nZAXHashDicZAXUnicodeString::Locate vs "
       "std::unordered_map::find (ns per lookup)\n");

@@ -1,5 +1,4 @@
-// Message and resource catalogues: file format, lookups, search path, language
-// folders and the cache.
+// Message and resource catalogues: file format, lookups, search path, language folders and the cache.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,24 +14,20 @@
 
 namespace {
 
-// Every test searches a fresh folder of its own, in English unless it says
-// otherwise.
+// Every test searches a fresh folder of its own, in English unless it says otherwise.
 class PlatformCatalogTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ZAXMsgCatalog::SetSearchPath(_dir.Path().c_str()); }
   void TearDown() override { ZAXMsgCatalog::SetSearchPath(nullptr); }
 
-  // Writes `content` to `relative` under the search folder, creating
-  // subfolders.
-  void Write(const std::string &relative, const std::string &content) {
+  // Writes `content` to `relative` under the search folder, creating subfolders.
+  void Write(const std::string& relative, const std::string& content) {
     const std::filesystem::path path = _dir.File(relative);
     std::filesystem::create_directories(path.parent_path());
     zax_test::WriteFile(path.string(), content);
   }
-  static std::string Message(const char *catalog, const char *key,
-                             const char *fallback = "<default>") {
-    return ZAXMsgCatalog::BuildMessage(catalog, key, nullptr, 0, fallback)
-        .ConvertToChar();
+  static std::string Message(const char* catalog, const char* key, const char* fallback = "<default>") {
+    return ZAXMsgCatalog::BuildMessage(catalog, key, nullptr, 0, fallback).ConvertToChar();
   }
 
   zax_test::TempDir _dir;
@@ -41,25 +36,26 @@ protected:
 
 // Catches a reader that mis-parses any of the accepted spellings of an entry.
 TEST_F(PlatformCatalogTest, ReadsEveryAcceptedSpellingOfAnEntry) {
-  Write("Cat.msgcat", "\xEF\xBB\xBF"
-                      "First = \"opens the file after a byte-order mark\";\n"
-                      "# a comment = \"not an entry\";\n"
-                      "   // another comment\n"
-                      "\n"
-                      "   \t\n"
-                      "Tight=\"no blanks\"\n"
-                      "  Spaced\t =  \"blanks around\" ;  \n"
-                      "Fixed = \"         --> Can be fixed.\";\n"
-                      "Escapes = \"a\\nb\\tc\\\"d\\\\e\";\n"
-                      "Empty = \"\";\n"
-                      "Utf8 = \"d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC\";\n"
-                      "Latin1 = \"caf\xE9\";\n"
-                      "Hash = \"# and // inside text\";\n"
-                      "Dotted.Key_1-2 = \"dotted\";\r\n"
-                      "Last = \"no line end at the end of the file\";");
+  Write("Cat.msgcat",
+        "\xEF\xBB\xBF"
+        "First = \"opens the file after a byte-order mark\";\n"
+        "# a comment = \"not an entry\";\n"
+        "   // another comment\n"
+        "\n"
+        "   \t\n"
+        "Tight=\"no blanks\"\n"
+        "  Spaced\t =  \"blanks around\" ;  \n"
+        "Fixed = \"         --> Can be fixed.\";\n"
+        "Escapes = \"a\\nb\\tc\\\"d\\\\e\";\n"
+        "Empty = \"\";\n"
+        "Utf8 = \"d\xC3\xA9j\xC3\xA0 \xE2\x82\xAC\";\n"
+        "Latin1 = \"caf\xE9\";\n"
+        "Hash = \"# and // inside text\";\n"
+        "Dotted.Key_1-2 = \"dotted\";\r\n"
+        "Last = \"no line end at the end of the file\";");
   const struct {
-    const char *key;
-    const char *text;
+    const char* key;
+    const char* text;
   } cases[] = {
       {"First", "opens the file after a byte-order mark"},
       {"Tight", "no blanks"},
@@ -75,16 +71,15 @@ TEST_F(PlatformCatalogTest, ReadsEveryAcceptedSpellingOfAnEntry) {
       {"#", "<default>"},
       {"a", "<default>"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(Message("Cat", c.key), c.text);
   }
 }
 
-// Catches a malformed line that is read anyway, that hides the lines after it,
-// or whose warning names the wrong line.
-TEST_F(PlatformCatalogTest,
-       SkipsMalformedLinesWithOneWarningEachAndKeepsTheRest) {
+// Catches a malformed line that is read anyway, that hides the lines after it, or whose warning names the
+// wrong line.
+TEST_F(PlatformCatalogTest, SkipsMalformedLinesWithOneWarningEachAndKeepsTheRest) {
   const std::string lines[] = {
       "Good1 = \"one\";",
       "NoEquals \"x\";",
@@ -100,8 +95,7 @@ TEST_F(PlatformCatalogTest,
       "Good2 = \"two\";",
   };
   std::string content;
-  for (const std::string &line : lines)
-    content += line + "\n";
+  for (const std::string& line : lines) content += line + "\n";
   Write("Bad.msgcat", content);
 
   testing::internal::CaptureStderr();
@@ -110,32 +104,27 @@ TEST_F(PlatformCatalogTest,
 
   EXPECT_EQ(good1, "one");
   EXPECT_EQ(Message("Bad", "Good2"), "two");
-  for (const char *key :
-       {"NoEquals", "Unquoted", "Open", "BadEscape", "CutEscape", "Trailing",
-        "TwoTexts", "TwoSemicolons", "Nul"}) {
+  for (const char* key : {"NoEquals", "Unquoted", "Open", "BadEscape", "CutEscape", "Trailing", "TwoTexts",
+                          "TwoSemicolons", "Nul"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(Message("Bad", key), "<default>");
   }
   std::string expected;
   for (int line = 2; line <= 11; ++line) {
-    expected += "ZAXMsgCatalog: " + _dir.File("Bad.msgcat") + ":" +
-                std::to_string(line) + ": malformed line skipped\n";
+    expected += "ZAXMsgCatalog: " + _dir.File("Bad.msgcat") + ":" + std::to_string(line) +
+                ": malformed line skipped\n";
   }
   EXPECT_EQ(warnings, expected);
 }
 
-// Catches an off-by-one in the line cap, and a long line that swallows its
-// neighbours or crashes.
-TEST_F(PlatformCatalogTest,
-       SkipsLinesLongerThanTheCapAndReadsTheLongestAllowed) {
+// Catches an off-by-one in the line cap, and a long line that swallows its neighbours or crashes.
+TEST_F(PlatformCatalogTest, SkipsLinesLongerThanTheCapAndReadsTheLongestAllowed) {
   constexpr std::size_t kCap = 64 * 1024;
   const std::string head = "AtCap = \"";
-  const std::string atCap =
-      head + std::string(kCap - head.size() - 1, 'x') + "\"";
+  const std::string atCap = head + std::string(kCap - head.size() - 1, 'x') + "\"";
   const std::string overCap = "OverCap = \"" + std::string(kCap, 'y') + "\";";
   const std::string huge = "Huge = \"" + std::string(5 * kCap, 'z') + "\";";
-  Write("Long.msgcat", "Before = \"b\";\n" + atCap + "\r\n" + overCap + "\n" +
-                           huge + "\nAfter = \"a\";\n");
+  Write("Long.msgcat", "Before = \"b\";\n" + atCap + "\r\n" + overCap + "\n" + huge + "\nAfter = \"a\";\n");
   ASSERT_EQ(atCap.size(), kCap);
 
   testing::internal::CaptureStderr();
@@ -148,8 +137,7 @@ TEST_F(PlatformCatalogTest,
   EXPECT_EQ(Message("Long", "OverCap"), "<default>");
   EXPECT_EQ(Message("Long", "Huge"), "<default>");
   const std::string file = _dir.File("Long.msgcat");
-  EXPECT_EQ(warnings, "ZAXMsgCatalog: " + file +
-                          ":3: line too long, skipped\nZAXMsgCatalog: " + file +
+  EXPECT_EQ(warnings, "ZAXMsgCatalog: " + file + ":3: line too long, skipped\nZAXMsgCatalog: " + file +
                           ":4: line too long, skipped\n");
 }
 
@@ -160,16 +148,15 @@ TEST_F(PlatformCatalogTest, LaterDuplicateKeyReplacesTheEarlierOne) {
   EXPECT_EQ(Message("Dup", "Other"), "o");
 }
 
-// Catches a substitution that reads past the parameters, rescans substituted
-// text, or eats placeholders that have no parameter.
+// Catches a substitution that reads past the parameters, rescans substituted text, or eats placeholders that
+// have no parameter.
 TEST_F(PlatformCatalogTest, SubstitutesOnlyThePlaceholdersThatHaveAParameter) {
-  const ZAXUnicodeString params[9] = {"a", "b{3}", "c", "d", "e",
-                                      "f", "g",    "h", "i"};
+  const ZAXUnicodeString params[9] = {"a", "b{3}", "c", "d", "e", "f", "g", "h", "i"};
   const struct {
-    const char *text;
-    const ZAXUnicodeString *params;
+    const char* text;
+    const ZAXUnicodeString* params;
     int count;
-    const char *expected;
+    const char* expected;
   } cases[] = {
       {"{1} and {3}", params, 3, "a and c"},
       {"{1} and {3}", params, 1, "a and {3}"},
@@ -183,47 +170,42 @@ TEST_F(PlatformCatalogTest, SubstitutesOnlyThePlaceholdersThatHaveAParameter) {
       {"{", params, 9, "{"},
       {"no placeholders", params, 9, "no placeholders"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.count));
-    EXPECT_EQ(
-        std::string(
-            ZAXMsg(c.text).BuildMessage(c.params, c.count).ConvertToChar()),
-        c.expected);
+    EXPECT_EQ(std::string(ZAXMsg(c.text).BuildMessage(c.params, c.count).ConvertToChar()), c.expected);
   }
   // The same substitution applies through the static lookup.
   Write("Par.msgcat", "Greet = \"Hello {1}, {2} errors\";\n");
-  EXPECT_EQ(std::string(ZAXMsgCatalog::BuildMessage("Par", "Greet", params, 1)
-                            .ConvertToChar()),
+  EXPECT_EQ(std::string(ZAXMsgCatalog::BuildMessage("Par", "Greet", params, 1).ConvertToChar()),
             "Hello a, {2} errors");
 }
 
 // Catches an error key left unset, or an empty text taken for a missing one.
-TEST_F(PlatformCatalogTest,
-       BuildMessageReportsTheMissingKeyAndKeepsEmptyTexts) {
+TEST_F(PlatformCatalogTest, BuildMessageReportsTheMissingKeyAndKeepsEmptyTexts) {
   Write("Cat.msgcat", "Present = \"here\";\nEmpty = \"\";\n");
   const struct {
-    const char *catalog;
-    const char *key;
-    const char *text;
-    const char *errorKey;
+    const char* catalog;
+    const char* key;
+    const char* text;
+    const char* errorKey;
   } cases[] = {
       {"Cat", "Present", "here", ""},
       {"Cat", "Empty", "", ""},
       {"Cat", "Absent", "fallback", "Absent"},
       {"NoSuchCatalog", "Present", "fallback", "Present"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.catalog) + "/" + c.key);
     ZAXString errorKey("stale");
-    const ZAXUnicodeString text = ZAXMsgCatalog::BuildMessage(
-        c.catalog, c.key, nullptr, 0, "fallback", &errorKey);
+    const ZAXUnicodeString text =
+        ZAXMsgCatalog::BuildMessage(c.catalog, c.key, nullptr, 0, "fallback", &errorKey);
     EXPECT_EQ(std::string(text.ConvertToChar()), c.text);
     EXPECT_EQ(std::string(errorKey.ConvertToChar()), c.errorKey);
   }
 }
 
-// Catches LoadMsgCatalog answering for the wrong file, or a failed load leaving
-// the previous catalogue in place.
+// Catches LoadMsgCatalog answering for the wrong file, or a failed load leaving the previous catalogue in
+// place.
 TEST_F(PlatformCatalogTest, LoadedCatalogAnswersItsMessagesUntilAFailedLoad) {
   Write("Cat.msgcat", "Title = \"Report {1}\";\n");
   ZAXMsgCatalog catalog;
@@ -233,8 +215,7 @@ TEST_F(PlatformCatalogTest, LoadedCatalogAnswersItsMessagesUntilAFailedLoad) {
   EXPECT_EQ(title.IsEmpty(), 0);
   EXPECT_EQ(std::string(title.BuildMessage().ConvertToChar()), "Report {1}");
   const ZAXUnicodeString one[] = {"one"};
-  EXPECT_EQ(std::string(title.BuildMessage(one, 1).ConvertToChar()),
-            "Report one");
+  EXPECT_EQ(std::string(title.BuildMessage(one, 1).ConvertToChar()), "Report one");
   EXPECT_EQ(catalog.GetCatalogMsg("Absent").IsEmpty(), 1);
 
   const ZAXMsgCatalog copy(catalog);
@@ -251,22 +232,12 @@ TEST_F(PlatformCatalogTest, ResourcesAndMessagesOfOneNameAreDifferentFiles) {
   Write("Html.rsccat", "Color = \"GREEN\";\nItem = \"{1}px\";\n");
   Write("Html.msgcat", "Color = \"a message\";\n");
   const ZAXUnicodeString size[] = {"12"};
-  EXPECT_EQ(
-      std::string(ZAXRscCatalog::BuildResource("Html", "Color", nullptr, 0, "")
-                      .ConvertToChar()),
-      "GREEN");
-  EXPECT_EQ(
-      std::string(ZAXRscCatalog::BuildResource("Html", "Item", size, 1, "")
-                      .ConvertToChar()),
-      "12px");
-  EXPECT_EQ(std::string(ZAXRscCatalog::BuildResource("Html", "Absent", nullptr,
-                                                     0, "dflt")
-                            .ConvertToChar()),
+  EXPECT_EQ(std::string(ZAXRscCatalog::BuildResource("Html", "Color", nullptr, 0, "").ConvertToChar()),
+            "GREEN");
+  EXPECT_EQ(std::string(ZAXRscCatalog::BuildResource("Html", "Item", size, 1, "").ConvertToChar()), "12px");
+  EXPECT_EQ(std::string(ZAXRscCatalog::BuildResource("Html", "Absent", nullptr, 0, "dflt").ConvertToChar()),
             "dflt");
-  EXPECT_EQ(
-      std::string(ZAXRscCatalog::BuildResource("Other", "Color", nullptr, 0, "")
-                      .ConvertToChar()),
-      "");
+  EXPECT_EQ(std::string(ZAXRscCatalog::BuildResource("Other", "Color", nullptr, 0, "").ConvertToChar()), "");
   EXPECT_EQ(Message("Html", "Color"), "a message");
   ZAXMsgCatalog catalog;
   EXPECT_EQ(catalog.LoadMsgCatalog("Html"), 1);
@@ -274,22 +245,21 @@ TEST_F(PlatformCatalogTest, ResourcesAndMessagesOfOneNameAreDifferentFiles) {
   EXPECT_EQ(catalog.LoadMsgCatalog("OnlyRsc"), 0);
 }
 
-// Catches a language folder that is not preferred, a missing fallback to
-// English, and a language value used to leave the search folders.
+// Catches a language folder that is not preferred, a missing fallback to English, and a language value used
+// to leave the search folders.
 TEST_F(PlatformCatalogTest, LanguageSubfolderFirstThenEnglish) {
   Write("Cat.msgcat", "Hello = \"Hello\";\nOnlyEnglish = \"english\";\n");
   Write("fr/Cat.msgcat", "Hello = \"Bonjour\";\n");
   Write("English.msgcat", "Hello = \"Hi\";\n");
   Write("fr/../../Escape.msgcat", "Hello = \"outside\";\n");
   const struct {
-    const char *language;
-    const char *catalog;
-    const char *key;
-    const char *expected;
+    const char* language;
+    const char* catalog;
+    const char* key;
+    const char* expected;
   } cases[] = {
       {"fr", "Cat", "Hello", "Bonjour"},
-      // The first file found is the catalogue: its keys are not completed from
-      // the English file.
+      // The first file found is the catalogue: its keys are not completed from the English file.
       {"fr", "Cat", "OnlyEnglish", "<default>"},
       {"fr", "English", "Hello", "Hi"},
       {"de", "Cat", "Hello", "Hello"},
@@ -298,11 +268,11 @@ TEST_F(PlatformCatalogTest, LanguageSubfolderFirstThenEnglish) {
       {"../fr", "Cat", "Hello", "Hello"},
       {"fr/..", "Cat", "Hello", "Hello"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.language != nullptr ? c.language : "(unset)");
     const zax_test::ScopedEnv language("ZAX_LANGUAGE", c.language);
-    ZAXMsgCatalog::ResetCache(); // the language is read when a catalogue is
-                                 // first used
+    ZAXMsgCatalog::ResetCache();  // the language is read when a catalogue is
+                                  // first used
     EXPECT_EQ(Message(c.catalog, c.key), c.expected);
   }
 }
@@ -314,8 +284,8 @@ TEST_F(PlatformCatalogTest, RefusesCatalogNamesThatAreNotPlainNames) {
   ZAXMsgCatalog::SetSearchPath(_dir.File("sub").c_str());
   ZAXMsgCatalog control;
   ASSERT_EQ(control.LoadMsgCatalog("Inside"), 1);
-  for (const char *name : {"../Outside", "..", "sub/Inside", "/Inside", "x..y",
-                           "", "In side", "Inside\\", "../sub/Inside"}) {
+  for (const char* name :
+       {"../Outside", "..", "sub/Inside", "/Inside", "x..y", "", "In side", "Inside\\", "../sub/Inside"}) {
     SCOPED_TRACE(name);
     ZAXMsgCatalog catalog;
     EXPECT_EQ(catalog.LoadMsgCatalog(name), 0);
@@ -323,8 +293,8 @@ TEST_F(PlatformCatalogTest, RefusesCatalogNamesThatAreNotPlainNames) {
   }
 }
 
-// Catches folders searched out of order, a directory taken for a catalogue, or
-// an empty search path that still finds files.
+// Catches folders searched out of order, a directory taken for a catalogue, or an empty search path that
+// still finds files.
 TEST_F(PlatformCatalogTest, SearchesFoldersInOrderAndTheFirstFileWins) {
   Write("a/Both.msgcat", "Key = \"from a\";\n");
   Write("b/Both.msgcat", "Key = \"from b\";\n");
@@ -344,10 +314,9 @@ TEST_F(PlatformCatalogTest, SearchesFoldersInOrderAndTheFirstFileWins) {
   EXPECT_EQ(Message("Both", "Key"), "<default>");
 }
 
-// Catches a default path that ignores the environment, misses the installed or
-// build-tree folder, or orders them wrongly.
-TEST_F(PlatformCatalogTest,
-       DefaultPathIsEnvironmentThenInstalledThenBuildTree) {
+// Catches a default path that ignores the environment, misses the installed or build-tree folder, or orders
+// them wrongly.
+TEST_F(PlatformCatalogTest, DefaultPathIsEnvironmentThenInstalledThenBuildTree) {
   Write("env1/Env.msgcat", "Key = \"env1\";\n");
   Write("env2/Env.msgcat", "Key = \"env2\";\n");
   const std::string envPath = _dir.File("env1") + ":" + _dir.File("env2");
@@ -366,15 +335,14 @@ TEST_F(PlatformCatalogTest,
   // A catalogue only in the build tree is found through the default path.
   const std::string name = "PlatformBuildTree" + std::to_string(getpid());
   std::filesystem::create_directories(build);
-  zax_test::WriteFile(build + "/" + name + ".msgcat",
-                      "Key = \"build tree\";\n");
+  zax_test::WriteFile(build + "/" + name + ".msgcat", "Key = \"build tree\";\n");
   const std::string found = Message(name.c_str(), "Key");
   std::filesystem::remove(build + "/" + name + ".msgcat");
   EXPECT_EQ(found, "build tree");
 }
 
-// Catches a cache that parses a file more than once, misses a reset, or frees a
-// catalogue that a loaded ZAXMsgCatalog still reads (ASan).
+// Catches a cache that parses a file more than once, misses a reset, or frees a catalogue that a loaded
+// ZAXMsgCatalog still reads (ASan).
 TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   Write("Cat.msgcat", "Key = \"old\";\n");
   const int before = ZAXMsgCatalog::GetParseCount();
@@ -394,18 +362,14 @@ TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   EXPECT_EQ(Message("Cat", "Key"), "new");
   EXPECT_EQ(Message("Missing", "Key"), "now here");
   EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 3);
-  EXPECT_EQ(
-      std::string(loaded.GetCatalogMsg("Key").BuildMessage().ConvertToChar()),
-      "old");
+  EXPECT_EQ(std::string(loaded.GetCatalogMsg("Key").BuildMessage().ConvertToChar()), "old");
 }
 
-// Catches a cache whose first use races: several parses, or a thread that sees
-// a half-built catalogue.
+// Catches a cache whose first use races: several parses, or a thread that sees a half-built catalogue.
 TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
   std::string content;
   for (int i = 0; i < 2000; ++i)
-    content +=
-        "Key" + std::to_string(i) + " = \"text " + std::to_string(i) + "\";\n";
+    content += "Key" + std::to_string(i) + " = \"text " + std::to_string(i) + "\";\n";
   Write("Big.msgcat", content);
   const int before = ZAXMsgCatalog::GetParseCount();
   constexpr int kThreads = 8;
@@ -418,15 +382,11 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
       start.arrive_and_wait();
       ZAXMsgCatalog catalog;
       loaded[t] = catalog.LoadMsgCatalog("Big");
-      answers[t] =
-          ZAXMsgCatalog::BuildMessage("Big", "Key1999").ConvertToChar();
-      answers[t] +=
-          std::string("|") +
-          catalog.GetCatalogMsg("Key7").BuildMessage().ConvertToChar();
+      answers[t] = ZAXMsgCatalog::BuildMessage("Big", "Key1999").ConvertToChar();
+      answers[t] += std::string("|") + catalog.GetCatalogMsg("Key7").BuildMessage().ConvertToChar();
     });
   }
-  for (std::thread &thread : threads)
-    thread.join();
+  for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
     EXPECT_EQ(loaded[t], 1);
@@ -435,4 +395,4 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
   EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
 }
 
-} // namespace
+}  // namespace

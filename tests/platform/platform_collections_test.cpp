@@ -1,5 +1,4 @@
-// The 1-based collections: positions, lookups from a start, insertion,
-// duplicates and copies.
+// The 1-based collections: positions, lookups from a start, insertion, duplicates and copies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,25 +11,21 @@
 
 namespace {
 
-ZAXListValZAXUnicodeString ListOf(std::initializer_list<const char *> values) {
+ZAXListValZAXUnicodeString ListOf(std::initializer_list<const char*> values) {
   ZAXListValZAXUnicodeString list;
-  for (const char *value : values)
-    list.Append(value);
+  for (const char* value : values) list.Append(value);
   return list;
 }
 
 // The values joined by ',', to compare a whole list at once.
-std::string Join(const ZAXListValZAXUnicodeString &list) {
+std::string Join(const ZAXListValZAXUnicodeString& list) {
   std::string text;
-  for (int i = 1; i <= list.Size(); ++i)
-    text += std::string(i > 1 ? "," : "") + list[i].ConvertToChar();
+  for (int i = 1; i <= list.Size(); ++i) text += std::string(i > 1 ? "," : "") + list[i].ConvertToChar();
   return text;
 }
 
-// Catches 0-based positions, and Locate answering something other than 0 for a
-// miss.
-TEST(PlatformCollectionsTest,
-     PositionsRunFromOneAndLocateAnswersZeroWhenAbsent) {
+// Catches 0-based positions, and Locate answering something other than 0 for a miss.
+TEST(PlatformCollectionsTest, PositionsRunFromOneAndLocateAnswersZeroWhenAbsent) {
   ZAXListValZAXUnicodeString list;
   EXPECT_EQ(list.Append("a"), 1);
   EXPECT_EQ(list.Append("b"), 2);
@@ -38,14 +33,14 @@ TEST(PlatformCollectionsTest,
   EXPECT_EQ(std::string(list[1].ConvertToChar()), "a");
   EXPECT_EQ(std::string(list[list.Size()].ConvertToChar()), "a");
   const struct {
-    const char *value;
+    const char* value;
     int from;
     int expected;
   } cases[] = {
       {"a", 1, 1}, {"b", 1, 2}, {"a", 2, 3}, {"a", 3, 3}, {"a", 4, 0},
       {"b", 3, 0}, {"c", 1, 0}, {"A", 1, 0}, {"a", 0, 1}, {"a", -5, 1},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " from " + std::to_string(c.from));
     EXPECT_EQ(list.Locate(c.value, c.from), c.expected);
   }
@@ -53,8 +48,7 @@ TEST(PlatformCollectionsTest,
   EXPECT_EQ(list.NbOccur("z"), 0);
 }
 
-// Catches an off-by-one in InsertAt and Replace, and bad positions that change
-// the list.
+// Catches an off-by-one in InsertAt and Replace, and bad positions that change the list.
 TEST(PlatformCollectionsTest, InsertAtAndReplaceUseOneBasedPositions) {
   ZAXListValZAXUnicodeString list = ListOf({"b", "d"});
   EXPECT_EQ(list.InsertAt(1, "a"), 1);
@@ -86,8 +80,7 @@ TEST(PlatformCollectionsTest, RemoveDuplicatesKeepsTheFirstOccurrenceInOrder) {
   EXPECT_EQ(list.RemoveDuplicates(), 0);
 
   ZAXRawCollint numbers;
-  for (int n : {3, 1, 3, 2, 1})
-    numbers.Append(n);
+  for (int n : {3, 1, 3, 2, 1}) numbers.Append(n);
   EXPECT_EQ(numbers.RemoveDuplicates(), 2);
   ASSERT_EQ(numbers.Size(), 3);
   EXPECT_EQ(numbers[1] * 100 + numbers[2] * 10 + numbers[3], 312);
@@ -112,7 +105,7 @@ TEST(PlatformCollectionsTest, CopyAndAssignmentCopyTheValues) {
 // Catches pointer lists that take or drop references on what they hold.
 TEST(PlatformCollectionsTest, PointerListsNeitherOwnNorCount) {
   bool deleted = false;
-  auto *component = new zax_test::CountingComponent(&deleted);
+  auto* component = new zax_test::CountingComponent(&deleted);
   {
     ZAXListPtrZAXBaseUnknown list;
     list.Append(component);
@@ -139,10 +132,8 @@ TEST(PlatformCollectionsTest, PointerListsNeitherOwnNorCount) {
 // Catches an out-of-range position that reads memory instead of stopping.
 TEST(PlatformCollectionsDeathTest, IndexOutOfRangeIsFatal) {
   ZAXListValZAXUnicodeString list = ListOf({"a"});
-  EXPECT_DEATH((void)list[0],
-               "ZAXFatalErrorSimple: collection position in range");
-  EXPECT_DEATH((void)list[2],
-               "ZAXFatalErrorSimple: collection position in range");
+  EXPECT_DEATH((void)list[0], "ZAXFatalErrorSimple: collection position in range");
+  EXPECT_DEATH((void)list[2], "ZAXFatalErrorSimple: collection position in range");
 }
 
-} // namespace
+}  // namespace

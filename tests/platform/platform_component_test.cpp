@@ -1,5 +1,4 @@
-// Components: reference counting, interface queries, implementation identity
-// and the _var handle.
+// Components: reference counting, interface queries, implementation identity and the _var handle.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,22 +14,20 @@ using zax_test::CountingComponent;
 
 const IID kOtherIID = {0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-// A component whose implementation is another object, as delegating components
-// are.
+// A component whose implementation is another object, as delegating components are.
 class Delegate : public ZAXBaseUnknown {
-public:
-  explicit Delegate(ZAXBaseUnknown *impl) : _impl(impl) {}
-  ZAXBaseUnknown *GetImpl(int /*flag*/) const override { return _impl; }
+ public:
+  explicit Delegate(ZAXBaseUnknown* impl) : _impl(impl) {}
+  ZAXBaseUnknown* GetImpl(int /*flag*/) const override { return _impl; }
 
-private:
-  ZAXBaseUnknown *_impl;
+ private:
+  ZAXBaseUnknown* _impl;
 };
 
-// Catches a count that does not start at one, or a component deleted early or
-// never.
+// Catches a count that does not start at one, or a component deleted early or never.
 TEST(PlatformComponentTest, ReleaseDeletesAtZero) {
   bool deleted = false;
-  auto *component = new CountingComponent(&deleted);
+  auto* component = new CountingComponent(&deleted);
   EXPECT_EQ(component->GetRefCount(), 1u);
   EXPECT_EQ(component->AddRef(), 2u);
   EXPECT_EQ(component->Release(), 1u);
@@ -47,18 +44,18 @@ TEST(PlatformComponentTest, ReleaseDeletesAtZero) {
   EXPECT_EQ(assigned.GetRefCount(), 1u);
 }
 
-// Catches a query that answers without a reference, or a refusal that leaves
-// garbage in the out pointer or is not negative.
+// Catches a query that answers without a reference, or a refusal that leaves garbage in the out pointer or is
+// not negative.
 TEST(PlatformComponentTest, QueryInterfaceAnswersTheRootIdsAndRefusesOthers) {
   CountingComponent component;
-  for (const IID *iid : {&IID_IUnknown, &IID_ZAXBaseUnknown}) {
-    void *object = nullptr;
+  for (const IID* iid : {&IID_IUnknown, &IID_ZAXBaseUnknown}) {
+    void* object = nullptr;
     EXPECT_EQ(component.QueryInterface(*iid, &object), S_OK);
-    EXPECT_EQ(object, static_cast<ZAXBaseUnknown *>(&component));
+    EXPECT_EQ(object, static_cast<ZAXBaseUnknown*>(&component));
     EXPECT_EQ(component.GetRefCount(), 2u);
     component.Release();
   }
-  void *object = &component;
+  void* object = &component;
   const HRESULT refused = component.QueryInterface(kOtherIID, &object);
   EXPECT_EQ(refused, E_NOINTERFACE);
   EXPECT_TRUE(FAILED(refused));
@@ -67,20 +64,18 @@ TEST(PlatformComponentTest, QueryInterfaceAnswersTheRootIdsAndRefusesOthers) {
   EXPECT_LT(component.QueryInterface(IID_IUnknown, nullptr), 0);
   EXPECT_EQ(component.GetRefCount(), 1u);
 
-  ZAXBaseUnknown *byName = component.QueryInterface("CountingComponent");
+  ZAXBaseUnknown* byName = component.QueryInterface("CountingComponent");
   EXPECT_EQ(byName, &component);
   EXPECT_EQ(component.GetRefCount(), 2u);
   component.Release();
   EXPECT_EQ(component.QueryInterface("ZAXBaseUnknown"), &component);
   component.Release();
   EXPECT_EQ(component.QueryInterface("Other"), nullptr);
-  EXPECT_EQ(component.QueryInterface(static_cast<const char *>(nullptr)),
-            nullptr);
+  EXPECT_EQ(component.QueryInterface(static_cast<const char*>(nullptr)), nullptr);
   EXPECT_EQ(component.GetRefCount(), 1u);
 }
 
-// Catches IsEqual comparing addresses instead of implementations, or accepting
-// null.
+// Catches IsEqual comparing addresses instead of implementations, or accepting null.
 TEST(PlatformComponentTest, GetImplAndIsEqualCompareImplementations) {
   CountingComponent a;
   CountingComponent b;
@@ -105,13 +100,12 @@ TEST(PlatformComponentTest, GetImplAndIsEqualCompareImplementations) {
   EXPECT_EQ(root.GetTypeInfoCount(nullptr), E_FAIL);
 }
 
-// Catches a handle that takes a reference twice, drops one on copy, or leaks on
-// reassignment.
+// Catches a handle that takes a reference twice, drops one on copy, or leaks on reassignment.
 TEST(PlatformComponentTest, VarHoldsExactlyOneReference) {
   bool deletedA = false;
   bool deletedB = false;
-  auto *a = new CountingComponent(&deletedA);
-  auto *b = new CountingComponent(&deletedB);
+  auto* a = new CountingComponent(&deletedA);
+  auto* b = new CountingComponent(&deletedB);
   {
     ZAXBaseUnknown_var first(a);
     EXPECT_EQ(a->GetRefCount(), 2u);
@@ -129,12 +123,12 @@ TEST(PlatformComponentTest, VarHoldsExactlyOneReference) {
       EXPECT_EQ(a->GetRefCount(), 3u);
       EXPECT_EQ(b->GetRefCount(), 2u);
       EXPECT_EQ(assigned.Get(), b);
-      copy = static_cast<ZAXBaseUnknown *>(nullptr);
+      copy = static_cast<ZAXBaseUnknown*>(nullptr);
       EXPECT_EQ(copy.IsNull(), 1);
       EXPECT_EQ(a->GetRefCount(), 2u);
     }
     EXPECT_EQ(b->GetRefCount(), 1u);
-    a->Release(); // the handle now holds the only reference
+    a->Release();  // the handle now holds the only reference
     EXPECT_FALSE(deletedA);
     EXPECT_EQ(first->GetRefCount(), 1u);
   }
@@ -145,4 +139,4 @@ TEST(PlatformComponentTest, VarHoldsExactlyOneReference) {
   EXPECT_TRUE(deletedB);
 }
 
-} // namespace
+}  // namespace

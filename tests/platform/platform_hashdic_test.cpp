@@ -1,5 +1,5 @@
-// The hash dictionary: insertion, lookups, growth far past the dimension,
-// deletion of the values, iteration and copies.
+// The hash dictionary: insertion, lookups, growth far past the dimension, deletion of the values, iteration
+// and copies.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,8 +13,7 @@ namespace {
 
 ZAXUnicodeString Code(int i) { return ZAXUnicodeString(("ERR_" + std::to_string(i)).c_str()); }
 
-// Catches an Insert that overwrites a present key, or takes the caller's value
-// when it refuses.
+// Catches an Insert that overwrites a present key, or takes the caller's value when it refuses.
 TEST(PlatformHashDicTest, InsertRefusesAPresentKeyAndKeepsTheFirstValue) {
   ZAXHashDicZAXUnicodeString dictionary(501);
   auto* first = new ZAXUnicodeString("first");
@@ -27,8 +26,7 @@ TEST(PlatformHashDicTest, InsertRefusesAPresentKeyAndKeepsTheFirstValue) {
   dictionary.ApplyDelete();
 }
 
-// Catches lookups that are not exact, and a reported dimension that changes
-// with the content.
+// Catches lookups that are not exact, and a reported dimension that changes with the content.
 TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   ZAXHashDicZAXUnicodeString dictionary(620);
   ZAXUnicodeString values[3] = {"v1", "v2", "v3"};
@@ -60,8 +58,7 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   EXPECT_EQ(dictionary.Locate("ABC_12"), nullptr);
 }
 
-// Catches a table that loses entries or stops finding them once it holds far
-// more than its dimension.
+// Catches a table that loses entries or stops finding them once it holds far more than its dimension.
 TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   constexpr int kCount = 10000;
   ZAXHashDicZAXUnicodeString dictionary(501);
@@ -84,8 +81,7 @@ TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   EXPECT_NE(dictionary.Insert(Code(1), nullptr), 0);
 }
 
-// Catches an iterator that skips or repeats a value, or does not answer null at
-// the end.
+// Catches an iterator that skips or repeats a value, or does not answer null at the end.
 TEST(PlatformHashDicTest, IteratorVisitsEveryValueOnceInInsertionOrder) {
   ZAXHashDicZAXUnicodeString dictionary(7);
   std::vector<ZAXUnicodeString> values;
@@ -107,8 +103,8 @@ TEST(PlatformHashDicTest, IteratorVisitsEveryValueOnceInInsertionOrder) {
   EXPECT_EQ(++none, nullptr);
 }
 
-// Catches a copy or assignment that loses entries, keys the copy to the
-// source's table, or takes the source's dimension on assignment.
+// Catches a copy or assignment that loses entries, keys the copy to the source's table, or takes the source's
+// dimension on assignment.
 TEST(PlatformHashDicTest, CopyAndAssignmentShareTheValues) {
   ZAXUnicodeString a("a");
   ZAXUnicodeString b("b");

@@ -8,12 +8,11 @@
 
 namespace {
 
-// Catches a switch that matches prefixes, ignores list items after the first,
-// or misses "all".
+// Catches a switch that matches prefixes, ignores list items after the first, or misses "all".
 TEST(PlatformTraceTest, EnvironmentSwitchesTheTraceByNameAtConstruction) {
   const zax_test::ScopedEnv noFile("ZAX_TRACE_FILE", nullptr);
   const struct {
-    const char *value;
+    const char* value;
     int active;
   } cases[] = {
       {nullptr, 0},
@@ -28,7 +27,7 @@ TEST(PlatformTraceTest, EnvironmentSwitchesTheTraceByNameAtConstruction) {
       {"checkreptrace", 0},
       {"ALL", 0},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
     const zax_test::ScopedEnv env("ZAX_TRACE", c.value);
     testing::internal::CaptureStdout();
@@ -37,13 +36,11 @@ TEST(PlatformTraceTest, EnvironmentSwitchesTheTraceByNameAtConstruction) {
       EXPECT_EQ(trace.IsActive() != 0 ? 1 : 0, c.active);
       EXPECT_STREQ(trace.GetName(), "CheckRepTrace");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              c.active != 0 ? "Title\n" : "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.active != 0 ? "Title\n" : "");
   }
 }
 
-// Catches a sink that misses lines, receives them while the trace is off, or
-// stays after removal.
+// Catches a sink that misses lines, receives them while the trace is off, or stays after removal.
 TEST(PlatformTraceTest, LineSinkReceivesTheLinesOfAnActiveTrace) {
   const zax_test::ScopedEnv env("ZAX_TRACE", nullptr);
   ZAXTrace trace("PlatformTrace", "Title", ZAXTraModeDefault, "STDERR");
@@ -66,8 +63,7 @@ TEST(PlatformTraceTest, LineSinkReceivesTheLinesOfAnActiveTrace) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
 }
 
-// Catches a trace file that is truncated, missing its title, or created for an
-// inactive trace.
+// Catches a trace file that is truncated, missing its title, or created for an inactive trace.
 TEST(PlatformTraceTest, TraceFileReceivesTheLinesAppended) {
   const zax_test::TempDir dir;
   const std::string path = dir.File("trace.txt");
@@ -91,4 +87,4 @@ TEST(PlatformTraceTest, TraceFileReceivesTheLinesAppended) {
   EXPECT_FALSE(std::ifstream(unused).good());
 }
 
-} // namespace
+}  // namespace

@@ -25,54 +25,43 @@ const char kLibraryAnchor = 0;
 
 struct CatalogCache {
   std::mutex mutex;
-  std::optional<std::string> searchPathOverride; // set by SetSearchPath
-  // Key: kind letter + name. A null value remembers a catalogue that was not
-  // found.
+  std::optional<std::string> searchPathOverride;  // set by SetSearchPath
+  // Key: kind letter + name. A null value remembers a catalogue that was not found.
   std::unordered_map<std::string, std::shared_ptr<const ParsedCatalog>> entries;
   std::atomic<int> parseCount{0};
 };
 
-// Never destroyed, so that catalogue lookups from other libraries' static
-// destructors stay valid; the catalogues it holds stay reachable and are not
-// reported as leaks.
-CatalogCache &Cache() {
-  static CatalogCache *const cache = new CatalogCache;
+// Never destroyed, so that catalogue lookups from other libraries' static destructors stay valid; the
+// catalogues it holds stay reachable and are not reported as leaks.
+CatalogCache& Cache() {
+  static CatalogCache* const cache = new CatalogCache;
   return *cache;
 }
 
-void AppendFolders(const char *list, std::vector<std::string> &folders) {
-  if (list == nullptr)
-    return;
+void AppendFolders(const char* list, std::vector<std::string>& folders) {
+  if (list == nullptr) return;
   const std::string_view text(list);
   std::size_t from = 0;
   while (from <= text.size()) {
     std::size_t colon = text.find(':', from);
-    if (colon == std::string_view::npos)
-      colon = text.size();
-    if (colon > from)
-      folders.emplace_back(text.substr(from, colon - from));
+    if (colon == std::string_view::npos) colon = text.size();
+    if (colon > from) folders.emplace_back(text.substr(from, colon - from));
     from = colon + 1;
   }
 }
 
-// "<folder of this library>/../<install data subfolder>/msgcatalog", or "" when
-// dladdr cannot tell.
+// "<folder of this library>/../<install data subfolder>/msgcatalog", or "" when dladdr cannot tell.
 std::string InstalledDataFolder() {
   Dl_info info{};
-  if (dladdr(&kLibraryAnchor, &info) == 0 || info.dli_fname == nullptr ||
-      *info.dli_fname == '\0')
-    return "";
+  if (dladdr(&kLibraryAnchor, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return "";
   std::error_code error;
-  std::filesystem::path library =
-      std::filesystem::absolute(info.dli_fname, error);
-  if (error)
-    library = info.dli_fname;
-  return library.parent_path().string() + "/../" ZAX_INSTALL_DATA_SUBDIR
-                                          "/msgcatalog";
+  std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);
+  if (error) library = info.dli_fname;
+  return library.parent_path().string() + "/../" ZAX_INSTALL_DATA_SUBDIR "/msgcatalog";
 }
 
 // REQUIRES: the cache mutex is held.
-std::vector<std::string> SearchFolders(const CatalogCache &cache) {
+std::vector<std::string> SearchFolders(const CatalogCache& cache) {
   std::vector<std::string> folders;
   if (cache.searchPathOverride.has_value()) {
     AppendFolders(cache.searchPathOverride->c_str(), folders);
@@ -80,48 +69,40 @@ std::vector<std::string> SearchFolders(const CatalogCache &cache) {
   }
   AppendFolders(std::getenv("ZAX_MSGCATALOG_PATH"), folders);
   static const std::string installed = InstalledDataFolder();
-  if (!installed.empty())
-    folders.push_back(installed);
+  if (!installed.empty()) folders.push_back(installed);
 #ifdef ZAX_BUILD_DATA_DIR
   folders.emplace_back(ZAX_BUILD_DATA_DIR "/msgcatalog");
 #endif
   return folders;
 }
 
-bool IsRegularFile(const std::string &path) {
+bool IsRegularFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
-// The first file of the catalogue on the search path, language subfolder first;
-// "" when none. REQUIRES: the cache mutex is held.
-std::string LocateFile(const CatalogCache &cache, CatalogKind kind,
-                       const std::string &name) {
-  const std::string fileName =
-      name + (kind == CatalogKind::kMessage ? ".msgcat" : ".rsccat");
-  const char *language = std::getenv("ZAX_LANGUAGE");
-  // A language that is not a plain name is ignored: it must not lead outside
-  // the search folders.
+// The first file of the catalogue on the search path, language subfolder first; "" when none. REQUIRES: the
+// cache mutex is held.
+std::string LocateFile(const CatalogCache& cache, CatalogKind kind, const std::string& name) {
+  const std::string fileName = name + (kind == CatalogKind::kMessage ? ".msgcat" : ".rsccat");
+  const char* language = std::getenv("ZAX_LANGUAGE");
+  // A language that is not a plain name is ignored: it must not lead outside the search folders.
   const bool useLanguage = language != nullptr && IsPlainCatalogName(language);
-  for (const std::string &folder : SearchFolders(cache)) {
+  for (const std::string& folder : SearchFolders(cache)) {
     if (useLanguage) {
       const std::string localised = folder + "/" + language + "/" + fileName;
-      if (IsRegularFile(localised))
-        return localised;
+      if (IsRegularFile(localised)) return localised;
     }
     const std::string english = folder + "/" + fileName;
-    if (IsRegularFile(english))
-      return english;
+    if (IsRegularFile(english)) return english;
   }
   return "";
 }
 
 // REQUIRES: the cache mutex is held.
-std::shared_ptr<const ParsedCatalog> LoadFile(CatalogCache &cache,
-                                              const std::string &path) {
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return nullptr;
+std::shared_ptr<const ParsedCatalog> LoadFile(CatalogCache& cache, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return nullptr;
   auto catalog = std::make_shared<ParsedCatalog>();
   catalog->path = path;
   ParseCatalogStream(file, path.c_str(), catalog.get());
@@ -130,51 +111,42 @@ std::shared_ptr<const ParsedCatalog> LoadFile(CatalogCache &cache,
   return catalog;
 }
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind,
-                                                 const char *name) {
-  if (name == nullptr || !IsPlainCatalogName(name))
-    return nullptr;
+std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) {
+  if (name == nullptr || !IsPlainCatalogName(name)) return nullptr;
   try {
-    CatalogCache &cache = Cache();
-    const std::string cacheKey =
-        std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
-    // The lock is held through the parse, so that concurrent first uses parse
-    // the file once.
+    CatalogCache& cache = Cache();
+    const std::string cacheKey = std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
+    // The lock is held through the parse, so that concurrent first uses parse the file once.
     const std::lock_guard<std::mutex> lock(cache.mutex);
     const auto found = cache.entries.find(cacheKey);
-    if (found != cache.entries.end())
-      return found->second;
+    if (found != cache.entries.end()) return found->second;
     const std::string path = LocateFile(cache, kind, name);
-    std::shared_ptr<const ParsedCatalog> catalog =
-        path.empty() ? nullptr : LoadFile(cache, path);
+    std::shared_ptr<const ParsedCatalog> catalog = path.empty() ? nullptr : LoadFile(cache, path);
     cache.entries.emplace(cacheKey, catalog);
     return catalog;
-  } catch (
-      ...) { // allocation or locking failed: the catalogue counts as missing
+  } catch (...) {  // allocation or locking failed: the catalogue counts as missing
     return nullptr;
   }
 }
 
-const std::string *
-FindCatalogText(CatalogKind kind, const char *name, const char *key,
-                std::shared_ptr<const ParsedCatalog> &holder) {
+const std::string* FindCatalogText(CatalogKind kind, const char* name, const char* key,
+                                   std::shared_ptr<const ParsedCatalog>& holder) {
   holder = FindCatalog(kind, name);
-  if (holder == nullptr || key == nullptr)
-    return nullptr;
+  if (holder == nullptr || key == nullptr) return nullptr;
   const auto found = holder->texts.find(key);
   return found != holder->texts.end() ? &found->second : nullptr;
 }
 
-} // namespace zax_platform_internal
+}  // namespace zax_platform_internal
 
 using zax_platform_internal::Cache;
 using zax_platform_internal::CatalogCache;
 
-void ZAXMsgCatalog::SetSearchPath(const char *folders) {
+void ZAXMsgCatalog::SetSearchPath(const char* folders) {
   try {
-    CatalogCache &cache = Cache();
+    CatalogCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     if (folders != nullptr) {
       cache.searchPathOverride = folders;
@@ -182,23 +154,22 @@ void ZAXMsgCatalog::SetSearchPath(const char *folders) {
       cache.searchPathOverride.reset();
     }
     cache.entries.clear();
-  } catch (...) { // NOLINT(bugprone-empty-catch): nothing to undo, the cache
-                  // stays as it was
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo, the cache
+                   // stays as it was
   }
 }
 
 ZAXString ZAXMsgCatalog::GetSearchPath() {
   try {
-    CatalogCache &cache = Cache();
+    CatalogCache& cache = Cache();
     std::vector<std::string> folders;
     {
       const std::lock_guard<std::mutex> lock(cache.mutex);
       folders = zax_platform_internal::SearchFolders(cache);
     }
     std::string joined;
-    for (const std::string &folder : folders) {
-      if (!joined.empty())
-        joined += ':';
+    for (const std::string& folder : folders) {
+      if (!joined.empty()) joined += ':';
       joined += folder;
     }
     return ZAXString(joined.c_str());
@@ -209,13 +180,11 @@ ZAXString ZAXMsgCatalog::GetSearchPath() {
 
 void ZAXMsgCatalog::ResetCache() {
   try {
-    CatalogCache &cache = Cache();
+    CatalogCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     cache.entries.clear();
-  } catch (...) { // NOLINT(bugprone-empty-catch): nothing to undo
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
   }
 }
 
-int ZAXMsgCatalog::GetParseCount() {
-  return Cache().parseCount.load(std::memory_order_relaxed);
-}
+int ZAXMsgCatalog::GetParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }

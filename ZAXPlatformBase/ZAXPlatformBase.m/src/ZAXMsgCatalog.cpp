@@ -14,57 +14,44 @@ using zax_platform_internal::SubstituteParams;
 
 namespace {
 
-// The text of `key` in `catalog` with its parameters, or `defaultText`; reports
-// the outcome in `errorKey` when it is not null.
-ZAXUnicodeString BuildFromCatalog(CatalogKind kind, const ZAXString &catalog,
-                                  const ZAXString &key,
-                                  const ZAXUnicodeString *params, int count,
-                                  const ZAXUnicodeString &defaultText,
-                                  ZAXString *errorKey) {
+// The text of `key` in `catalog` with its parameters, or `defaultText`; reports the outcome in `errorKey`
+// when it is not null.
+ZAXUnicodeString BuildFromCatalog(CatalogKind kind, const ZAXString& catalog, const ZAXString& key,
+                                  const ZAXUnicodeString* params, int count,
+                                  const ZAXUnicodeString& defaultText, ZAXString* errorKey) {
   std::shared_ptr<const ParsedCatalog> holder;
-  const std::string *text = FindCatalogText(kind, catalog.ConvertToChar(),
-                                            key.ConvertToChar(), holder);
-  if (errorKey != nullptr)
-    *errorKey = text != nullptr ? ZAXString() : key;
-  if (text == nullptr)
-    return defaultText;
+  const std::string* text = FindCatalogText(kind, catalog.ConvertToChar(), key.ConvertToChar(), holder);
+  if (errorKey != nullptr) *errorKey = text != nullptr ? ZAXString() : key;
+  if (text == nullptr) return defaultText;
   return ZAXUnicodeString(SubstituteParams(*text, params, count));
 }
 
-} // namespace
+}  // namespace
 
-int ZAXMsgCatalog::LoadMsgCatalog(const char *name) {
+int ZAXMsgCatalog::LoadMsgCatalog(const char* name) {
   _catalog = FindCatalog(CatalogKind::kMessage, name);
   return _catalog != nullptr ? 1 : 0;
 }
 
-ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString &key) const {
-  if (_catalog == nullptr)
-    return ZAXMsg();
+ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString& key) const {
+  if (_catalog == nullptr) return ZAXMsg();
   const auto found = _catalog->texts.find(key.ConvertToChar());
-  if (found == _catalog->texts.end())
-    return ZAXMsg();
+  if (found == _catalog->texts.end()) return ZAXMsg();
   return ZAXMsg(ZAXUnicodeString(found->second));
 }
 
-ZAXUnicodeString
-ZAXMsgCatalog::BuildMessage(const ZAXString &catalog, const ZAXString &key,
-                            const ZAXUnicodeString *params, int count,
-                            const ZAXUnicodeString &defaultText,
-                            ZAXString *errorKey) {
-  return BuildFromCatalog(CatalogKind::kMessage, catalog, key, params, count,
-                          defaultText, errorKey);
+ZAXUnicodeString ZAXMsgCatalog::BuildMessage(const ZAXString& catalog, const ZAXString& key,
+                                             const ZAXUnicodeString* params, int count,
+                                             const ZAXUnicodeString& defaultText, ZAXString* errorKey) {
+  return BuildFromCatalog(CatalogKind::kMessage, catalog, key, params, count, defaultText, errorKey);
 }
 
-ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString *params,
-                                      int count) const {
+ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString* params, int count) const {
   return ZAXUnicodeString(SubstituteParams(_text.Utf8(), params, count));
 }
 
-ZAXUnicodeString
-ZAXRscCatalog::BuildResource(const ZAXString &catalog, const ZAXString &key,
-                             const ZAXUnicodeString *params, int count,
-                             const ZAXUnicodeString &defaultText) {
-  return BuildFromCatalog(CatalogKind::kResource, catalog, key, params, count,
-                          defaultText, nullptr);
+ZAXUnicodeString ZAXRscCatalog::BuildResource(const ZAXString& catalog, const ZAXString& key,
+                                              const ZAXUnicodeString* params, int count,
+                                              const ZAXUnicodeString& defaultText) {
+  return BuildFromCatalog(CatalogKind::kResource, catalog, key, params, count, defaultText, nullptr);
 }
