@@ -35,7 +35,7 @@ struct CheckTexts {
 
   // No test is made whether the catalogue holds each key: a loaded catalogue
   // wins.
-  void ReadFrom(const ZAXMsgCatalog &catalog) {
+  void ReadFrom(const ZAXMsgCatalog& catalog) {
     using zax_cln_internal::CatalogText;
     begCheck = CatalogText(catalog, "MESS_BEGCHECK");
     endCheck = CatalogText(catalog, "MESS_ENDCHECK");
@@ -53,16 +53,15 @@ void EmptyCheckStatistics() {
   _RuleCodeList.RemoveAll();
 }
 
-} // namespace
+}  // namespace
 
 void ZAXCheckReport::WriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterCheck");
 
   CheckTexts texts;
-  const ZAXUnicodeString colon = read_ChkRepMsg(
-      ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
-  if (mode == 0)
-    EmptyCheckStatistics();
+  const ZAXUnicodeString colon =
+      read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
+  if (mode == 0) EmptyCheckStatistics();
 
   // One catalogue load per call, whatever the number of errors.
   ZAXMsgCatalog catalog;
@@ -80,8 +79,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
     const int htm = _HtmFormat == 1;
 
     // Head.
-    const ZAXUnicodeString dateLine =
-        zax_cln_internal::DateLine(_CreationDateAndVersion, false);
+    const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(_CreationDateAndVersion, false);
     ZAX_CHKREP_TRACE(Log, "ChkRep replay date: <%s>", dateLine.ConvertToChar());
     if (txt) {
       _TxtLines.Append(dateLine);
@@ -90,22 +88,18 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
       _TxtLines.Append("\n");
     }
     if (htm) {
-      _HtmLines.Append(
-          "<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
+      _HtmLines.Append("<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
       _HtmLines.Append(zax_cln_internal::OpeningBanner(colour, texts.begCheck));
     }
 
     // One block per error.
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
-    if (_RuleList != nullptr)
-      ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected",
-                       count);
+    if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule *rule = (*_RuleList)[i];
-      if (rule == nullptr)
-        continue; // An empty slot still counts in the number of errors.
+      ZAXCheckRule* rule = (*_RuleList)[i];
+      if (rule == nullptr) continue;  // An empty slot still counts in the number of errors.
 
       const ZAXUnicodeString num = NumText(i, "%4d");
       const ZAXUnicodeString code = rule->GetRuleCode();
@@ -114,18 +108,15 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
 
       ZAXUnicodeString textHead;
       ZAXUnicodeString htmlHead;
-      if (txt)
-        textHead = colon + num + " (" + code + ") => ";
+      if (txt) textHead = colon + num + " (" + code + ") => ";
       if (htm) {
         const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
         if (!link.IsEmpty()) {
-          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" +
-                     colon + num + " (<A HREF= \"" + HtmlEscape(link) + "\">" +
-                     HtmlEscape(code) + "</A>)</FONT></B><TD VALIGN=TOP> ";
+          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" + colon + num + " (<A HREF= \"" +
+                     HtmlEscape(link) + "\">" + HtmlEscape(code) + "</A>)</FONT></B><TD VALIGN=TOP> ";
         } else {
-          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" +
-                     colon + num + " (" + HtmlEscape(code) +
-                     ")</FONT></B><TD VALIGN=TOP> ";
+          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" + colon + num + " (" +
+                     HtmlEscape(code) + ")</FONT></B><TD VALIGN=TOP> ";
         }
       }
 
@@ -145,50 +136,42 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
           _TxtLines.Append(textHead + shortMessage);
           _TxtLines.Append("\n");
         }
-        if (htm)
-          _HtmLines.Append(htmlHead + HtmlEscape(shortMessage));
+        if (htm) _HtmLines.Append(htmlHead + HtmlEscape(shortMessage));
       } else {
         if (txt) {
           _TxtLines.Append(textHead + errorMessage);
           _TxtLines.Append("\n");
         }
-        if (htm)
-          _HtmLines.Append(htmlHead + HtmlEscape(errorMessage));
+        if (htm) _HtmLines.Append(htmlHead + HtmlEscape(errorMessage));
       }
 
       if (mode == 0) {
         const int size = _RuleCodeList.Append(code);
-        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size,
-                         code.ConvertToChar());
+        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
       }
 
       if (CountsAsFixable(rule, _StreamQuality) != 0) {
-        if (mode == 0)
-          _FixableList.Append(1);
+        if (mode == 0) _FixableList.Append(1);
         ++fixableCount;
         if (txt) {
           _TxtLines.Append(texts.fixed);
           _TxtLines.Append("\n");
         }
-        if (htm)
-          _HtmLines.Append(texts.fixed);
+        if (htm) _HtmLines.Append(texts.fixed);
       } else {
-        if (mode == 0)
-          _FixableList.Append(0);
+        if (mode == 0) _FixableList.Append(0);
         if (txt) {
           _TxtLines.Append(texts.unfixed);
           _TxtLines.Append("\n");
         }
-        if (htm)
-          _HtmLines.Append(texts.unfixed);
+        if (htm) _HtmLines.Append(texts.unfixed);
       }
 
       const short severity = ClampSeverity(rule->GetSeverity());
       _SeveritiesTab[severity] += 1;
       if (mode == 0) {
         const int size = _PrioritiesList.Append(severity);
-        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", size,
-                         static_cast<int>(severity));
+        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", size, static_cast<int>(severity));
       }
       const ZAXUnicodeString severityText = NumText(severity, "%1d");
       if (txt) {
@@ -201,9 +184,8 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
       }
       if (htm) {
         _HtmLines.Append("--> " + texts.severity + " : ");
-        _HtmLines.Append(ZAXUnicodeString("<FONT COLOR=") +
-                         zax_cln_internal::SeverityColour(severity) + "><B> " +
-                         severityText);
+        _HtmLines.Append(ZAXUnicodeString("<FONT COLOR=") + zax_cln_internal::SeverityColour(severity) +
+                         "><B> " + severityText);
         _HtmLines.Append("</B></FONT><BR>&nbsp");
       }
     }
@@ -218,45 +200,37 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
       _TxtLines.Append("\n");
       _TxtLines.Append("\n");
     }
-    if (htm)
-      _HtmLines.Append(zax_cln_internal::ClosingBanner(colour, texts.endCheck));
+    if (htm) _HtmLines.Append(zax_cln_internal::ClosingBanner(colour, texts.endCheck));
 
     if (mode == 0) {
       if (count == 0) {
         if (_TxtFormat == 1) {
           _TxtLines.Append(texts.noErr);
-          for (int k = 0; k < 4; ++k)
-            _TxtLines.Append("\n");
+          for (int k = 0; k < 4; ++k) _TxtLines.Append("\n");
         }
-        if (_HtmFormat == 1)
-          _HtmLines.Append(texts.noErr);
+        if (_HtmFormat == 1) _HtmLines.Append(texts.noErr);
       } else if (FAILED(WriteGlobalStatistics(0))) {
         // The plain summary by severity replaces the synthetic report.
         for (int s = 0; s <= 3; ++s) {
           const int counted = _SeveritiesTab[s];
-          if (counted == 0)
-            continue;
-          const ZAXUnicodeString line = texts.severity + " " +
-                                        NumText(s, "%1d") + " : " +
-                                        NumText(counted, "%1d");
+          if (counted == 0) continue;
+          const ZAXUnicodeString line =
+              texts.severity + " " + NumText(s, "%1d") + " : " + NumText(counted, "%1d");
           if (_TxtFormat == 1) {
             _TxtLines.Append(line);
             _TxtLines.Append("\n");
           }
-          if (_HtmFormat == 1)
-            _HtmLines.Append(line);
+          if (_HtmFormat == 1) _HtmLines.Append(line);
         }
-        const ZAXUnicodeString total = texts.canBeCorr +
-                                       NumText(fixableCount, "%5d") + " / " +
-                                       NumText(count, "%5d");
+        const ZAXUnicodeString total =
+            texts.canBeCorr + NumText(fixableCount, "%5d") + " / " + NumText(count, "%5d");
         if (_TxtFormat == 1) {
           _TxtLines.Append("\n");
           _TxtLines.Append("\n");
           _TxtLines.Append(total);
           _TxtLines.Append("\n");
         }
-        if (_HtmFormat == 1)
-          _HtmLines.Append(total);
+        if (_HtmFormat == 1) _HtmLines.Append(total);
       }
     }
   }
@@ -268,29 +242,23 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
 void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
-      read_ChkRepMsg(ZAXString("MESS_NOERR"),
-                     ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
+      read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
 
   // The date line is written whether or not the report has a name.
   if (_TxtFormat == 1) {
-    _TxtLines.Append(
-        zax_cln_internal::DateLine(_CreationDateAndVersion, false));
+    _TxtLines.Append(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
     _TxtLines.Append("\n");
   }
-  if (_HtmFormat == 1)
-    _HtmLines.Append("<BR>" +
-                     zax_cln_internal::DateLine(_CreationDateAndVersion, true));
+  if (_HtmFormat == 1) _HtmLines.Append("<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
 
-  if (mode == 0)
-    EmptyCheckStatistics();
+  if (mode == 0) EmptyCheckStatistics();
 
   const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
   if (_RuleList != nullptr) {
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule *rule = (*_RuleList)[i];
-      if (rule == nullptr)
-        continue;
+      ZAXCheckRule* rule = (*_RuleList)[i];
+      if (rule == nullptr) continue;
       if (mode == 0) {
         _RuleCodeList.Append(rule->GetRuleCode());
         _FixableList.Append(CountsAsFixable(rule, _StreamQuality));
@@ -299,13 +267,11 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
       _SeveritiesTab[severity] += 1;
       if (mode == 0) {
         const int size = _PrioritiesList.Append(severity);
-        ZAX_CHKREP_TRACE(Log,
-                         "NonVerboseWriteAfterCheck Add Priorities[%d] =<%d>",
-                         size, static_cast<int>(severity));
+        ZAX_CHKREP_TRACE(Log, "NonVerboseWriteAfterCheck Add Priorities[%d] =<%d>", size,
+                         static_cast<int>(severity));
       }
     }
-    ZAX_CHKREP_TRACE(
-        Log, "NonVerboseWriteAfterCheck Loop on the %d errors detected", count);
+    ZAX_CHKREP_TRACE(Log, "NonVerboseWriteAfterCheck Loop on the %d errors detected", count);
   }
 
   if (count != 0) {
@@ -315,11 +281,9 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   } else {
     if (_TxtFormat == 1) {
       _TxtLines.Append(noErr);
-      for (int k = 0; k < 4; ++k)
-        _TxtLines.Append("\n");
+      for (int k = 0; k < 4; ++k) _TxtLines.Append("\n");
     }
-    if (_HtmFormat == 1)
-      _HtmLines.Append(noErr);
+    if (_HtmFormat == 1) _HtmLines.Append(noErr);
   }
 
   AppendTextReportToFile();

@@ -12,58 +12,48 @@
 
 namespace {
 
-constexpr int kXmlFormat = 75186; // 0x125B2: neither text nor HTML.
+constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 
 // Entry `position` of `titles`, or "" when the list is shorter.
-ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString &titles,
-                         int position) {
-  return position >= 1 && position <= titles.Size() ? titles[position]
-                                                    : ZAXUnicodeString();
+ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
+  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
 }
 
-} // namespace
+}  // namespace
 
 void ZAXCheckReport::SetChkRepReportFormat(int format) {
   switch (format) {
-  case 0:
-    _HtmFormat = 1;
-    _TxtFormat = 1;
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:SetChkRepReportFormat %d => htm=%d Txt=%d",
-                     0, 1, 1);
-    break;
-  case 1:
-  case 2:
-  case 3: {
-    // Bit 2 asks for HTML, bit 1 for text; the trace shows what is left once
-    // the HTML bit is off.
-    _HtmFormat = (format & 2) != 0 ? 1 : 0;
-    _TxtFormat = (format & 1) != 0 ? 1 : 0;
-    const int rest = format >= 2 ? format - 2 : format;
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:SetChkRepReportFormat %d => htm=%d Txt=%d",
-                     rest, _HtmFormat, _TxtFormat);
-    break;
-  }
-  case kXmlFormat:
-    _HtmFormat = 0;
-    _TxtFormat = 0;
-    ZAX_CHKREP_TRACE(
-        Log, "ZAXCheckReport:SetChkRepReportFormat  %d value -> XML format",
-        format);
-    break;
-  default:
-    _HtmFormat = 0;
-    _TxtFormat = 1;
-    ZAX_CHKREP_TRACE(Warning,
-                     "ZAXCheckReport:SetChkRepReportFormat invalid %d value",
-                     format);
-    break;
+    case 0:
+      _HtmFormat = 1;
+      _TxtFormat = 1;
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetChkRepReportFormat %d => htm=%d Txt=%d", 0, 1, 1);
+      break;
+    case 1:
+    case 2:
+    case 3: {
+      // Bit 2 asks for HTML, bit 1 for text; the trace shows what is left once
+      // the HTML bit is off.
+      _HtmFormat = (format & 2) != 0 ? 1 : 0;
+      _TxtFormat = (format & 1) != 0 ? 1 : 0;
+      const int rest = format >= 2 ? format - 2 : format;
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetChkRepReportFormat %d => htm=%d Txt=%d", rest, _HtmFormat,
+                       _TxtFormat);
+      break;
+    }
+    case kXmlFormat:
+      _HtmFormat = 0;
+      _TxtFormat = 0;
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetChkRepReportFormat  %d value -> XML format", format);
+      break;
+    default:
+      _HtmFormat = 0;
+      _TxtFormat = 1;
+      ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:SetChkRepReportFormat invalid %d value", format);
+      break;
   }
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format,
-                                                             int flush) {
+ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) {
   ZAXListValZAXUnicodeString result;
   if (format != 0) {
     ZAX_CHKREP_TRACE(Log,
@@ -88,11 +78,9 @@ ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format,
 }
 
 void ZAXCheckReport::AppendTextReportToFile() {
-  if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr)
-    return;
-  std::FILE *file = std::fopen(_ObjectName, "a");
-  if (file == nullptr)
-    return; // A report file that cannot be opened is skipped silently.
+  if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
+  std::FILE* file = std::fopen(_ObjectName, "a");
+  if (file == nullptr) return;  // A report file that cannot be opened is skipped silently.
 
   // The elements are gathered into a local buffer and written in large blocks:
   // a report holds millions of small fragments, and one library call per
@@ -101,13 +89,11 @@ void ZAXCheckReport::AppendTextReportToFile() {
   std::size_t used = 0;
   const int count = _TxtLines.Size();
   for (int i = 1; i <= count; ++i) {
-    const ZAXUnicodeString &element = _TxtLines[i];
-    const char *bytes = element.ConvertToChar();
-    const std::size_t length =
-        static_cast<std::size_t>(element.GetLengthInByte());
+    const ZAXUnicodeString& element = _TxtLines[i];
+    const char* bytes = element.ConvertToChar();
+    const std::size_t length = static_cast<std::size_t>(element.GetLengthInByte());
     if (used + length > sizeof buffer) {
-      if (used != 0)
-        (void)std::fwrite(buffer, 1, used, file);
+      if (used != 0) (void)std::fwrite(buffer, 1, used, file);
       used = 0;
       if (length > sizeof buffer) {
         (void)std::fwrite(bytes, 1, length, file);
@@ -117,16 +103,14 @@ void ZAXCheckReport::AppendTextReportToFile() {
     std::memcpy(buffer + used, bytes, length);
     used += length;
   }
-  if (used != 0)
-    (void)std::fwrite(buffer, 1, used, file);
+  if (used != 0) (void)std::fwrite(buffer, 1, used, file);
   // Write errors (a full device) are not reported: the writer ends normally.
   (void)std::fputc('\n', file);
   (void)std::fflush(file);
   (void)std::fclose(file);
 }
 
-void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath,
-                                ZAXUnicodeString docPath) {
+void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) {
   if (ZAXGetEnv("CHECKREP_NOLINKONDOC") != nullptr) {
     zax_cln_internal::_BasicDocPath = "";
     zax_cln_internal::_DocPath = "";
@@ -139,17 +123,14 @@ void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath,
 ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) {
   using zax_cln_internal::_BasicDocPath;
   using zax_cln_internal::_DocPath;
-  if (code.IsEmpty())
-    return _DocPath;
-  if (code == "Basic")
-    return _BasicDocPath;
-  if (_DocPath.IsEmpty())
-    return ZAXUnicodeString();
+  if (code.IsEmpty()) return _DocPath;
+  if (code == "Basic") return _BasicDocPath;
+  if (_DocPath.IsEmpty()) return ZAXUnicodeString();
   return _DocPath + "#hj-" + code;
 }
 
-void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString &titles,
-                                     int fromClean, ZAXUnicodeString &colour) {
+void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
+                                     ZAXUnicodeString& colour) {
   const ZAXUnicodeString t1 = TitleAt(titles, 1);
   const ZAXUnicodeString t2 = TitleAt(titles, 2);
   const ZAXUnicodeString t3 = TitleAt(titles, 3);
@@ -160,25 +141,23 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString &titles,
 
   if (_HtmFormat == 1) {
     if (!clean) {
-      _HtmLines.Append("<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER --><P><TABLE "
-                       "BORDER=2><TR><TD COLSPAN=4 BGCOLOR=" +
-                       colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
-      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour +
-                       ">&nbsp " + t4 + "<TD COLSPAN=2 BGCOLOR=" + colour +
-                       "><CENTER> " + t3);
-      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 +
-                       " &nbsp<TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t5 +
-                       " &nbsp");
+      _HtmLines.Append(
+          "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER --><P><TABLE "
+          "BORDER=2><TR><TD COLSPAN=4 BGCOLOR=" +
+          colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
+      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
+                       "<TD COLSPAN=2 BGCOLOR=" + colour + "><CENTER> " + t3);
+      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
+                       "><CENTER>&nbsp " + t5 + " &nbsp");
     } else {
-      _HtmLines.Append("<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER --><P><TABLE "
-                       "BORDER=2><TR><TD COLSPAN=5 BGCOLOR=" +
-                       colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
-      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour +
-                       ">&nbsp " + t4 + "<TD COLSPAN=3 BGCOLOR=" + colour +
-                       "><CENTER> " + t3);
-      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 +
-                       " &nbsp<TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t6 +
-                       " &nbsp");
+      _HtmLines.Append(
+          "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER --><P><TABLE "
+          "BORDER=2><TR><TD COLSPAN=5 BGCOLOR=" +
+          colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
+      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
+                       "<TD COLSPAN=3 BGCOLOR=" + colour + "><CENTER> " + t3);
+      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
+                       "><CENTER>&nbsp " + t6 + " &nbsp");
     }
   }
 
@@ -189,11 +168,10 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString &titles,
       "+----------+----------------------+",
       "|          |         " + t3 + "       |",
       "+ " + t4 + " +-------+--------------+",
-      clean ? "|          | " + t2 + " |    " + t6 + "     |"
-            : "|          | " + t2 + " | " + t5 + " |",
+      clean ? "|          | " + t2 + " |    " + t6 + "     |" : "|          | " + t2 + " | " + t5 + " |",
       "+----------+-------+--------------+",
   };
-  for (const ZAXUnicodeString &line : lines) {
+  for (const ZAXUnicodeString& line : lines) {
     _TxtLines.Append(line);
     _TxtLines.Append("\n");
   }

@@ -27,36 +27,31 @@ namespace {
 
 // Code written over a code whose row is done, so that the code met at a later
 // level gets a fresh row.
-constexpr const char *kDoneCode = "**";
+constexpr const char* kDoneCode = "**";
 
 // Keys of the nine titles of the synthetic report, in the order of the titles
 // list.
-constexpr const char *kTitleKeys[9] = {
-    "CheckRep.Global.Results", "Found.Report.Title",
-    "Errors.Report.Title",     "Priority.Report.Title",
-    "CanBeFixed.Report.Title", "Corrected.Report.Title",
-    "Level.Report.Title",      "Report.Codes.CanBeFixed",
-    "Report.Codes.Fixed",
+constexpr const char* kTitleKeys[9] = {
+    "CheckRep.Global.Results", "Found.Report.Title",      "Errors.Report.Title",
+    "Priority.Report.Title",   "CanBeFixed.Report.Title", "Corrected.Report.Title",
+    "Level.Report.Title",      "Report.Codes.CanBeFixed", "Report.Codes.Fixed",
 };
 
-ZAXUnicodeString ReportMessage(const char *key) {
-  return read_ChkRepMsg(
-      ZAXString(key), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
+ZAXUnicodeString ReportMessage(const char* key) {
+  return read_ChkRepMsg(ZAXString(key), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
 }
 
-ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString &titles,
-                         int position) {
-  return position >= 1 && position <= titles.Size() ? titles[position]
-                                                    : ZAXUnicodeString();
+ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
+  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
 }
 
 // Counts of one rule code at one priority level.
 struct CodeCounts {
-  int firstPosition; // position in _RuleCodeList of the code's first error at
-                     // this level
-  int errors;        // errors with this code and this level
-  int fixable;       // of which fixable
-  int corrected;     // of which corrected
+  int firstPosition;  // position in _RuleCodeList of the code's first error at
+                      // this level
+  int errors;         // errors with this code and this level
+  int fixable;        // of which fixable
+  int corrected;      // of which corrected
 };
 
 // Counts of one priority level, with its codes in order of first occurrence at
@@ -66,24 +61,21 @@ struct LevelCounts {
   int fixable = 0;
   int corrected = 0;
   std::vector<CodeCounts> codes;
-  std::unordered_map<std::string_view, int>
-      codeIndex; // code -> index into `codes`
+  std::unordered_map<std::string_view, int> codeIndex;  // code -> index into `codes`
 };
 
 // Appends the closing border "+----------+-------+--------------+" as its 25
 // elements.
-void AppendLevelBorder(ZAXListValZAXUnicodeString &lines) {
+void AppendLevelBorder(ZAXListValZAXUnicodeString& lines) {
   lines.Append("+----------+");
-  for (int k = 0; k < 7; ++k)
-    lines.Append("-");
+  for (int k = 0; k < 7; ++k) lines.Append("-");
   lines.Append("+");
-  for (int k = 0; k < 14; ++k)
-    lines.Append("-");
+  for (int k = 0; k < 14; ++k) lines.Append("-");
   lines.Append("+");
   lines.Append("\n");
 }
 
-} // namespace
+}  // namespace
 
 HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   const bool clean = fromClean != 0;
@@ -96,50 +88,41 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
   if (CheckRepTrace.IsActive()) {
     for (int i = 1; i <= n; ++i) {
-      ZAXCheckRule *rule = (*_RuleList)[i];
+      ZAXCheckRule* rule = (*_RuleList)[i];
       if (rule != nullptr)
-        _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i,
-                           rule->GetRuleCode().ConvertToChar());
+        _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
     }
   }
 
   const bool sizesFit = p == n && f == n && r == n && (!clean || c == n);
   if (!sizesFit) {
     if (clean) {
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Clean RuleList list size <%d>", n);
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Clean Priorities list size <%d>", p);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Fixable list size <%d>",
-                       f);
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Clean Corrected list size <%d>", c);
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Clean Rulecode list size <%d>", r);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean RuleList list size <%d>", n);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Priorities list size <%d>", p);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Fixable list size <%d>", f);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Corrected list size <%d>", c);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Rulecode list size <%d>", r);
       ZAX_CHKREP_TRACE(Error, "GlobalStatistics Clean Incompatible list size");
       if (_HtmFormat == 1)
-        _HtmLines.Append("<P><B><FONT COLOR=RED>Internal Error while building "
-                         "the Clean Synthetic report</B></FONT></P>");
+        _HtmLines.Append(
+            "<P><B><FONT COLOR=RED>Internal Error while building "
+            "the Clean Synthetic report</B></FONT></P>");
     } else {
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Check RuleList list size <%d>", n);
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Check Priorities list size <%d>", p);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Fixable list size <%d>",
-                       f);
-      ZAX_CHKREP_TRACE(Warning,
-                       "GlobalStatistics Check Rulecode list size <%d>", r);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check RuleList list size <%d>", n);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Priorities list size <%d>", p);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Fixable list size <%d>", f);
+      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Rulecode list size <%d>", r);
       ZAX_CHKREP_TRACE(Error, "GlobalStatistics Check Incompatible list size");
       if (_HtmFormat == 1)
-        _HtmLines.Append("<P><B><FONT COLOR=RED>Internal Error while building "
-                         "the Check Synthetic report</B></FONT></P>");
+        _HtmLines.Append(
+            "<P><B><FONT COLOR=RED>Internal Error while building "
+            "the Check Synthetic report</B></FONT></P>");
     }
     return E_FAIL;
   }
 
   ZAXListValZAXUnicodeString titles(9);
-  for (const char *key : kTitleKeys)
-    titles.Append(ReportMessage(key));
+  for (const char* key : kTitleKeys) titles.Append(ReportMessage(key));
   ZAXUnicodeString colour = zax_cln_internal::BannerColour();
   WriteBaseFormat(titles, fromClean, colour);
 
@@ -149,21 +132,17 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   LevelCounts levels[4];
   for (int k = 1; k <= n; ++k) {
     const int level = _PrioritiesList[k];
-    if (level < 0 || level > 3)
-      continue; // counted at no level
-    LevelCounts &counts = levels[level];
+    if (level < 0 || level > 3) continue;  // counted at no level
+    LevelCounts& counts = levels[level];
     const bool fixable = _FixableList[k] == 1;
     const bool corrected = clean && _CorrectedList[k] == 1;
     counts.errors += 1;
     counts.fixable += fixable ? 1 : 0;
     counts.corrected += corrected ? 1 : 0;
     const std::string_view code(_RuleCodeList[k].Utf8());
-    auto [slot, inserted] = counts.codeIndex.try_emplace(
-        code, static_cast<int>(counts.codes.size()));
-    if (inserted)
-      counts.codes.push_back(CodeCounts{k, 0, 0, 0});
-    CodeCounts &codeCounts =
-        counts.codes[static_cast<std::size_t>(slot->second)];
+    auto [slot, inserted] = counts.codeIndex.try_emplace(code, static_cast<int>(counts.codes.size()));
+    if (inserted) counts.codes.push_back(CodeCounts{k, 0, 0, 0});
+    CodeCounts& codeCounts = counts.codes[static_cast<std::size_t>(slot->second)];
     codeCounts.errors += 1;
     codeCounts.fixable += fixable ? 1 : 0;
     codeCounts.corrected += corrected ? 1 : 0;
@@ -174,41 +153,33 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   // found at the first done slot once a level has been written: its errors go
   // to that slot and get no row of their own.
   ZAXListValZAXUnicodeString codes;
-  const ZAXUnicodeString &levelTitle = titles[7];
+  const ZAXUnicodeString& levelTitle = titles[7];
   for (int level = 0; level <= 3; ++level) {
-    const LevelCounts &counts = levels[level];
-    if (counts.errors == 0)
-      continue;
+    const LevelCounts& counts = levels[level];
+    if (counts.errors == 0) continue;
     const bool doneCodeAbsorbed = codes.Size() != 0;
     ZAXUnicodeString levelText = NumText(level, "%1d");
     ZAXUnicodeString countText = NumText(counts.errors, "%1d");
-    ZAXUnicodeString valueText =
-        NumText(clean ? counts.corrected : counts.fixable, "%1d");
+    ZAXUnicodeString valueText = NumText(clean ? counts.corrected : counts.fixable, "%1d");
     if (_HtmFormat == 1) {
-      _HtmLines.Append("<TR><TD COLSPAN=2 BGCOLOR=" + colour + ">&nbsp " +
-                       levelTitle + " <B>" + levelText + "</B> <TD><CENTER>" +
-                       countText + "<TD><CENTER>" + valueText);
+      _HtmLines.Append("<TR><TD COLSPAN=2 BGCOLOR=" + colour + ">&nbsp " + levelTitle + " <B>" + levelText +
+                       "</B> <TD><CENTER>" + countText + "<TD><CENTER>" + valueText);
     }
     DrawBox(titles, levelText, countText, valueText);
 
-    for (const CodeCounts &codeCounts : counts.codes) {
-      const ZAXUnicodeString &code = _RuleCodeList[codeCounts.firstPosition];
-      if (doneCodeAbsorbed && code == kDoneCode)
-        continue;
+    for (const CodeCounts& codeCounts : counts.codes) {
+      const ZAXUnicodeString& code = _RuleCodeList[codeCounts.firstPosition];
+      if (doneCodeAbsorbed && code == kDoneCode) continue;
       const int position = codes.Append(code);
       ZAXUnicodeString errorsText = NumText(codeCounts.errors, "%1d");
-      ZAXUnicodeString codeValueText =
-          NumText(clean ? codeCounts.corrected : codeCounts.fixable, "%1d");
+      ZAXUnicodeString codeValueText = NumText(clean ? codeCounts.corrected : codeCounts.fixable, "%1d");
       if (_HtmFormat == 1) {
         const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
         if (!link.IsEmpty()) {
-          _HtmLines.Append("<TR><TD WIDTH=25><TD><A HREF = \"" +
-                           HtmlEscape(link) + "\">" + HtmlEscape(code) +
-                           "</A></FONT> <TD><CENTER>" + errorsText +
-                           "<TD><CENTER> " + codeValueText);
+          _HtmLines.Append("<TR><TD WIDTH=25><TD><A HREF = \"" + HtmlEscape(link) + "\">" + HtmlEscape(code) +
+                           "</A></FONT> <TD><CENTER>" + errorsText + "<TD><CENTER> " + codeValueText);
         } else {
-          _HtmLines.Append("<TR><TD WIDTH=25><TD>" + HtmlEscape(code) +
-                           "</FONT> <TD><CENTER>" + errorsText +
+          _HtmLines.Append("<TR><TD WIDTH=25><TD>" + HtmlEscape(code) + "</FONT> <TD><CENTER>" + errorsText +
                            "<TD><CENTER> " + codeValueText);
         }
       }
@@ -221,20 +192,15 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   }
 
   int fixableTotal = 0;
-  for (int k = 1; k <= _FixableList.Size(); ++k)
-    fixableTotal += _FixableList[k];
+  for (int k = 1; k <= _FixableList.Size(); ++k) fixableTotal += _FixableList[k];
   int correctedTotal = 0;
-  for (int k = 1; k <= _CorrectedList.Size(); ++k)
-    correctedTotal += _CorrectedList[k];
-  const ZAXUnicodeString total =
-      NumText(clean ? correctedTotal : fixableTotal, "%1d");
+  for (int k = 1; k <= _CorrectedList.Size(); ++k) correctedTotal += _CorrectedList[k];
+  const ZAXUnicodeString total = NumText(clean ? correctedTotal : fixableTotal, "%1d");
   const ZAXUnicodeString errorsTotal = NumText(n, "%1d");
-  const ZAXUnicodeString &totalTitle = clean ? titles[9] : titles[8];
+  const ZAXUnicodeString& totalTitle = clean ? titles[9] : titles[8];
   if (_HtmFormat == 1) {
-    _HtmLines.Append(ZAXUnicodeString(clean ? "<TR><TD COLSPAN=5 BGCOLOR="
-                                            : "<TR><TD COLSPAN=4 BGCOLOR=") +
-                     colour + ">" + totalTitle + ": <B> " + total + "/" +
-                     errorsTotal + " </TABLE>");
+    _HtmLines.Append(ZAXUnicodeString(clean ? "<TR><TD COLSPAN=5 BGCOLOR=" : "<TR><TD COLSPAN=4 BGCOLOR=") +
+                     colour + ">" + totalTitle + ": <B> " + total + "/" + errorsTotal + " </TABLE>");
   }
   _TxtLines.Append("\n\n");
   _TxtLines.Append(totalTitle + ":  " + total + "/" + errorsTotal);
@@ -249,11 +215,9 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
 }
 
 ZAXUnicodeString ZAXCheckReport::GetGlobalStat() {
-  if (_ObjectName == nullptr)
-    return ZAXUnicodeString();
+  if (_ObjectName == nullptr) return ZAXUnicodeString();
   std::ifstream in(_ObjectName);
-  if (!in.is_open())
-    return ZAXUnicodeString();
+  if (!in.is_open()) return ZAXUnicodeString();
 
   ZAXUnicodeString result = ReportMessage("CheckRep.Global.Results") + "$$";
   const ZAXUnicodeString level = ReportMessage("Level.Report.Title");
@@ -268,8 +232,7 @@ ZAXUnicodeString ZAXCheckReport::GetGlobalStat() {
     // reading after it.
     buffer[0] = '\0';
     in.getline(buffer, sizeof buffer);
-    ZAXUnicodeString line(
-        buffer); // the text up to a NUL byte, if the file holds one
+    ZAXUnicodeString line(buffer);  // the text up to a NUL byte, if the file holds one
     line += "$";
     if (state == 0 && line.SearchSubString(boxTop) >= 0) {
       state = 1;
@@ -283,30 +246,28 @@ ZAXUnicodeString ZAXCheckReport::GetGlobalStat() {
       (void)line.ReplaceAll(bar, "");
       result += line;
     }
-    if (state != 0 && line.SearchSubString(hash) >= 0)
-      break;
+    if (state != 0 && line.SearchSubString(hash) >= 0) break;
   }
   return result;
 }
 
-ZAXUnicodeString ZAXCheckReport::FormatGlobalStatBox(ZAXUnicodeString &count,
-                                                     ZAXUnicodeString &value) {
+ZAXUnicodeString ZAXCheckReport::FormatGlobalStatBox(ZAXUnicodeString& count, ZAXUnicodeString& value) {
   ZAXUnicodeString cells("  xxx  |     xxx      |");
-  for (const ZAXUnicodeString *number : {&count, &value}) {
+  for (const ZAXUnicodeString* number : {&count, &value}) {
     switch (number->GetLengthInChar()) {
-    case 1:
-      (void)cells.ReplaceSubString("x", *number);
-      (void)cells.ReplaceSubString("xx", "  ");
-      break;
-    case 2:
-      (void)cells.ReplaceSubString("xx", *number);
-      (void)cells.ReplaceSubString("x", " ");
-      break;
-    case 3:
-      (void)cells.ReplaceSubString("xxx", *number);
-      break;
-    default:
-      break; // empty, or too wide for its place
+      case 1:
+        (void)cells.ReplaceSubString("x", *number);
+        (void)cells.ReplaceSubString("xx", "  ");
+        break;
+      case 2:
+        (void)cells.ReplaceSubString("xx", *number);
+        (void)cells.ReplaceSubString("x", " ");
+        break;
+      case 3:
+        (void)cells.ReplaceSubString("xxx", *number);
+        break;
+      default:
+        break;  // empty, or too wide for its place
     }
   }
   return cells;
@@ -316,10 +277,8 @@ namespace {
 
 // The two numeric cells of a row and the line end; a number too wide for its
 // place gives the fallback cells, which do not keep the column widths.
-void AppendNumericCells(ZAXListValZAXUnicodeString &lines,
-                        const ZAXUnicodeString &cells,
-                        const ZAXUnicodeString &count,
-                        const ZAXUnicodeString &value) {
+void AppendNumericCells(ZAXListValZAXUnicodeString& lines, const ZAXUnicodeString& cells,
+                        const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
   if (cells.SearchSubString("x") >= 0) {
     lines.Append("   " + count + "   |      " + value + "       |");
   } else {
@@ -328,31 +287,24 @@ void AppendNumericCells(ZAXListValZAXUnicodeString &lines,
   lines.Append("\n");
 }
 
-} // namespace
+}  // namespace
 
-void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString &titles,
-                             ZAXUnicodeString &level, ZAXUnicodeString &count,
-                             ZAXUnicodeString &value) {
-  if (_TxtFormat == 0)
-    return;
+void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeString& level,
+                             ZAXUnicodeString& count, ZAXUnicodeString& value) {
+  if (_TxtFormat == 0) return;
   _TxtLines.Append("|  " + TitleAt(titles, 7) + " " + level + " |");
-  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count,
-                     value);
+  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
   AppendLevelBorder(_TxtLines);
 }
 
-void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString &count,
-                                    ZAXUnicodeString &value,
-                                    ZAXListValZAXUnicodeString &codes,
-                                    int position) {
-  if (_TxtFormat == 0)
-    return;
+void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString& count, ZAXUnicodeString& value,
+                                    ZAXListValZAXUnicodeString& codes, int position) {
+  if (_TxtFormat == 0) return;
   const ZAXUnicodeString code = TitleAt(codes, position);
   if (code.GetLengthInChar() == 6) {
     _TxtLines.Append("|  " + code + "  |");
   } else {
     _TxtLines.Append("|  " + code + "   |");
   }
-  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count,
-                     value);
+  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
 }
