@@ -41,21 +41,35 @@ TEST(PlatformUnicodeStringTest, SearchSubStringAnswersCodePointPositions) {
   }
 }
 
-// Catches a pattern that truncates wide numbers or mis-pads negative ones.
+// Catches a pattern that truncates wide numbers, mis-pads negative ones, or reaches snprintf unchecked.
 TEST(PlatformUnicodeStringTest, BuildFromNumFormatsLikePrintf) {
   const struct {
     const char* format;
     int number;
     const char* expected;
   } cases[] = {
-      {"%4d", 7, "   7"},          {"%4d", 12345, "12345"},
-      {"%4d", -12, " -12"},        {"%1d", 0, "0"},
-      {"%1d", 42, "42"},           {"%1d", -3, "-3"},
-      {"%5d", 123, "  123"},       {"%5d", -1234, "-1234"},
-      {"%5d", 1234567, "1234567"}, {"%d", INT_MIN, "-2147483648"},
+      {"%4d", 7, "   7"},
+      {"%4d", 12345, "12345"},
+      {"%4d", -12, " -12"},
+      {"%1d", 0, "0"},
+      {"%1d", 42, "42"},
+      {"%1d", -3, "-3"},
+      {"%5d", 123, "  123"},
+      {"%5d", -1234, "-1234"},
+      {"%5d", 1234567, "1234567"},
+      {"%d", INT_MIN, "-2147483648"},
+      {"[%03d]%%", 7, "[007]%"},
+      // Patterns that are not one int conversion would be undefined behaviour: they count as "%d".
+      {"%s", 5, "5"},
+      {"%ld", 5, "5"},
+      {"%d %d", 5, "5"},
+      {"no conversion", 5, "5"},
+      {"%*d", 5, "5"},
+      {"%", 5, "5"},
+      {nullptr, 5, "5"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.number));
+    SCOPED_TRACE(std::string(c.format != nullptr ? c.format : "(null)") + " " + std::to_string(c.number));
     ZAXUnicodeString built("previous content");
     EXPECT_EQ(Str(built.BuildFromNum(c.number, c.format)), c.expected);
     ZAXUnicodeString converted;

@@ -39,6 +39,27 @@ int CharCount(const std::string& text, std::size_t offset) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// True when `format` holds exactly one int conversion (%d, %i, %u, %x, %X, %o or %c, with flags,
+// width and precision given as digits, no length modifier) and otherwise only text and "%%".
+bool IsSingleIntFormat(const char* format) {
+  if (format == nullptr) return false;
+  int conversions = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    if (*p == '\0' || std::strchr("diuxXoc", *p) == nullptr) return false;
+    ++conversions;
+  }
+  return conversions == 1;
+}
+
 template <class Pred>
 std::string StripIf(const std::string& text, int mode, Pred pred) {
   switch (mode) {
@@ -116,8 +137,11 @@ int ZAXUnicodeString::SearchSubString(const ZAXUnicodeString& sub, int start, in
 }
 
 ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format) {
+  // The pattern is handed to snprintf with one int: any other pattern ("%s", "%ld", two conversions)
+  // would be undefined behaviour, so it is replaced by "%d".
+  if (!IsSingleIntFormat(format)) format = "%d";
   char buffer[256];
-  const int written = std::snprintf(buffer, sizeof buffer, format != nullptr ? format : "%d", number);
+  const int written = std::snprintf(buffer, sizeof buffer, format, number);
   _text = written < 0 ? "" : buffer;
   return *this;
 }
@@ -129,7 +153,9 @@ int ZAXUnicodeString::ConvertToNum(int* number, const char* format) const {
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(trimmed.c_str(), &end, 10);
-  if (errno != 0 || end == trimmed.c_str() || *end != '\0' || value < INT_MIN || value > INT_MAX) return 0;
+  if (errno != 0 || end == trimmed.c_str() || end != trimmed.c_str() + trimmed.size() || value < INT_MIN ||
+      value > INT_MAX)
+    return 0;
   *number = static_cast<int>(value);
   return 1;
 }
