@@ -127,6 +127,74 @@ TEST_F(WritersCheckTest, WholeTextReportOfASmallCheck) {
             "0111");
 }
 
+// The shipped catalogues: the same check gives the product's texts, and with the shipped titles every
+// line of the synthetic box is 35 characters wide; the box reads back from the file.
+TEST(WritersCheckShipped, WholeTextReportWithTheShippedCatalogues) {
+  zax_test::ScopedEnv message("CHECKREP_MESSAGE", nullptr);
+  zax_test::ScopedEnv path("ZAX_MSGCATALOG_PATH", nullptr);
+  zax_test::ScopedEnv language("ZAX_LANGUAGE", nullptr);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+  zax_test::TempDir dir;
+  const std::string file = dir.File("shipped.txt");
+  ZAXCheckReport report(file.c_str(), 0, 0);
+  ZAXCheckReportTestPeer(report).CreationDateAndVersion() = kDate;
+  writers_test::Register(report, kSmallCheck);
+  report.WriteAfterCheck(0);
+  const std::string box =
+      "+---------------------------------+\n"
+      "|        Global Results           |\n"
+      "+----------+----------------------+\n"
+      "|          |         Errors       |\n"
+      "+ Priority +-------+--------------+\n"
+      "|          | Found | Can be fixed |\n"
+      "+----------+-------+--------------+\n"
+      "|  Level 1 |  1    |     0        |\n"
+      "+----------+-------+--------------+\n"
+      "|  ERR02   |  1    |     0        |\n"
+      "+----------+-------+--------------+\n"
+      "|  Level 2 |  1    |     1        |\n"
+      "+----------+-------+--------------+\n"
+      "|  ERR01   |  1    |     1        |\n"
+      "+----------+-------+--------------+\n"
+      "|  Level 3 |  1    |     1        |\n"
+      "+----------+-------+--------------+\n"
+      "|  ERR01   |  1    |     1        |\n"
+      "+----------+-------+--------------+\n";
+  EXPECT_EQ(zax_test::ReadFile(file),
+            "Creation date: 2024-05-01 V5R20\n"
+            "###### Report For Check Process #####\n"
+            "Error   1 (ERR01) => Face is open\n"
+            "         --> Can be fixed.\n"
+            "         --> Priority Level : 2\n"
+            "\n"
+            "Error   2 (ERR02) => Edge too short\n"
+            "         --> Can not be fixed.\n"
+            "         --> Priority Level : 1\n"
+            "\n"
+            "Error   3 (ERR01) => Face is open again\n"
+            "         --> Can be fixed.\n"
+            "         --> Priority Level : 3\n"
+            "\n\n\n\n"
+            "###### End of Report For Check Process #####\n"
+            "\n\n" +
+                box +
+                "\n\n"
+                "Errors that can be fixed:  2/3\n"
+                "\n");
+  std::istringstream lines(box);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_EQ(line.size(), 35u) << line;
+  EXPECT_EQ(std::string(report.GetGlobalStat().ConvertToChar()),
+            "Global Results$$"
+            "  Level 1   1         0        $"
+            "  ERR02     1         0        $"
+            "  Level 2   1         1        $"
+            "  ERR01     1         1        $"
+            "  Level 3   1         1        $"
+            "  ERR01     1         1        $"
+            "$$Errors that can be fixed:  2/3$$$");
+}
+
 // Both formats: the HTML report has the HTML heads with links, the coloured
 // severities and the banners; the text report keeps text heads only.
 TEST_F(WritersCheckTest, HtmlReportOfASmallCheck) {
