@@ -396,3 +396,35 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Catches a shipped catalogue with a line the reader skips (a typo that silently drops a text).
+TEST(PlatformShippedCatalogTest, ShippedCataloguesParseWithoutWarnings) {
+  const std::filesystem::path folder = ZAX_TEST_SOURCE_DIR "/ZAXDataCompatibilityInfra/MessageCatalogs";
+  ZAXMsgCatalog::SetSearchPath(folder.c_str());
+  const zax_test::ScopedEnv language("ZAX_LANGUAGE", nullptr);
+  int files = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().stem().string();
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".msgcat" && extension != ".rsccat") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    const int before = ZAXMsgCatalog::GetParseCount();
+    testing::internal::CaptureStderr();
+    // A key that no catalogue holds: the answer tells whether the file was found at all.
+    const ZAXUnicodeString answer =
+        extension == ".msgcat"
+            ? ZAXMsgCatalog::BuildMessage(name.c_str(), "Platform.NoSuchKey", nullptr, 0, "absent")
+            : ZAXRscCatalog::BuildResource(name.c_str(), "Platform.NoSuchKey", nullptr, 0, "absent");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::string(answer.ConvertToChar()), "absent");
+    EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+  }
+  EXPECT_GT(files, 0);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+}
+
+}  // namespace
