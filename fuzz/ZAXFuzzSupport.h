@@ -19,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include "ZAXTrace.h"
+
 namespace zax_fuzz {
 
 // Turns the input bytes into choices, from the front. Once the input is used up every read answers 0,
@@ -155,6 +157,41 @@ inline int CodePoints(const std::string& text) {
   for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
   return count;
 }
+
+// Switches `trace` on (so that every trace line of the library is formatted and its arguments
+// evaluated) with a sink that drops the lines, or off.
+inline void SetTraceFormatting(ZAXTrace& trace, bool on) {
+  trace.SetLineSink(on ? [](void*, const char*) {} : static_cast<ZAXTrace::LineSink>(nullptr), nullptr);
+  trace.SetActive(on ? 1 : 0);
+}
+
+// Standard error sent to /dev/null while alive (for parsers that warn on every bad line); restored
+// at the end of the scope. A sanitizer report written meanwhile is lost, but the crash still ends
+// the run and libFuzzer still saves the input.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    _saved = dup(2);
+    FILE* null = std::fopen("/dev/null", "w");
+    if (null != nullptr) {
+      dup2(fileno(null), 2);
+      std::fclose(null);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (_saved >= 0) {
+      dup2(_saved, 2);
+      close(_saved);
+    }
+  }
+
+ private:
+  int _saved = -1;
+};
 
 }  // namespace zax_fuzz
 

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "ZAXFuzzSupport.h"
+#include "admin_list_target.h"
+#include "global_stat_target.h"
+#include "msg_catalog_target.h"
+#include "utility_strings_target.h"
 #include "value_string_target.h"
 
 namespace zax_fuzz {
@@ -15,7 +19,8 @@ struct Target {
 };
 
 inline const Target kTargets[] = {
-    {"value_string", RunValueString},
+    {"admin_list", RunAdminList},           {"global_stat", RunGlobalStat},   {"msg_catalog", RunMsgCatalog},
+    {"utility_strings", RunUtilityStrings}, {"value_string", RunValueString},
 };
 
 }  // namespace zax_fuzz

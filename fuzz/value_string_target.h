@@ -150,6 +150,13 @@ inline std::string RunValueString(const uint8_t* data, size_t size) {
     return Failure("<%s> does not parse back to %d", formatted.ConvertToChar(), number);
   }
 
+  // Any pattern at all: the platform must never hand a bad one to snprintf, and bounds the text.
+  const std::string pattern_text = pattern.substr(0, pattern.find('\0'));
+  ZAXUnicodeString anyFormat;
+  anyFormat.BuildFromNum(number, pattern_text.c_str());
+  if (anyFormat.GetLengthInByte() > 255)
+    return Failure("BuildFromNum gave %d bytes", anyFormat.GetLengthInByte());
+
   // Concatenation and equality.
   const ZAXUnicodeString joined = s + sub;
   if (joined.Utf8() != text + pattern) return Failure("operator+ lost bytes");
