@@ -4,9 +4,11 @@
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CheckRepStaticInfo.h"
@@ -130,10 +132,17 @@ ZAXICleanObject* CleanInterfaceOf(ZAXBaseUnknown* component) {
   return static_cast<ZAXICleanObject*>(answer);
 }
 
+// `number` in decimal, as "%d" writes it.
 ZAXUnicodeString Decimal(int number) {
-  ZAXUnicodeString text;
-  text.BuildFromNum(number, "%d");
-  return text;
+  char digits[16];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
+  return ZAXUnicodeString(digits, static_cast<std::size_t>(written.ptr - digits));
+}
+
+// Appends `value` to `list` without copying it (the lists are large during a run).
+void AppendMoved(ZAXListValZAXUnicodeString& list, ZAXUnicodeString&& value) {
+  list.Append(ZAXUnicodeString());
+  list[list.Size()] = std::move(value);
 }
 
 // The message added to a pair that cannot be fixed: "ERR_UNFIXED" of the report catalogue, loaded on
@@ -202,9 +211,22 @@ void ZAXCheckReport::LaunchClean() {
         link.IsEmpty() ? HtmlEscape(code)
                        : "<A HREF = \"" + HtmlEscape(link) + "\">" + HtmlEscape(code) + "</A>";
     const ZAXUnicodeString number = Decimal(i);
-    _MessageList->Append(ruleHash + " " + number + " (" + code + ") => ");
-    _HtmMessageList.Append("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" + ruleHash + " " + number +
-                           " (" + htmlLabel + ")</FONT></B><TD> => ");
+    // "%s %d (%s) => " and its HTML row, each built in one growing string.
+    ZAXUnicodeString line(ruleHash);
+    line += " ";
+    line += number;
+    line += " (";
+    line += code;
+    line += ") => ";
+    AppendMoved(*_MessageList, std::move(line));
+    ZAXUnicodeString row("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>");
+    row += ruleHash;
+    row += " ";
+    row += number;
+    row += " (";
+    row += htmlLabel;
+    row += ")</FONT></B><TD> => ";
+    AppendMoved(_HtmMessageList, std::move(row));
 
     const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
     ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", i, code.ConvertToChar(),
