@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZAXCatalogStore.h"
@@ -54,10 +55,13 @@ void AppendFolders(const char* list, std::vector<std::string>& folders) {
 std::string InstalledDataFolder() {
   Dl_info info{};
   if (dladdr(&kLibraryAnchor, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return "";
+  // Paths are built from string rvalues only: the templated path constructors would add weak
+  // symbols with deduced return types to the library's dynamic symbol table.
   std::error_code error;
-  std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);
-  if (error) library = info.dli_fname;
-  return library.parent_path().string() + "/../" ZAX_INSTALL_DATA_SUBDIR "/msgcatalog";
+  std::filesystem::path library(std::string(info.dli_fname));
+  std::filesystem::path absolute = std::filesystem::absolute(library, error);
+  if (error) absolute = std::move(library);
+  return absolute.parent_path().string() + "/../" ZAX_INSTALL_DATA_SUBDIR "/msgcatalog";
 }
 
 // REQUIRES: the cache mutex is held.
@@ -78,7 +82,7 @@ std::vector<std::string> SearchFolders(const CatalogCache& cache) {
 
 bool IsRegularFile(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::is_regular_file(std::filesystem::path(std::string(path)), error);
 }
 
 // The first file of the catalogue on the search path, language subfolder first; "" when none. REQUIRES: the
