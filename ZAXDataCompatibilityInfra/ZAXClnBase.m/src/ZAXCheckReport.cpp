@@ -88,9 +88,9 @@ struct ZAXCheckReport::SharedRules {
   // (objects released, rules deleted or left to the group, lists, counter,
   // severity counts, name, active codes, authorised severities) and leaves the
   // pointers null. Module-wide state is not touched.
-  static void ReleaseOwned(ZAXCheckReport& report);
+  __attribute__((visibility("hidden"))) static void ReleaseOwned(ZAXCheckReport& report);
   // Makes `to`, which owns nothing, a copy of `from`.
-  static void CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from);
+  __attribute__((visibility("hidden"))) static void CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from);
 };
 
 void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
