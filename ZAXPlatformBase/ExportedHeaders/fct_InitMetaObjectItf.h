@@ -1,8 +1,9 @@
 // Initialisation of the meta-object of a component-model interface.
 //
 // An interface creates its meta-object once, under om_guard, with fct_InitMetaObjectItf and then
-// completes it with fct_InitMetaObjectItfEpilog. The platform counts both calls per identifier so that
-// callers (tests in practice) can check that an interface was initialised exactly once. Thread-safe.
+// completes it with fct_InitMetaObjectItfEpilog. The platform counts both calls per identifier
+// (ZAXFillDictionary::InitMetaObjectItfCount) so that callers, tests in practice, can check that an
+// interface was initialised exactly once. Thread-safe.
 #pragma once
 
 #include "GUID.h"
@@ -23,7 +24,4 @@ ZAX_PLATFORM_EXPORT ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaC
 ZAX_PLATFORM_EXPORT HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkName,
                                                         const IID& iid);
 
-// How many meta-objects fct_InitMetaObjectItf created for `iid` since the process started.
-ZAX_PLATFORM_EXPORT int fct_InitMetaObjectItfCount(const IID& iid);
-// How many successful fct_InitMetaObjectItfEpilog calls were made for `iid`.
-ZAX_PLATFORM_EXPORT int fct_InitMetaObjectItfEpilogCount(const IID& iid);
+// The counts of both calls per identifier are kept by ZAXFillDictionary (see ZAXFillDictionary.h).

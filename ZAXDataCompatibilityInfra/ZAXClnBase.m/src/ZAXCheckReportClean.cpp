@@ -4,8 +4,8 @@
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -135,8 +135,8 @@ ZAXICleanObject* CleanInterfaceOf(ZAXBaseUnknown* component) {
 // `number` in decimal, as "%d" writes it.
 ZAXUnicodeString Decimal(int number) {
   char digits[16];
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), number);
-  return ZAXUnicodeString(digits, static_cast<std::size_t>(written.ptr - digits));
+  const int length = std::snprintf(digits, sizeof(digits), "%d", number);
+  return ZAXUnicodeString(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
 // Appends `value` to `list` without copying it (the lists are large during a run).

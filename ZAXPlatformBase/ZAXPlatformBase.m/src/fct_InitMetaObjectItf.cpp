@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ZAXFillDictionary.h"
 #include "ZAXMetaClass.h"
 #include "om_guard.h"
 
@@ -50,12 +51,13 @@ HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkNam
   return S_OK;
 }
 
-int fct_InitMetaObjectItfCount(const IID& iid) {
+// The counters live with the initialisation; the dictionary only publishes them.
+int ZAXFillDictionary::InitMetaObjectItfCount(const IID& iid) {
   om_guard guard;
   return CountsOf(iid).created;
 }
 
-int fct_InitMetaObjectItfEpilogCount(const IID& iid) {
+int ZAXFillDictionary::InitMetaObjectItfEpilogCount(const IID& iid) {
   om_guard guard;
   return CountsOf(iid).completed;
 }
