@@ -1,5 +1,5 @@
-// The base check rule (defaults, copies) and the typed rule list (delegation to
-// the untyped collection, positions from 1, no ownership of the rules).
+// The base check rule (defaults, copies) and the typed rule list (delegation to the untyped collection,
+// positions from 1, no ownership of the rules).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,8 +37,8 @@ int ByCode(ZAXCheckRule* a, ZAXCheckRule* b) {
   return std::string(a->GetRuleCode().ConvertToChar()).compare(b->GetRuleCode().ConvertToChar());
 }
 
-// Catches a default that differs from what the reports rely on (a domain other
-// than 1 would make the report refuse every plain rule).
+// Catches a default that differs from what the reports rely on (a domain other than 1 would make the report
+// refuse every plain rule).
 TEST(CheckRuleTest, RuleDefaultsAreNeutral) {
   ZAXCheckRule rule;
   zax_test::CountingComponent object;
@@ -78,8 +78,7 @@ TEST(CheckRuleTest, RuleCopiesEveryMember) {
   EXPECT_EQ(source.GetErrorMessage(), "full text");
 }
 
-// Catches a Locate that is 0-based, ignores its start position, or reports a
-// miss as other than 0.
+// Catches a Locate that is 0-based, ignores its start position, or reports a miss as other than 0.
 TEST(CheckRuleTest, RuleListLocatesFromPositionOne) {
   NotingRule a("A"), b("B"), c("C");
   ZAXListPtrZAXCheckRule list;
@@ -114,9 +113,8 @@ TEST(CheckRuleTest, RuleListNeverOwnsItsRules) {
   EXPECT_FALSE(deleted[0] || deleted[1] || deleted[2]);
 }
 
-// Catches a typed operation that loses or reorders pointers on the way to the
-// untyped collection: resize with null, writes through operator[], insertion,
-// removals, sorting, copies and comparison.
+// Catches a typed operation that loses or reorders pointers on the way to the untyped collection: resize with
+// null, writes through operator[], insertion, removals, sorting, copies and comparison.
 TEST(CheckRuleTest, RuleListOperationsDelegate) {
   NotingRule a("A"), b("B"), c("C"), d("D");
   ZAXCheckRule* array[] = {&c, &a, &b};

@@ -1,7 +1,6 @@
-// The report's construction, accessors, destruction and copies: initial values,
-// environment, module-wide resets, and ownership of rules and objects (each
-// rule deleted once, each object released once, whichever of a report and its
-// copies goes first).
+// The report's construction, accessors, destruction and copies: initial values, environment, module-wide
+// resets, and ownership of rules and objects (each rule deleted once, each object released once, whichever of
+// a report and its copies goes first).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +32,7 @@ std::string Join(const EventLog& log) {
   return text;
 }
 
-// A rule that logs its deletion; it can also count deletions so that a double
-// delete shows.
+// A rule that logs its deletion; it can also count deletions so that a double delete shows.
 class LoggedRule : public ZAXCheckRule {
  public:
   LoggedRule(const char* code, EventLog* log) : _log(log) {
@@ -47,8 +45,7 @@ class LoggedRule : public ZAXCheckRule {
   EventLog* _log;
 };
 
-// A component that logs its releases; the test keeps its own reference, so it
-// is never freed by the report.
+// A component that logs its releases; the test keeps its own reference, so it is never freed by the report.
 class LoggedObject : public zax_test::CountingComponent {
  public:
   LoggedObject(const char* name, EventLog* log) : _label(name), _log(log) {}
@@ -79,8 +76,7 @@ struct CleanEnvironment {
   zax_test::ScopedEnv qrb{"QRB_UTK_OUT", nullptr};
 };
 
-// Catches a wrong initial value of any member that the later operations start
-// from.
+// Catches a wrong initial value of any member that the later operations start from.
 TEST(ReportLifecycleTest, LifecycleDefaultsWithoutName) {
   CleanEnvironment env;
   ZAXCheckReport report(nullptr, 1, 0);
@@ -118,8 +114,7 @@ TEST(ReportLifecycleTest, LifecycleDefaultsWithoutName) {
   EXPECT_EQ(report.GetLinkManager().IsNull(), 1);
 }
 
-// Catches a name that is not copied (the caller's buffer may go away) and a
-// wrong file switch.
+// Catches a name that is not copied (the caller's buffer may go away) and a wrong file switch.
 TEST(ReportLifecycleTest, LifecycleNameIsCopiedAndFileSwitchRead) {
   CleanEnvironment env;
   std::string name = "/tmp/report.txt";
@@ -133,8 +128,7 @@ TEST(ReportLifecycleTest, LifecycleNameIsCopiedAndFileSwitchRead) {
   EXPECT_EQ(ZAXCheckReportTestPeer(other).WriteReportFile(), 0);
 }
 
-// Catches a constructor whose trace lines differ from the documented ones or do
-// not nest.
+// Catches a constructor whose trace lines differ from the documented ones or do not nest.
 TEST(ReportLifecycleTest, LifecycleConstructorTrace) {
   CleanEnvironment env;
   (void)ChkRepRgIncr(INT_MIN);
@@ -152,8 +146,7 @@ TEST(ReportLifecycleTest, LifecycleConstructorTrace) {
             "<-- ZAXCheckReport:ZAXCheckReport\n");
 }
 
-// Catches a repair-only setting that maps values other than 2 and 3, or maps
-// them wrongly.
+// Catches a repair-only setting that maps values other than 2 and 3, or maps them wrongly.
 TEST(ReportLifecycleTest, LifecycleFixableOnlyMapping) {
   CleanEnvironment env;
   const struct {
@@ -167,8 +160,7 @@ TEST(ReportLifecycleTest, LifecycleFixableOnlyMapping) {
   }
 }
 
-// Catches a message level read with atoi's undefined overflow, or not read at
-// each construction.
+// Catches a message level read with atoi's undefined overflow, or not read at each construction.
 TEST(ReportLifecycleTest, LifecycleMessageLevelFromEnvironment) {
   CleanEnvironment env;
   const struct {
@@ -226,8 +218,7 @@ TEST(ReportLifecycleTest, LifecycleTestedRuleModeIsNeverCleared) {
   EXPECT_EQ(zi::_TestedRuleMode, 1);
 }
 
-// Catches module-wide guard state that survives a new report or the end of a
-// report.
+// Catches module-wide guard state that survives a new report or the end of a report.
 TEST(ReportLifecycleTest, LifecycleResetsModuleWideState) {
   CleanEnvironment env;
   (void)ChkRepRgIncr(INT_MIN);
@@ -267,8 +258,7 @@ TEST(ReportLifecycleTest, LifecycleResetsModuleWideState) {
   document->Release();
 }
 
-// Catches setters that store into the wrong member, or take or drop references
-// they must not.
+// Catches setters that store into the wrong member, or take or drop references they must not.
 TEST(ReportLifecycleTest, LifecycleSettersAndLinkManager) {
   CleanEnvironment env;
   ZAXCheckReport report(nullptr, 1, 0);
@@ -310,8 +300,8 @@ void Activate(ZAXCheckReport& report, std::initializer_list<const char*> codes) 
   }
 }
 
-// Registers three pairs on objects A, B, C with rules r1, r2, r3 (and activates the codes of the
-// other tests' rules).
+// Registers three pairs on objects A, B, C with rules r1, r2, r3 (and activates the codes of the other tests'
+// rules).
 void RegisterThree(ZAXCheckReport& report, EventLog& log, LoggedObject& a, LoggedObject& b, LoggedObject& c) {
   Activate(report, {"r1", "r2", "r3", "s4", "k4", "t1"});
   report.AddRuleAndObject(new LoggedRule("r1", &log), &a);
@@ -319,8 +309,8 @@ void RegisterThree(ZAXCheckReport& report, EventLog& log, LoggedObject& a, Logge
   report.AddRuleAndObject(new LoggedRule("r3", &log), &c);
 }
 
-// Catches a destructor that misses, repeats or misorders a release or a delete
-// (objects first to last, then rules last to first).
+// Catches a destructor that misses, repeats or misorders a release or a delete (objects first to last, then
+// rules last to first).
 TEST(ReportLifecycleTest, LifecycleDestructorReleasesInOrder) {
   CleanEnvironment env;
   EventLog log;
@@ -335,8 +325,7 @@ TEST(ReportLifecycleTest, LifecycleDestructorReleasesInOrder) {
   EXPECT_EQ(a.GetRefCount() + b.GetRefCount() + c.GetRefCount(), 3u);
 }
 
-// The parts of a report rendered in one text, to compare a copy with its
-// source.
+// The parts of a report rendered in one text, to compare a copy with its source.
 std::string Render(ZAXCheckReport& report) {
   ZAXCheckReportTestPeer peer(report);
   std::string text = std::string("name=") + (peer.ObjectName() != nullptr ? peer.ObjectName() : "(null)");
@@ -374,8 +363,8 @@ void Fill(ZAXCheckReport& report) {
   report.SetSreamQuality(quality);
 }
 
-// Catches a copy that shares an owned part with its source (a double free, or a
-// change through one seen through the other), or that misses a member.
+// Catches a copy that shares an owned part with its source (a double free, or a change through one seen
+// through the other), or that misses a member.
 TEST(ReportLifecycleTest, LifecycleCopyIsDeep) {
   CleanEnvironment env;
   EventLog log;
@@ -405,9 +394,8 @@ TEST(ReportLifecycleTest, LifecycleCopyIsDeep) {
   EXPECT_EQ(a.GetRefCount(), 3u);
 }
 
-// Catches a rule deleted twice (once per report) or an object released
-// unevenly, whichever of a report and its copy (by construction or by
-// assignment) is destroyed first, also with rules registered by either after
+// Catches a rule deleted twice (once per report) or an object released unevenly, whichever of a report and
+// its copy (by construction or by assignment) is destroyed first, also with rules registered by either after
 // the copy.
 TEST(ReportLifecycleTest, LifecycleCopiesShareRulesOnce) {
   CleanEnvironment env;
@@ -453,8 +441,8 @@ TEST(ReportLifecycleTest, LifecycleCopiesShareRulesOnce) {
   }
 }
 
-// Catches an assignment that leaks what the target held, and a self-assignment
-// that frees what it then copies.
+// Catches an assignment that leaks what the target held, and a self-assignment that frees what it then
+// copies.
 TEST(ReportLifecycleTest, LifecycleAssignmentReleasesTargetFirst) {
   CleanEnvironment env;
   EventLog log;

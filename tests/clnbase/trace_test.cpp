@@ -1,6 +1,5 @@
-// The module trace: line layout byte for byte, nesting and its cap, truncation,
-// clamping of the depth, null formats, and the call-site convention of
-// ZAX_CHKREP_TRACE.
+// The module trace: line layout byte for byte, nesting and its cap, truncation, clamping of the depth, null
+// formats, and the call-site convention of ZAX_CHKREP_TRACE.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,8 +20,7 @@ class TraceTest : public ::testing::Test {
   zax_test::TraceCapture capture{CheckRepTrace};
 };
 
-// A null pointer the compiler cannot see as a literal, so that the format check
-// does not reject it.
+// A null pointer the compiler cannot see as a literal, so that the format check does not reject it.
 const char* volatile gNullFormat = nullptr;
 
 // Catches a wrong prefix, indentation or depth move for any of the five kinds.
@@ -43,8 +41,7 @@ TEST_F(TraceTest, TraceLayoutOfEveryKindNests) {
   EXPECT_EQ(Depth(), 0);
 }
 
-// Catches an indentation that keeps growing past depth 9 or an asymmetric way
-// back out.
+// Catches an indentation that keeps growing past depth 9 or an asymmetric way back out.
 TEST_F(TraceTest, TraceIndentationCapsAtNineLevels) {
   std::string expected;
   for (int i = 1; i <= 12; ++i) {
@@ -61,9 +58,8 @@ TEST_F(TraceTest, TraceIndentationCapsAtNineLevels) {
   EXPECT_EQ(Depth(), 0);
 }
 
-// Catches an off-by-one in the bound of the message (a line longer than 254
-// characters, a cut that depends on the wrong indentation, or a missing
-// terminator).
+// Catches an off-by-one in the bound of the message (a line longer than 254 characters, a cut that depends on
+// the wrong indentation, or a missing terminator).
 TEST_F(TraceTest, TraceLongMessageIsCutAtTheLineBound) {
   const std::string message(300, 'x');
   struct Case {
@@ -88,8 +84,7 @@ TEST_F(TraceTest, TraceLongMessageIsCutAtTheLineBound) {
   }
 }
 
-// Catches a depth that goes negative on an unbalanced Leave or Error, which
-// would shift every later line.
+// Catches a depth that goes negative on an unbalanced Leave or Error, which would shift every later line.
 TEST_F(TraceTest, TraceUnbalancedLeaveStaysAtDepthZero) {
   _ZDCChkRepTraceLeave("gone");
   _ZDCChkRepTraceError("failed");
@@ -98,8 +93,7 @@ TEST_F(TraceTest, TraceUnbalancedLeaveStaysAtDepthZero) {
   EXPECT_EQ(Depth(), 1);
 }
 
-// Catches a null format that is formatted (a crash) or that fails to move the
-// depth of Enter/Leave.
+// Catches a null format that is formatted (a crash) or that fails to move the depth of Enter/Leave.
 TEST_F(TraceTest, TraceNullFormatsWriteNothing) {
   _ZDCChkRepTraceEnter(gNullFormat);
   EXPECT_EQ(Depth(), 1);
@@ -115,8 +109,7 @@ TEST_F(TraceTest, TraceNullFormatsWriteNothing) {
   EXPECT_TRUE(capture.Lines().empty());
 }
 
-// Catches ChkRepRgIncr storing a negative depth, writing a line, or overflowing
-// at the top.
+// Catches ChkRepRgIncr storing a negative depth, writing a line, or overflowing at the top.
 TEST_F(TraceTest, TraceRgIncrClampsTheDepth) {
   struct Case {
     int start;
@@ -136,8 +129,7 @@ TEST_F(TraceTest, TraceRgIncrClampsTheDepth) {
   EXPECT_TRUE(capture.Lines().empty());
 }
 
-// Catches a macro that evaluates its arguments, writes, or moves the depth
-// while the trace is off.
+// Catches a macro that evaluates its arguments, writes, or moves the depth while the trace is off.
 TEST_F(TraceTest, TraceMacroSkipsArgumentsWhileOff) {
   int evaluated = 0;
   auto costly = [&evaluated] { return ++evaluated; };

@@ -1,9 +1,8 @@
 // The module's five trace line writers and the nesting depth they share.
 //
-// A line is built in a 256-byte stack buffer: 2 blanks per nesting level (the
-// level capped at 9), a four-character prefix, then the message bounded so that
-// the whole line holds at most 254 characters. No allocation, no lock: the
-// depth is a plain module-wide integer (see CheckRepTrace.h).
+// A line is built in a 256-byte stack buffer: 2 blanks per nesting level (the level capped at 9), a
+// four-character prefix, then the message bounded so that the whole line holds at most 254 characters. No
+// allocation, no lock: the depth is a plain module-wide integer (see CheckRepTrace.h).
 #include "CheckRepTrace.h"
 
 #include <climits>
@@ -13,8 +12,7 @@
 
 namespace zax_cln_internal {
 
-// Nesting depth of the trace; never below 0. Hidden: other modules move it
-// through ChkRepRgIncr.
+// Nesting depth of the trace; never below 0. Hidden: other modules move it through ChkRepRgIncr.
 int ChkRepTraceDepth = 0;
 
 }  // namespace zax_cln_internal
@@ -29,9 +27,8 @@ constexpr int kPrefixLength = 4;
 // Room for the whole line including its terminator: 255 of the 256 bytes.
 constexpr int kLineRoom = kLineBufferSize - 1;
 
-// Stores `value` as the depth, 0 instead when it is 0 or less, INT_MAX when it
-// does not fit an int. Answers the stored depth. Taking a long long keeps every
-// sum of an int depth and an int delta exact.
+// Stores `value` as the depth, 0 instead when it is 0 or less, INT_MAX when it does not fit an int. Answers
+// the stored depth. Taking a long long keeps every sum of an int depth and an int delta exact.
 int StoreDepth(long long value) {
   if (value <= 0) value = 0;
   if (value > INT_MAX) value = INT_MAX;
@@ -39,8 +36,8 @@ int StoreDepth(long long value) {
   return ChkRepTraceDepth;
 }
 
-// Formats one line at `depth` with `prefix` (exactly kPrefixLength characters)
-// and hands it to the trace object. The platform's answer is ignored.
+// Formats one line at `depth` with `prefix` (exactly kPrefixLength characters) and hands it to the trace
+// object. The platform's answer is ignored.
 void WriteLine(int depth, const char* prefix, const char* format, va_list args) {
   char line[kLineBufferSize];
   const int indent = 2 * (depth < kMaxIndentLevel ? depth : kMaxIndentLevel);
@@ -48,8 +45,8 @@ void WriteLine(int depth, const char* prefix, const char* format, va_list args) 
   std::memcpy(line + indent, prefix, kPrefixLength);
   char* message = line + indent + kPrefixLength;
   const std::size_t room = static_cast<std::size_t>(kLineRoom - (indent + kPrefixLength));
-  // vsnprintf truncates and terminates; on an encoding error the buffer content
-  // is unspecified, so the message is dropped rather than trusted.
+  // vsnprintf truncates and terminates; on an encoding error the buffer content is unspecified, so the
+  // message is dropped rather than trusted.
   if (std::vsnprintf(message, room, format, args) < 0) *message = '\0';
   (void)CheckRepTrace.TraPutLN(line);
 }

@@ -1,13 +1,11 @@
-// The check report's lifecycle (construction, copying, destruction), its plain
-// accessors, and the registration of violations with the queries on them.
+// The check report's lifecycle (construction, copying, destruction), its plain accessors, and the
+// registration of violations with the queries on them.
 //
-// Copies: every owned part is copied deeply except the rules, which cannot be
-// copied without slicing the derived rules. A report and its copies own their
-// rules together through SharedRules: a group that every report starts alone
-// in, that a copy joins, and that holds every rule registered by any member
-// while it has more than one. The last member destroyed deletes them all, once
-// each. A report that stays alone deletes its own rules, from the last position
-// to the first.
+// Copies: every owned part is copied deeply except the rules, which cannot be copied without slicing the
+// derived rules. A report and its copies own their rules together through SharedRules: a group that every
+// report starts alone in, that a copy joins, and that holds every rule registered by any member while it has
+// more than one. The last member destroyed deletes them all, once each. A report that stays alone deletes its
+// own rules, from the last position to the first.
 #include "ZAXCheckReport.h"
 
 #include <climits>
@@ -38,9 +36,8 @@ char* CopyName(const char* text) {
   return copy;
 }
 
-// The leading decimal integer of `text` as strtol reads it (blanks, sign,
-// digits), clamped to the range of int; 0 when the text starts with no number.
-// Unlike atoi, defined for every text.
+// The leading decimal integer of `text` as strtol reads it (blanks, sign, digits), clamped to the range of
+// int; 0 when the text starts with no number. Unlike atoi, defined for every text.
 int LeadingInt(const char* text) {
   const long value = std::strtol(text, nullptr, 10);
   if (value > INT_MAX) return INT_MAX;
@@ -48,10 +45,9 @@ int LeadingInt(const char* text) {
   return static_cast<int>(value);
 }
 
-// A new dictionary of the same dimension whose values are new heap copies of
-// the codes of `from`. The key of every entry is its value (the report's
-// convention), so the values rebuild the keys; an entry without a value has no
-// recoverable key and is not copied.
+// A new dictionary of the same dimension whose values are new heap copies of the codes of `from`. The key of
+// every entry is its value (the report's convention), so the values rebuild the keys; an entry without a
+// value has no recoverable key and is not copied.
 ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& from) {
   auto* copy = new ZAXHashDicZAXUnicodeString(from.GetDimension());
   ZAXHashCodeIter it(from);
@@ -63,9 +59,8 @@ ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& fr
   return copy;
 }
 
-// The rule at a 1-based position of `list`, or null when the list is absent or
-// the position is out of range. Reads through the collection's untyped access
-// (see ZAXListPtrZAXCheckRule.cpp).
+// The rule at a 1-based position of `list`, or null when the list is absent or the position is out of range.
+// Reads through the collection's untyped access (see ZAXListPtrZAXCheckRule.cpp).
 ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
   if (list == nullptr || position < 1 || position > list->Size()) return nullptr;
   return (*list)[position];
@@ -73,21 +68,19 @@ ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
 
 }  // namespace
 
-// The group of a report and its copies, and the two steps that copying and
-// destruction share. Being a member of the report, it reaches the report's
-// private parts.
+// The group of a report and its copies, and the two steps that copying and destruction share. Being a member
+// of the report, it reaches the report's private parts. Its operations are hidden: they are no part of the
+// exported class.
 struct ZAXCheckReport::SharedRules {
   // Number of reports of the group still alive.
   int members = 0;
-  // The rules registered by any member while the group had more than one, and
-  // those every member held when it was copied; each deleted once when the last
-  // member goes.
+  // The rules registered by any member while the group had more than one, and those every member held when it
+  // was copied; each deleted once when the last member goes.
   std::unordered_set<ZAXCheckRule*> rules;
 
-  // Frees what `report` owns in the order of the destructor's first six steps
-  // (objects released, rules deleted or left to the group, lists, counter,
-  // severity counts, name, active codes, authorised severities) and leaves the
-  // pointers null. Module-wide state is not touched.
+  // Frees what `report` owns in the order of the destructor's first six steps (objects released, rules
+  // deleted or left to the group, lists, counter, severity counts, name, active codes, authorised severities)
+  // and leaves the pointers null. Module-wide state is not touched.
   __attribute__((visibility("hidden"))) static void ReleaseOwned(ZAXCheckReport& report);
   // Makes `to`, which owns nothing, a copy of `from`.
   __attribute__((visibility("hidden"))) static void CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from);
@@ -107,8 +100,8 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
   report._SharedRules = nullptr;
   const bool last = group == nullptr || --group->members <= 0;
   if (report._RuleList != nullptr) {
-    // Positions are read and cleared through the untyped collection, never
-    // through the typed reference of ZAXListPtrZAXCheckRule::operator[].
+    // Positions are read and cleared through the untyped collection, never through the typed reference of
+    // ZAXListPtrZAXCheckRule::operator[].
     ZAXRawCollPV& rules = *report._RuleList;
     for (int i = rules.Size(); i >= 1; --i) {
       auto* rule = static_cast<ZAXCheckRule*>(rules[i]);
@@ -123,8 +116,7 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
     report._RuleList = nullptr;
   }
   if (last && group != nullptr) {
-    // Rules of members already gone, registered after the copy and not held by
-    // this report.
+    // Rules of members already gone, registered after the copy and not held by this report.
     for (ZAXCheckRule* rule : group->rules) delete rule;
     delete group;
   }
@@ -157,10 +149,9 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
     }
   }
   if (from._RuleList != nullptr) to._RuleList = new ZAXListPtrZAXCheckRule(*from._RuleList);
-  // Join the source's group (a group is a separate object: joining it leaves
-  // the source unchanged). The rules the source holds now become the group's,
-  // whoever of the two is destroyed first. Every live report is in a group (its
-  // constructor founds one, a copy joins one).
+  // Join the source's group (a group is a separate object: joining it leaves the source unchanged). The rules
+  // the source holds now become the group's, whoever of the two is destroyed first. Every live report is in a
+  // group (its constructor founds one, a copy joins one).
   ZAX_FATAL_CHECK(from._SharedRules != nullptr);
   SharedRules* group = from._SharedRules;
   if (from._RuleList != nullptr) {
@@ -206,8 +197,7 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
   to._ErrorRepository = from._ErrorRepository;
 }
 
-// ---- Lifecycle
-// ------------------------------------------------------------------------------------
+// ---- Lifecycle ------------------------------------------------------------------------------------
 
 ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly)
     : _ObjectList(nullptr),
@@ -321,8 +311,7 @@ ZAXCheckReport::~ZAXCheckReport() {
   _DocModifiedCodes.RemoveAll();
 }
 
-// ---- Plain accessors
-// ------------------------------------------------------------------------------
+// ---- Plain accessors ------------------------------------------------------------------------------
 
 ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() { return _ObjectList; }
 
@@ -361,8 +350,7 @@ void ZAXCheckReport::SetRUXMode(short mode) {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetRUXMode %d", static_cast<int>(mode));
 }
 
-// ---- Registering violations and querying them
-// ----------------------------------------------------
+// ---- Registering violations and querying them ----------------------------------------------------
 
 void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) {
   if (rule == nullptr || object == nullptr) return;
@@ -380,8 +368,7 @@ void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object
 
   if (_RuleList == nullptr) _RuleList = new ZAXListPtrZAXCheckRule(0);
   (void)_RuleList->Append(rule);
-  // Alone, the report's own list is enough to delete the rule; in a group, the
-  // group must know it.
+  // Alone, the report's own list is enough to delete the rule; in a group, the group must know it.
   if (_SharedRules != nullptr && _SharedRules->members > 1) _SharedRules->rules.insert(rule);
 
   if (_ObjectList == nullptr) _ObjectList = new ZAXListPtrZAXBaseUnknown(0);

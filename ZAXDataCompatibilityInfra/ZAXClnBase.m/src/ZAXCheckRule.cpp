@@ -1,5 +1,4 @@
-// The base check rule: plain members that derived rules fill, and neutral
-// virtual operations.
+// The base check rule: plain members that derived rules fill, and neutral virtual operations.
 #include "ZAXCheckRule.h"
 
 #include <utility>

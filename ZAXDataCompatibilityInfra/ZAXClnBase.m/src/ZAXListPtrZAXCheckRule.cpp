@@ -1,13 +1,10 @@
-// Typed list of check-rule pointers over the platform's untyped pointer
-// collection.
+// Typed list of check-rule pointers over the platform's untyped pointer collection.
 //
-// Every operation hands its work to ZAXRawCollPV, converting ZAXCheckRule* to
-// and from void* (a static conversion each way, which gives back the same
-// pointer). The two operations that take a typed comparison function
-// (QuickSort, Compare) cannot hand it to the collection, whose comparison takes
-// untyped arguments and no context, so they apply the collection's own ordering
-// rule (stable, negative answer = "before") to the same storage with the typed
-// function.
+// Every operation hands its work to ZAXRawCollPV, converting ZAXCheckRule* to and from void* (a static
+// conversion each way, which gives back the same pointer). The two operations that take a typed comparison
+// function (QuickSort, Compare) cannot hand it to the collection, whose comparison takes untyped arguments
+// and no context, so they apply the collection's own ordering rule (stable, negative answer = "before") to
+// the same storage with the typed function.
 #include "ZAXListPtrZAXCheckRule.h"
 
 #include <algorithm>
@@ -16,24 +13,17 @@
 
 namespace {
 
-// Note on the non-const operator[]: the collection stores void* objects, and
-// the published signature asks for a ZAXCheckRule*& designating one of them.
-// ISO C++ has no sound way to do this (the two pointer types are not similar,
-// so an access through the reference is outside [basic.lval]), and a proxy
-// would change the signature. The reference is safe with the compilers and
-// targets we build on:
-//  - void* and ZAXCheckRule* have one size, alignment and representation
-//  (checked below);
-//  - GCC gives void* the alias set that conflicts with every pointer type, and
-//  Clang's type-based
-//    alias analysis keeps void* as the "any pointer" type that every pointer
-//    type aliases, so a write through the reference is never reordered against
-//    the collection's reads through void*;
-//  - the reinterpret_cast goes through a may_alias type, which tells both
-//  compilers about the pun.
-// The library itself never writes through this reference: it reads and writes
-// positions through the collection's void* operator[] and converts the values,
-// which is sound.
+// Note on the non-const operator[]: the collection stores void* objects, and the published signature asks for
+// a ZAXCheckRule*& designating one of them. ISO C++ has no sound way to do this (the two pointer types are
+// not similar, so an access through the reference is outside [basic.lval]), and a proxy would change the
+// signature. The reference is safe with the compilers and targets we build on:
+//  - void* and ZAXCheckRule* have one size, alignment and representation (checked below);
+//  - GCC gives void* the alias set that conflicts with every pointer type, and Clang's type-based alias
+//    analysis keeps void* as the "any pointer" type that every pointer type aliases, so a write through the
+//    reference is never reordered against the collection's reads through void*;
+//  - the reinterpret_cast goes through a may_alias type, which tells both compilers about the pun.
+// The library itself never writes through this reference: it reads and writes positions through the
+// collection's void* operator[] and converts the values, which is sound.
 using RuleSlot __attribute__((may_alias)) = ZAXCheckRule*;
 static_assert(sizeof(RuleSlot) == sizeof(void*) && alignof(RuleSlot) == alignof(void*),
               "rule pointers and untyped pointers must share their layout");
