@@ -145,6 +145,7 @@ class Parser {
     int number = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
+      if (start == text.size() && number > 0) break;  // nothing after the last line end
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       const std::string line = text.substr(start, end - start);

@@ -24,7 +24,7 @@ struct RuleSpec {
 // The rule whose code is `code`, or null.
 const RuleSpec* FindRule(const std::string& code);
 
-// Refreshes "ObjectCount" and "LinkCount" of the summary information; answers the clean message.
+// Sets "ObjectCount" of the summary information to the number of objects; answers the clean message.
 std::string CleanDocumentLevel(ZAXSampleDocument& document);
 
 // One violation: a check rule carrying its spec and the messages of the faulty object.

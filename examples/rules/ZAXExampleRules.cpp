@@ -228,16 +228,14 @@ const RuleSpec* FindRule(const std::string& code) {
 }
 
 std::string CleanDocumentLevel(ZAXSampleDocument& document) {
+  // Only the object count: no cleaner adds or removes objects, so the count stays true whichever pair
+  // of the run carries this cleaning (a document-level pair sorts first).
   ZAXSamplePropertySet* summary = document.GetStore()->FindOrCreate(kSummary);
   ZAXSamplePropertyValue objects;
   objects.number = static_cast<short>(document.Objects().size());
-  ZAXSamplePropertyValue links;
-  links.number = static_cast<short>(document.CountLinks());
   summary->Set("ObjectCount", objects);
-  summary->Set("LinkCount", links);
   document.SetDirty(1);
-  return "Summary counts refreshed (" + std::to_string(objects.number) + " objects, " +
-         std::to_string(links.number) + " links).";
+  return "Summary object count set to " + std::to_string(objects.number) + ".";
 }
 
 ExampleRule::ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message)

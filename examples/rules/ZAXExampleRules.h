@@ -12,7 +12,7 @@
 //
 // Cleaners are extensions of the sample objects and document for ZAXICleanObject: the clean driver
 // finds them through QueryInterface. They are registered when the module is loaded (and again,
-// harmlessly, by ZAXExampleRegisterCleaners). The document-level cleaning refreshes the counts of the
+// harmlessly, by ZAXExampleRegisterCleaners). The document-level cleaning sets the object count of the
 // summary information. One report in use at a time, on the caller's thread.
 #pragma once
 

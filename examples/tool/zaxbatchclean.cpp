@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
   app.add_option("--severity", settings.severities,
                  "Authorised severity, 0 to 3 (repeat or separate by commas)")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->check(CLI::Range(0, 3));
   app.add_flag("--repair-only", settings.repairOnly, "Register only the violations that a clean can repair");
   app.add_option("--admin-list", settings.adminList,

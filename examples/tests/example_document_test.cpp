@@ -1,0 +1,145 @@
+// Tests of the sample document model: the loader's error reports, the round trip through the saver,
+// the modified state and the property sets reached through the document descriptor.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ZAXCleanerUtilities.h"
+#include "ZAXSampleDocumentIO.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A loaded document's content, rendered as the saver writes it; "error: ..." when it did not load.
+std::string Render(const std::string& text) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument("t.ZAXPART", text, error);
+  if (document == nullptr) return "error: " + error;
+  std::string out = ZAXSampleFormatDocument(*document);
+  document->Release();
+  return out;
+}
+
+}  // namespace
+
+// Catches a loader that accepts broken files or reports them without the file name and line.
+TEST(ExampleDocumentLoader, MalformedFilesNameFileAndLine) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "error: t.ZAXPART:1: empty file: 'ZAXSAMPLE 1' expected"},
+      {"ZAXSAMPLE 2\n", "error: t.ZAXPART:1: unsupported format version '2'"},
+      {"# c\nobject A Pad\nend\n", "error: t.ZAXPART:2: 'ZAXSAMPLE 1' expected as the first line"},
+      {"ZAXSAMPLE 1\nobject A Pad\n  property x = 1\n",
+       "error: t.ZAXPART:3: end of file inside the block opened on line 2"},
+      {"ZAXSAMPLE 1\nobject A Pad\nobject B Pad\nend\n",
+       "error: t.ZAXPART:3: 'end' expected before 'object' (block opened on line 2)"},
+      {"ZAXSAMPLE 1\nobject \"A Pad\nend\n", "error: t.ZAXPART:2: unterminated quoted text"},
+      {"ZAXSAMPLE 1\npropertyset S\n  short n = 40000\nend\n",
+       "error: t.ZAXPART:3: '40000' is not a 16-bit integer"},
+      {"ZAXSAMPLE 1\npropertyset S\nend\npropertyset S\nend\n",
+       "error: t.ZAXPART:4: property set 'S' given twice"},
+      {"ZAXSAMPLE 1\nobject A Pad\n  property x = 1\n  property x = 2\nend\n",
+       "error: t.ZAXPART:4: property 'x' given twice"},
+      {"ZAXSAMPLE 1\nobject A Pad\n  link to Sketch\nend\n",
+       "error: t.ZAXPART:3: 'property KEY = VALUE', 'link ROLE -> NAME' or 'end' expected"},
+      {"ZAXSAMPLE 1\nobject A; Pad\nend\n", "error: t.ZAXPART:2: unexpected character ';'"},
+      {std::string("ZAXSAMPLE 1\n\0\n", 14), "error: t.ZAXPART:1: not a text file (NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(Render(c.text), c.error);
+  }
+}
+
+// Catches a saver that loses or garbles quoted names, escapes, property kinds or order.
+TEST(ExampleDocumentLoader, SaverWritesWhatTheLoaderReads) {
+  const std::string text =
+      "ZAXSAMPLE 1\n"
+      "propertyset ZAXSummaryInformation\n"
+      "  string Title = \"A \\\"quoted\\\" title\"\n"
+      "  short LastRUXLevel = -3\n"
+      "end\n"
+      "object \"<b>odd name</b>\" Pad\n"
+      "  property length = -20\n"
+      "  property note = \"two\\nlines\\tand\\\\\"\n"
+      "  link profile -> \"\"\n"
+      "end\n"
+      "object end Pad\n"
+      "end\n";
+  const std::string rendered = Render(text);
+  EXPECT_EQ(rendered,
+            "ZAXSAMPLE 1\n"
+            "propertyset ZAXSummaryInformation\n"
+            "  string Title = \"A \\\"quoted\\\" title\"\n"
+            "  short LastRUXLevel = -3\n"
+            "end\n"
+            "object \"<b>odd name</b>\" Pad\n"
+            "  property length = -20\n"
+            "  property note = \"two\\nlines\\tand\\\\\"\n"
+            "  link profile -> \"\"\n"
+            "end\n"
+            "object \"end\" Pad\n"
+            "end\n");
+  EXPECT_EQ(Render(rendered), rendered);
+}
+
+// Catches a document that does not report changes as modified, or a loader that leaves it modified.
+TEST(ExampleDocumentModel, ModifiedStateFollowsChangesLoadAndSave) {
+  std::string error;
+  ZAXSampleDocument* document =
+      ZAXSampleParseDocument("t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\n  link p -> B\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  EXPECT_EQ(document->IsDirty(), 0);
+  ZAXSampleObject* a = document->FindObject("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->RemoveLinksTo("nothing"), 0);
+  EXPECT_EQ(document->IsDirty(), 0);
+  EXPECT_EQ(a->RemoveLinksTo("B"), 1);
+  EXPECT_EQ(document->IsDirty(), 1);
+
+  const std::string path = ::testing::TempDir() + "/ExampleModified.ZAXPART";
+  ASSERT_TRUE(ZAXSampleSaveDocument(*document, path, error)) << error;
+  EXPECT_EQ(document->IsDirty(), 0);
+  EXPECT_EQ(ReadAll(path), "ZAXSAMPLE 1\nobject A Pad\nend\n");
+  std::remove(path.c_str());
+  document->Release();
+}
+
+// Catches a stamp that goes to a store the saver does not write, or a set created twice.
+TEST(ExampleDocumentModel, MarkAfterRUXStampIsSaved) {
+  std::string error;
+  for (const char* text :
+       {"ZAXSAMPLE 1\n", "ZAXSAMPLE 1\npropertyset ZAXSummaryInformation\n  string Title = T\nend\n"}) {
+    SCOPED_TRACE(text);
+    ZAXSampleDocument* document = ZAXSampleParseDocument("t.ZAXPART", text, error);
+    ASSERT_NE(document, nullptr) << error;
+    EXPECT_EQ(MarkAfterRUX(document), S_OK);
+    const std::string saved = ZAXSampleFormatDocument(*document);
+    EXPECT_NE(saved.find("propertyset ZAXSummaryInformation\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("  short LastRUXLevel = "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("propertyset ZAXSummaryInformation\n"),
+              saved.rfind("propertyset ZAXSummaryInformation\n"));
+    document->Release();
+  }
+}
+
+// Catches a loader that crashes or succeeds on a file it cannot read.
+TEST(ExampleDocumentLoader, UnreadableFilesGiveAReason) {
+  std::string error;
+  EXPECT_EQ(ZAXSampleLoadDocument("/nonexistent/x.ZAXPART", error), nullptr);
+  EXPECT_EQ(error, "/nonexistent/x.ZAXPART: No such file or directory");
+  EXPECT_EQ(ZAXSampleLoadDocument(::testing::TempDir(), error), nullptr);
+  EXPECT_NE(error.find(::testing::TempDir()), std::string::npos);
+}

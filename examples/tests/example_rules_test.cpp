@@ -1,0 +1,194 @@
+// Tests of the example rule module through the real check report: which violations each rule
+// registers, that the engine asks IsActive, and what the cleaners repair and say.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CheckRepStaticInfo.h"
+#include "ZAXCheckReport.h"
+#include "ZAXCheckRule.h"
+#include "ZAXExampleRules.h"
+#include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXSampleDocumentIO.h"
+
+namespace {
+
+// A document parsed from `text`, released at the end of the scope.
+class Doc {
+ public:
+  explicit Doc(const std::string& text) {
+    std::string error;
+    _document = ZAXSampleParseDocument("dir/Part.ZAXPART", "ZAXSAMPLE 1\n" + text, error);
+    EXPECT_NE(_document, nullptr) << error;
+  }
+  ~Doc() {
+    if (_document != nullptr) _document->Release();
+  }
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+  ZAXSampleDocument* operator->() const { return _document; }
+  ZAXSampleDocument* get() const { return _document; }
+
+ private:
+  ZAXSampleDocument* _document = nullptr;
+};
+
+// The registered violations, one "code object: message" line each.
+std::string Registered(ZAXCheckReport& report) {
+  std::string out;
+  ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
+  ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  for (int i = 1; rules != nullptr && i <= rules->Size(); ++i) {
+    ZAXBaseUnknown* object = (*objects)[i];
+    const std::string name = object->IsAKindOf("ZAXSampleObject") != 0
+                                 ? static_cast<ZAXSampleObject*>(object)->GetName()
+                                 : std::string("<document>");
+    out += std::string((*rules)[i]->GetRuleCode().ConvertToChar()) + " " + name + ": " +
+           (*rules)[i]->GetErrorMessage().ConvertToChar() + "\n";
+  }
+  return out;
+}
+
+const char* kTitled = "propertyset ZAXSummaryInformation\n  string Title = T\nend\n";
+
+}  // namespace
+
+// Catches a rule whose severity differs from the catalogue's, or a module that loses its spread of
+// cleaning levels (document level plus three object levels).
+TEST(ExampleRules, DescriptionsAgreeWithTheCatalogue) {
+  CheckRepStaticInfo catalogue;
+  std::string levels;
+  ASSERT_EQ(ZAXExampleRuleCount(), 6);
+  for (int i = 1; i <= ZAXExampleRuleCount(); ++i) {
+    const ZAXExampleRuleDescription* rule = ZAXExampleRuleAt(i);
+    SCOPED_TRACE(rule->code);
+    int severity = -1;
+    int tarvin5 = 0;
+    ZAXUnicodeString domain;
+    ZAXListValZAXUnicodeString keywords;
+    catalogue.GetInfo(ZAXUnicodeString(rule->code), severity, domain, tarvin5, keywords);
+    EXPECT_EQ(severity, rule->severity);
+    int level = -1;
+    EXPECT_EQ(catalogue.GetDomainAndLevelfromError(ZAXUnicodeString(rule->code), domain, level), S_OK);
+    levels += std::string(rule->code) + "=" + std::to_string(level) + " ";
+  }
+  EXPECT_EQ(levels, "DOC_3=0 OBM_10=1 OBM_13=1 MGN_3=2 KWE_0=2 PDS_2=3 ");
+  EXPECT_EQ(ZAXExampleRuleAt(0), nullptr);
+  EXPECT_EQ(ZAXExampleRuleAt(7), nullptr);
+}
+
+// Catches a rule that misses its violation, reports a sound object, or names the wrong object.
+TEST(ExampleRules, EachRuleRegistersItsViolations) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"sound",
+       std::string(kTitled) +
+           "object S Sketch\nend\nobject P Pad\n  property length = 2\n  link p -> S\nend\n",
+       ""},
+      {"no summary", "", "DOC_3 <document>: The document has no property set 'ZAXSummaryInformation'.\n"},
+      {"empty title", "propertyset ZAXSummaryInformation\n  string Title = \"\"\nend\n",
+       "DOC_3 <document>: The property set 'ZAXSummaryInformation' has no text property 'Title'.\n"},
+      {"ghost link",
+       std::string(kTitled) + "object A Pad\n  link p -> A\n  link q -> Gone\n  link r -> Lost\nend\n",
+       "OBM_10 A: Object 'A' links to objects the document does not hold: q -> 'Gone', r -> 'Lost'.\n"},
+      {"duplicates", std::string(kTitled) + "object A Pad\nend\nobject A Body\nend\nobject A Hole\nend\n",
+       "OBM_13 A: Object 'A' of type 'Body' has the name of an earlier object.\n"
+       "OBM_13 A: Object 'A' of type 'Hole' has the name of an earlier object.\n"},
+      {"names",
+       std::string(kTitled) + "object \"\" Hole\nend\nobject \"a b\" Hole\nend\nobject a-b_c.1 Hole\nend\n",
+       "MGN_3 : An object of type 'Hole' has an empty name.\n"
+       "MGN_3 a b: Object name 'a b' holds characters other than A-Z a-z 0-9 . _ -.\n"},
+      {"parameters",
+       std::string(kTitled) + "object A Parameter\nend\nobject B Parameter\n  property value = 1x\nend\n"
+                              "object C Parameter\n  property value = -1.5\nend\n",
+       "KWE_0 A: Parameter 'A' has no property 'value'.\n"
+       "KWE_0 B: Parameter 'B' has the value '1x', which is not a number.\n"},
+      {"lengths",
+       std::string(kTitled) +
+           "object A Pad\n  property length = -2\nend\nobject B Pocket\n  property length = -0.5\nend\n"
+           "object C Hole\n  property length = -1\nend\n",
+       "PDS_2 A: Pad 'A' has the negative length -2.\nPDS_2 B: Pocket 'B' has the negative length -0.5.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc document(c.text);
+    ZAXCheckReport report(nullptr, 1, 0);
+    report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    ZAXExampleRunChecks(&report, document.get());
+    EXPECT_EQ(Registered(report), c.expected);
+  }
+}
+
+// Catches an engine that runs rules without asking IsActive first.
+TEST(ExampleRules, InactiveCodesAreNotChecked) {
+  Doc document("object A Pad\n  property length = -1\n  link p -> Gone\nend\n");
+  ZAXCheckReport report(nullptr, 1, 0);
+  ZAXListValZAXUnicodeString codes;
+  codes.Append(ZAXUnicodeString("PDS_2"));
+  report.SetActiveErrorsList(codes);
+  EXPECT_EQ(ZAXExampleRunChecks(&report, document.get()), 1);
+  EXPECT_EQ(Registered(report), "PDS_2 A: Pad 'A' has the negative length -1.\n");
+  EXPECT_EQ(ZAXExampleRunChecks(nullptr, document.get()), 0);
+  EXPECT_EQ(ZAXExampleRunChecks(&report, nullptr), 0);
+}
+
+// Catches cleaners that do not repair, do not confirm (the run would stop at the first pair), lose
+// the links of a renamed object, or skip the document-level cleaning.
+TEST(ExampleRules, CleanRepairsEveryFixableViolation) {
+  Doc document(
+      "object \"a b\" Sketch\nend\n"
+      "object P Pad\n  property length = -4\n  link profile -> \"a b\"\n  link ghost -> Gone\nend\n"
+      "object P Pad\nend\n"
+      "object K Parameter\nend\n");
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+  report.SetDocument(document.get());
+  EXPECT_EQ(ZAXExampleRunChecks(&report, document.get()), 6);
+  report.LaunchClean();
+  std::string messages;
+  const ZAXListValZAXUnicodeString all = report.GetAllCleanMessage(0);
+  for (int i = 1; i <= all.Size(); ++i) messages += std::string(all[i].ConvertToChar()) + "\n";
+  EXPECT_EQ(messages,
+            "Title set to 'Part'.\n"
+            " Summary object count set to 4.\n"
+            "Removed 1 link(s) to missing objects from 'P'.\n"
+            "Renamed duplicate 'P' to 'P.2'.\n"
+            "Renamed 'a b' to 'a_b'.\n"
+            "Corrupted data can not be fixed.\n"
+            "Length of 'P' set to 4, direction reverse.\n");
+  EXPECT_EQ(report.GetCorrectedErrors(), 5);
+  EXPECT_EQ(document->IsDirty(), 1);
+  EXPECT_EQ(
+      ZAXSampleFormatDocument(*document.get()),
+      "ZAXSAMPLE 1\n"
+      "propertyset ZAXSummaryInformation\n"
+      "  string Title = Part\n"
+      "  short ObjectCount = 4\n"
+      "end\n"
+      "object a_b Sketch\nend\n"
+      "object P Pad\n  property length = 4\n  property direction = reverse\n  link profile -> a_b\nend\n"
+      "object P.2 Pad\nend\n"
+      "object K Parameter\nend\n");
+}
+
+// Catches a missing document-level cleaning when no document-level rule carries it: the document's
+// own clean call must then refresh the summary.
+TEST(ExampleRules, DocumentOwnCleanRefreshesTheSummary) {
+  Doc document(std::string(kTitled) + "object A Pad\n  link p -> Gone\nend\n");
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+  report.SetDocument(document.get());
+  ZAXExampleRunChecks(&report, document.get());
+  report.LaunchClean();
+  const ZAXListValZAXUnicodeString all = report.GetAllCleanMessage(0);
+  ASSERT_EQ(all.Size(), 2);
+  EXPECT_STREQ(all[2].ConvertToChar(), "Summary object count set to 1.");
+  const ZAXSamplePropertyValue* count =
+      document->GetStore()->Find("ZAXSummaryInformation")->Find("ObjectCount");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->number, 1);
+}
