@@ -203,6 +203,7 @@ TEST(ReportLifecycleTest, LifecycleTestedRuleNeedsBothVariables) {
     ZAXCheckReport report(nullptr, 1, 0);
     EXPECT_EQ(zi::_TestedRuleMode, c.mode);
   }
+  zi::_TestedRuleMode = 0;
 }
 
 // Catches a constructor that sets the tested-rule mode back to 0.
@@ -216,6 +217,7 @@ TEST(ReportLifecycleTest, LifecycleTestedRuleModeIsNeverCleared) {
   ASSERT_EQ(zi::_TestedRuleMode, 1);
   ZAXCheckReport second(nullptr, 1, 0);
   EXPECT_EQ(zi::_TestedRuleMode, 1);
+  zi::_TestedRuleMode = 0;
 }
 
 // Catches module-wide guard state that survives a new report or the end of a report.
