@@ -14,8 +14,8 @@
 #include "ZAXCatalogStore.h"
 #include "ZAXMsgCatalog.h"
 
-#ifndef ZAX_INSTALL_DATA_SUBDIR
-#define ZAX_INSTALL_DATA_SUBDIR "share/ZAXClnBase"
+#ifndef ZAX_LIB_TO_DATA_DIR
+#define ZAX_LIB_TO_DATA_DIR "../share/ZAXClnBase"
 #endif
 
 namespace zax_platform_internal {
@@ -61,7 +61,7 @@ std::string InstalledDataFolder() {
   std::filesystem::path library(std::string(info.dli_fname));
   std::filesystem::path absolute = std::filesystem::absolute(library, error);
   if (error) absolute = std::move(library);
-  return absolute.parent_path().string() + "/../" ZAX_INSTALL_DATA_SUBDIR "/msgcatalog";
+  return absolute.parent_path().string() + "/" ZAX_LIB_TO_DATA_DIR "/msgcatalog";
 }
 
 // REQUIRES: the cache mutex is held.
