@@ -8,6 +8,7 @@
 #include "admin_list_target.h"
 #include "global_stat_target.h"
 #include "msg_catalog_target.h"
+#include "report_ops_target.h"
 #include "utility_strings_target.h"
 #include "value_string_target.h"
 
@@ -19,8 +20,8 @@ struct Target {
 };
 
 inline const Target kTargets[] = {
-    {"admin_list", RunAdminList},           {"global_stat", RunGlobalStat},   {"msg_catalog", RunMsgCatalog},
-    {"utility_strings", RunUtilityStrings}, {"value_string", RunValueString},
+    {"admin_list", RunAdminList}, {"global_stat", RunGlobalStat},         {"msg_catalog", RunMsgCatalog},
+    {"report_ops", RunReportOps}, {"utility_strings", RunUtilityStrings}, {"value_string", RunValueString},
 };
 
 }  // namespace zax_fuzz

@@ -40,7 +40,7 @@ run_target() {
   local rc=0
   # Each target gets its own scratch space; the targets change no file outside it.
   TMPDIR=$dir "build/fuzz/fuzz/${name}_fuzz" "$dir/corpus" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 -close_fd_mask=1 \
     -artifact_prefix="$dir/artifacts/" >"$dir/log" 2>&1 || rc=$?
   echo "$rc" >"$dir/rc"
 }
