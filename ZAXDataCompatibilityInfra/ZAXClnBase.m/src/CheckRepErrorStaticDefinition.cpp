@@ -1,8 +1,9 @@
-// The error-code catalogue: construction from the compiled-in rows, the consistency check, the
-// keyword splitter, the queries and the two in-place filters.
+// The error-code catalogue: construction from the compiled-in rows, the consistency check, the keyword
+// splitter, the queries and the two in-place filters.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,71 +33,116 @@ bool TestExtensionEnabled() {
   return enabled;
 }
 
-// The splitting rule of SplitKeyWords, shared with the keyword translation of the constructor.
-void SplitCommaSeparated(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
-  const std::string& bytes = text.Utf8();
+// Calls `tag(part)` for every non-empty comma-separated part of `text`, in order: the splitting rule
+// of SplitKeyWords, shared with the keyword translation of the constructor.
+template <class Tag>
+void ForEachPart(std::string_view text, Tag tag) {
   std::size_t start = 0;
   for (;;) {
-    const std::size_t comma = bytes.find(',', start);
-    const std::size_t end = comma == std::string::npos ? bytes.size() : comma;
-    if (end > start) {
-      const ZAXUnicodeString tag(bytes.data() + start, end - start);
-      if (tags.Locate(tag, 1) == 0) tags.Append(tag);
-    }
-    if (comma == std::string::npos) break;
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end > start) tag(text.substr(start, end - start));
+    if (comma == std::string_view::npos) return;
     start = comma + 1;
   }
 }
 
-// Translates keyword entries into display texts for one construction. Each distinct tag is read
-// from the message catalogue once, and each distinct entry of the data is translated once: the
-// display text of an entry depends on its text alone, and the data repeats a few dozen entries over
-// some 330 rows.
-class KeywordTranslator {
+// Strings made once per distinct text address of the compiled-in data, for one construction. The data
+// repeats some thirty keyword entries over about 330 rows (the compiler pools equal literals): making
+// each display entry once and copying it into the column keeps the construction close to the cost of
+// a copy. A text met at another address is simply made again.
+class TextTable {
  public:
-  KeywordTranslator() {
-    _entryIndex.reserve(64);
-    _entries.reserve(64);
-  }
+  TextTable() { _values.reserve(64); }
 
-  // The keyword entry that replaces `entry` (the entry itself when it has no tag).
-  const ZAXUnicodeString& Translate(const char* entry) {
-    const std::string_view key(entry != nullptr ? entry : "");
-    const auto found = _entryIndex.find(key);
-    if (found != _entryIndex.end()) return _entries[found->second];
-    _entries.push_back(TranslateOnce(ZAXUnicodeString(entry)));
-    _entryIndex.emplace(key, _entries.size() - 1);
-    return _entries.back();
+  // The string made by `make(text)` for the address `text`, made at the first request only.
+  template <class Make>
+  const ZAXUnicodeString& Get(const char* text, Make make) {
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(text) >> 3) * 0x9E3779B97F4A7C15ull >> 57;
+    while (_slots[slot].address != nullptr) {
+      if (_slots[slot].address == text) return _values[_slots[slot].index];
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    _values.push_back(make(text));
+    if (_values.size() < kSlots / 2) _slots[slot] = Slot{text, _values.size() - 1};  // else: not remembered
+    return _values.back();
   }
 
  private:
-  ZAXUnicodeString TranslateOnce(const ZAXUnicodeString& entry) {
-    ZAXListValZAXUnicodeString tags;
-    SplitCommaSeparated(entry.Strip(ZAXUnicodeString::kEveryOccurrence), tags);
-    if (tags.Size() == 0) return entry;
-    ZAXUnicodeString joined;
-    for (int i = 1; i <= tags.Size(); ++i) {
-      const ZAXUnicodeString& text = TagText(tags[i]);
-      if (text.IsEmpty()) continue;
-      if (!joined.IsEmpty()) joined += ",";
-      joined += text;
-    }
-    return joined.IsEmpty() ? entry : joined;
+  static constexpr std::size_t kSlots = 128;  // a power of 2, indexed by the top 7 bits of the hash
+  struct Slot {
+    const char* address = nullptr;
+    std::size_t index = 0;
+  };
+  std::array<Slot, kSlots> _slots{};
+  std::vector<ZAXUnicodeString> _values;
+};
+
+// Translates keyword entries into display texts for one construction: each distinct tag is read from
+// the message catalogue once, and each distinct entry is translated once (its display text depends on
+// its text alone).
+class KeywordTranslator {
+ public:
+  const ZAXUnicodeString& Translate(const char* entry) {
+    return _entries.Get(entry, [this](const char* text) { return TranslateOnce(text); });
   }
 
-  const ZAXUnicodeString& TagText(const ZAXUnicodeString& tag) {
+ private:
+  // The entry stripped of blanks, split into tags (each once), each tag replaced by its display text,
+  // the non-empty texts joined by ","; the entry itself when that leaves nothing.
+  ZAXUnicodeString TranslateOnce(const char* entry) {
+    std::string_view text(entry);
+    bool blanks = false;  // the data holds none
+    for (char c : text) blanks = blanks || c == ' ' || c == '\t';
+    if (blanks) {
+      _stripped.clear();
+      for (char c : text) {
+        if (c != ' ' && c != '\t') _stripped.push_back(c);
+      }
+      text = _stripped;
+    }
+    std::vector<std::string_view>& tags = _tagScratch;
+    tags.clear();
+    ForEachPart(text, [&tags](std::string_view tag) {
+      for (std::string_view known : tags) {
+        if (known == tag) return;
+      }
+      tags.push_back(tag);
+    });
+    std::string& joined = _joined;
+    joined.clear();
+    for (std::string_view tag : tags) {
+      const ZAXUnicodeString& display = TagText(tag);
+      if (display.IsEmpty()) continue;
+      if (!joined.empty()) joined += ',';
+      joined += display.Utf8();
+    }
+    return joined.empty() ? ZAXUnicodeString(entry) : ZAXUnicodeString(joined);
+  }
+
+  const ZAXUnicodeString& TagText(std::string_view tag) {
     for (const auto& known : _tags) {
       if (known.first == tag) return known.second;
     }
-    const ZAXUnicodeString key = ZAXUnicodeString("CheckRepStaticInfo.") + tag;
-    _tags.emplace_back(tag, read_ChkRepMsg(ZAXString(key), ZAXString("ZAXCheckReport"), nullptr, 1));
+    const std::string key = "CheckRepStaticInfo." + std::string(tag);
+    _tags.emplace_back(std::string(tag),
+                       read_ChkRepMsg(ZAXString(key.c_str()), ZAXString("ZAXCheckReport"), nullptr, 1));
     return _tags.back().second;
   }
 
-  std::vector<std::pair<ZAXUnicodeString, ZAXUnicodeString>> _tags;
-  std::unordered_map<std::string_view, std::size_t> _entryIndex;
-  std::vector<ZAXUnicodeString> _entries;
+  std::vector<std::pair<std::string, ZAXUnicodeString>> _tags;
+  TextTable _entries;
+  // Scratch buffers reused from one entry to the next.
+  std::string _stripped;
+  std::vector<std::string_view> _tagScratch;
+  std::string _joined;
 };
+
+// Rows of a new catalogue: the main table, and the test rows when they are enabled.
+int RowCount() {
+  return zax_cln_internal::kCheckRepMainTableSize +
+         (TestExtensionEnabled() ? zax_cln_internal::kCheckRepTestExtensionSize : 0);
+}
 
 // The severity text of a row.
 ZAXUnicodeString SeverityText(int severity) {
@@ -118,39 +164,41 @@ int Contains(const ZAXUnicodeString& text, const ZAXUnicodeString& sub) {
 
 }  // namespace
 
-// ---- Construction, copy, destruction ------------------------------------------------------------
+// ---- Construction, copy, destruction ----------------------------------------------------------------
 
 CheckRepStaticInfo::CheckRepStaticInfo() {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
   using namespace zax_cln_internal;
   const bool extension = TestExtensionEnabled();
-  const int rows = kCheckRepMainTableSize + (extension ? kCheckRepTestExtensionSize : 0);
-  _ErrorCodeList = ZAXListValZAXUnicodeString(rows);
-  _SeverityList = ZAXRawCollint(rows);
-  _FileFlagList = ZAXRawCollint(rows);
-  _TARVIN5FlagList = ZAXRawCollint(rows);
-  _TARVINFlagList = ZAXRawCollint(rows);
-  _DomainList = ZAXListValZAXUnicodeString(rows);
-  _KeyWordList = ZAXListValZAXUnicodeString(rows);
+  const int rows = RowCount();
+  // The columns are sized once and filled in place: no reallocation, no temporary per element.
+  _ErrorCodeList.Size(rows, ZAXUnicodeString());
+  _SeverityList.Size(rows, 0);
+  _FileFlagList.Size(rows, 0);
+  _TARVIN5FlagList.Size(rows, 0);
+  _TARVINFlagList.Size(rows, 0);
+  _DomainList.Size(rows, ZAXUnicodeString());
+  _KeyWordList.Size(rows, ZAXUnicodeString());
 
   KeywordTranslator translator;
-  const auto append = [&](const CheckRepStaticRow& row, int tarvin5) {
-    _ErrorCodeList.Append(ZAXUnicodeString(row.code));
-    _SeverityList.Append(row.severity);
-    _FileFlagList.Append(row.file);
-    _TARVIN5FlagList.Append(tarvin5);
-    _TARVINFlagList.Append(row.tarvin);
-    _DomainList.Append(ZAXUnicodeString(row.domain));
-    _KeyWordList.Append(translator.Translate(row.keywords));
+  int r = 0;
+  const auto fill = [&](const CheckRepStaticRow& row, int tarvin5) {
+    ++r;
+    _ErrorCodeList[r] = row.code;
+    _SeverityList[r] = row.severity;
+    _FileFlagList[r] = row.file;
+    _TARVIN5FlagList[r] = tarvin5;
+    _TARVINFlagList[r] = row.tarvin;
+    _DomainList[r] = row.domain;
+    _KeyWordList[r] = translator.Translate(row.keywords);
   };
   for (int i = 0; i < kCheckRepMainTableSize; ++i) {
     const CheckRepStaticRow& row = kCheckRepMainTable[i];
-    append(row, extension && i == kCheckRepConditionalTarvin5Row ? 1 : row.tarvin5);
+    fill(row, extension && i == kCheckRepConditionalTarvin5Row ? 1 : row.tarvin5);
   }
   if (extension) {
-    for (int i = 0; i < kCheckRepTestExtensionSize; ++i) {
-      append(kCheckRepTestExtension[i], kCheckRepTestExtension[i].tarvin5);
-    }
+    for (int i = 0; i < kCheckRepTestExtensionSize; ++i)
+      fill(kCheckRepTestExtension[i], kCheckRepTestExtension[i].tarvin5);
   }
   CheckConstruction();
 }
@@ -173,7 +221,8 @@ CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
 
 void CheckRepStaticInfo::CheckConstruction() {
   if (AreAllListsValid(nullptr) != 0) {
-    // Unequal columns cannot arise from the compiled-in data: a programming error.
+    // Unequal columns cannot arise from the compiled-in data: a programming
+    // error.
     ZAXFatalErrorSimple("AreAllListsValid(NULL)==0", __FILE__, __LINE__);
   }
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:CheckRepStaticInfo -> %d errors", _ErrorCodeList.Size());
@@ -210,7 +259,7 @@ CheckRepStaticInfo::~CheckRepStaticInfo() {
   _KeyWordList.RemoveAll();
 }
 
-// ---- Consistency check and keyword splitter ------------------------------------------------------
+// ---- Consistency check and keyword splitter ---------------------------------------------------------
 
 int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
   int result = 0;
@@ -241,10 +290,13 @@ int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
 }
 
 void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
-  SplitCommaSeparated(text, tags);
+  ForEachPart(text.Utf8(), [&tags](std::string_view part) {
+    const ZAXUnicodeString tag(part.data(), part.size());
+    if (tags.Locate(tag, 1) == 0) tags.Append(tag);
+  });
 }
 
-// ---- Queries --------------------------------------------------------------------------------------
+// ---- Queries ----------------------------------------------------------------------------------------
 
 void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicodeString& domain,
                                  int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) {
@@ -272,11 +324,11 @@ HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZA
   level = 0;
   const int row = _ErrorCodeList.Locate(code, 1);
   if (row == 0) {
-    ZAX_CHKREP_TRACE(
-        Warning,
-        "CheckRepStaticInfo:GetDomainAndLevelfromError Fail: <%s> is not in the list of valid rule "
-        "codes.",
-        code.ConvertToChar());
+    ZAX_CHKREP_TRACE(Warning,
+                     "CheckRepStaticInfo:GetDomainAndLevelfromError Fail: <%s> "
+                     "is not in the list of valid rule "
+                     "codes.",
+                     code.ConvertToChar());
     return E_FAIL;
   }
   domain = _DomainList[row];
@@ -290,9 +342,10 @@ HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZA
       }
     }
   }
-  ZAX_CHKREP_TRACE(
-      Log, "CheckRepStaticInfo:GetDomainAndLevelfromError : %s rule - domain is <%s> - Domainlevel is <%d>",
-      code.ConvertToChar(), domain.ConvertToChar(), level);
+  ZAX_CHKREP_TRACE(Log,
+                   "CheckRepStaticInfo:GetDomainAndLevelfromError : %s rule - "
+                   "domain is <%s> - Domainlevel is <%d>",
+                   code.ConvertToChar(), domain.ConvertToChar(), level);
   return S_OK;
 }
 
@@ -341,7 +394,9 @@ int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString re
       }
     }
   }
-  ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise %d Filtered errors",
+  ZAX_CHKREP_TRACE(Leave,
+                   "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise %d "
+                   "Filtered errors",
                    codes.Size());
   return 0;
 }
@@ -351,12 +406,16 @@ int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicode
   for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
     if (_SeverityList[row] == severity && _DomainList[row] == domain &&
         Contains(_KeyWordList[row], keyword)) {
-      ZAX_CHKREP_TRACE(Log, "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - Dom<%s> - Keyw<%s>->RC=1",
+      ZAX_CHKREP_TRACE(Log,
+                       "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - "
+                       "Dom<%s> - Keyw<%s>->RC=1",
                        severity, domain.ConvertToChar(), keyword.ConvertToChar());
       return 1;
     }
   }
-  ZAX_CHKREP_TRACE(Warning, "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - Dom<%s> - Keyw<%s>->RC=0",
+  ZAX_CHKREP_TRACE(Warning,
+                   "CheckRepStaticInfo:AreErrorsAvailable Sev<%d> - Dom<%s> - "
+                   "Keyw<%s>->RC=0",
                    severity, domain.ConvertToChar(), keyword.ConvertToChar());
   return 0;
 }
@@ -364,13 +423,15 @@ int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicode
 void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString& first,
                                    const ZAXListValZAXUnicodeString& second,
                                    ZAXListValZAXUnicodeString& names) {
-  // The two filter dimensions of each listing: severities and keywords for domains, severities and
-  // domains for keywords, domains and keywords for severities.
+  // The two filter dimensions of each listing: severities and keywords for
+  // domains, severities and domains for keywords, domains and keywords for
+  // severities.
   const int firstDimension = output == kSeverityDimension ? kDomainDimension : kSeverityDimension;
   const int secondDimension = output == kKeywordDimension ? kDomainDimension : kKeywordDimension;
   const int rows = _ErrorCodeList.Size();
 
-  // Adds the output value(s) of a row; keyword tags go through the splitter, which adds new tags only.
+  // Adds the output value(s) of a row; keyword tags go through the splitter,
+  // which adds new tags only.
   const auto addValues = [&](int row) {
     if (output == kKeywordDimension) {
       SplitKeyWords(_KeyWordList[row], names);
@@ -378,8 +439,9 @@ void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString&
       names.Append(output == kDomainDimension ? _DomainList[row] : SeverityText(_SeverityList[row]));
     }
   };
-  // Whether a row matches a filter of one dimension, as steps with one filter compare: severity text
-  // or domain equal to an entry, or an entry equal to one of the row's tags.
+  // Whether a row matches a filter of one dimension, as steps with one filter
+  // compare: severity text or domain equal to an entry, or an entry equal to
+  // one of the row's tags.
   const auto matches = [&](int row, int dimension, const ZAXListValZAXUnicodeString& filter) {
     if (dimension == kSeverityDimension) return filter.Locate(SeverityText(_SeverityList[row]), 1) != 0;
     if (dimension == kDomainDimension) return filter.Locate(_DomainList[row], 1) != 0;
@@ -417,7 +479,8 @@ void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString&
       int found = 0;
       for (int i = 1; i <= first.Size(); ++i) {
         for (int j = 1; j <= second.Size(); ++j) {
-          // Place the candidate and the two filter entries into severity, domain and keyword.
+          // Place the candidate and the two filter entries into severity,
+          // domain and keyword.
           const ZAXUnicodeString* values[3] = {nullptr, nullptr, nullptr};
           values[output] = &candidate;
           values[firstDimension] = &first[i];
