@@ -109,14 +109,14 @@ class ZAX_CLNBASE_EXPORT CheckRepStaticInfo {
   // 0 when every column is as long as the code column and `repository` is null or a known name.
   // Otherwise 2 (unknown name), or the code of the last column found of another length: 3 severity,
   // 5 "File", 6 "TARVIN5", 7 domain, 8 keyword, 9 "TARVIN". Changes nothing.
-  int AreAllListsValid(ZAXUnicodeString* repository);
+  [[nodiscard]] int AreAllListsValid(ZAXUnicodeString* repository);
   // Appends to `tags` the comma-separated parts of `text`, skipping empty parts and parts already in
   // `tags`; `tags` is not emptied and parts are not trimmed.
   void SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags);
   // 1 when some row has `severity`, `domain` (exact) and `keyword` as a substring of its keyword
   // entry, else 0.
-  int AreErrorsAvailable(const int& severity, const ZAXUnicodeString& domain,
-                         const ZAXUnicodeString& keyword);
+  [[nodiscard]] int AreErrorsAvailable(const int& severity, const ZAXUnicodeString& domain,
+                                       const ZAXUnicodeString& keyword);
 
   // The algorithm shared by the three name listings; `output` names the listed dimension.
   void ListNames(int output, const ZAXListValZAXUnicodeString& first,
