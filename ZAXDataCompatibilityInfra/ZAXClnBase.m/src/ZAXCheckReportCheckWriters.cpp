@@ -47,10 +47,21 @@ struct CheckTexts {
   }
 };
 
-void EmptyCheckStatistics() {
-  _FixableList.RemoveAll();
-  _PrioritiesList.RemoveAll();
-  _RuleCodeList.RemoveAll();
+// Empties the three check statistics lists, with room for `errors` entries each.
+void EmptyCheckStatistics(int errors) {
+  const int room = errors > 0 ? errors : 0;
+  _FixableList = ZAXRawCollint(room);
+  _PrioritiesList = ZAXRawCollint(room);
+  _RuleCodeList = ZAXListValZAXUnicodeString(room);
+}
+
+// Gives an empty report sequence room for `elements`, so that the report of a million errors does not
+// move its elements again and again while it grows. A sequence that holds elements is left alone.
+void ReserveIfEmpty(ZAXListValZAXUnicodeString& lines, long long elements) {
+  constexpr long long kMaxHint = 1LL << 28;
+  if (lines.Size() == 0 && elements > 0) {
+    lines = ZAXListValZAXUnicodeString(static_cast<int>(elements < kMaxHint ? elements : kMaxHint));
+  }
 }
 
 }  // namespace
@@ -61,7 +72,8 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   CheckTexts texts;
   const ZAXUnicodeString colon =
       read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
-  if (mode == 0) EmptyCheckStatistics();
+  const int ruleSlots = _RuleList != nullptr ? _RuleList->Size() : 0;
+  if (mode == 0) EmptyCheckStatistics(ruleSlots);
 
   // One catalogue load per call, whatever the number of errors.
   ZAXMsgCatalog catalog;
@@ -77,6 +89,10 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   if (_ObjectName != nullptr) {
     const int txt = _TxtFormat == 1;
     const int htm = _HtmFormat == 1;
+    // Ten text and five HTML elements per error, a few more per code row of the synthetic report.
+    const long long codeRows = ruleSlots < 2000 ? ruleSlots : 2000;
+    if (txt) ReserveIfEmpty(_TxtLines, 10LL * ruleSlots + 3 * codeRows + 512);
+    if (htm) ReserveIfEmpty(_HtmLines, 5LL * ruleSlots + codeRows + 64);
 
     // Head.
     const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(_CreationDateAndVersion, false);
@@ -106,17 +122,32 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
       const ZAXUnicodeString shortMessage = rule->GetShortMessage();
       const ZAXUnicodeString errorMessage = rule->GetErrorMessage();
 
+      // The heads are built in place: a report of a million errors should not pay for a temporary
+      // string per piece.
       ZAXUnicodeString textHead;
       ZAXUnicodeString htmlHead;
-      if (txt) textHead = colon + num + " (" + code + ") => ";
+      if (txt) {
+        textHead = colon;
+        textHead += num;
+        textHead += " (";
+        textHead += code;
+        textHead += ") => ";
+      }
       if (htm) {
         const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
+        htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+        htmlHead += colon;
+        htmlHead += num;
         if (!link.IsEmpty()) {
-          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" + colon + num + " (<A HREF= \"" +
-                     HtmlEscape(link) + "\">" + HtmlEscape(code) + "</A>)</FONT></B><TD VALIGN=TOP> ";
+          htmlHead += " (<A HREF= \"";
+          htmlHead += HtmlEscape(link);
+          htmlHead += "\">";
+          htmlHead += HtmlEscape(code);
+          htmlHead += "</A>)</FONT></B><TD VALIGN=TOP> ";
         } else {
-          htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>" + colon + num + " (" +
-                     HtmlEscape(code) + ")</FONT></B><TD VALIGN=TOP> ";
+          htmlHead += " (";
+          htmlHead += HtmlEscape(code);
+          htmlHead += ")</FONT></B><TD VALIGN=TOP> ";
         }
       }
 
@@ -251,9 +282,8 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   }
   if (_HtmFormat == 1) _HtmLines.Append("<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
 
-  if (mode == 0) EmptyCheckStatistics();
-
   const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
+  if (mode == 0) EmptyCheckStatistics(count);
   if (_RuleList != nullptr) {
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);

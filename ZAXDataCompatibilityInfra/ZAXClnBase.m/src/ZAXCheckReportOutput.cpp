@@ -3,6 +3,9 @@
 // header of the synthetic table.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -18,6 +21,51 @@ constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
   return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
 }
+
+// Gathers the elements of a report into large blocks before writing them: a report holds millions of
+// small fragments, and one library call (or one small system write) per fragment would dominate the
+// append. Uses a 1 MiB block when it can be had, else a smaller one on the stack.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::FILE* file) : _file(file), _heap(new (std::nothrow) char[kLargeBlock]) {
+    if (_heap != nullptr) {
+      _block = _heap.get();
+      _capacity = kLargeBlock;
+    }
+  }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  void Put(const char* bytes, std::size_t length) {
+    if (_used + length > _capacity) {
+      Flush();
+      if (length > _capacity) {
+        (void)std::fwrite(bytes, 1, length, _file);
+        return;
+      }
+    }
+    if (length <= 16) {
+      // Most fragments are a few characters long: a plain loop beats a call per fragment.
+      for (std::size_t k = 0; k < length; ++k) _block[_used + k] = bytes[k];
+    } else {
+      std::memcpy(_block + _used, bytes, length);
+    }
+    _used += length;
+  }
+  void Flush() {
+    if (_used != 0) (void)std::fwrite(_block, 1, _used, _file);
+    _used = 0;
+  }
+
+ private:
+  static constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+  std::FILE* _file;
+  std::unique_ptr<char[]> _heap;
+  char _stack[1 << 14];
+  char* _block = _stack;
+  std::size_t _capacity = sizeof _stack;
+  std::size_t _used = 0;
+};
 
 }  // namespace
 
@@ -81,29 +129,13 @@ void ZAXCheckReport::AppendTextReportToFile() {
   if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
   std::FILE* file = std::fopen(_ObjectName, "a");
   if (file == nullptr) return;  // A report file that cannot be opened is skipped silently.
-
-  // The elements are gathered into a local buffer and written in large blocks:
-  // a report holds millions of small fragments, and one library call per
-  // fragment would dominate the append.
-  char buffer[1 << 15];
-  std::size_t used = 0;
+  BlockWriter writer(file);
   const int count = _TxtLines.Size();
   for (int i = 1; i <= count; ++i) {
-    const ZAXUnicodeString& element = _TxtLines[i];
-    const char* bytes = element.ConvertToChar();
-    const std::size_t length = static_cast<std::size_t>(element.GetLengthInByte());
-    if (used + length > sizeof buffer) {
-      if (used != 0) (void)std::fwrite(buffer, 1, used, file);
-      used = 0;
-      if (length > sizeof buffer) {
-        (void)std::fwrite(bytes, 1, length, file);
-        continue;
-      }
-    }
-    std::memcpy(buffer + used, bytes, length);
-    used += length;
+    const std::string& element = _TxtLines[i].Utf8();  // the narrow form of ConvertToChar
+    writer.Put(element.data(), element.size());
   }
-  if (used != 0) (void)std::fwrite(buffer, 1, used, file);
+  writer.Flush();
   // Write errors (a full device) are not reported: the writer ends normally.
   (void)std::fputc('\n', file);
   (void)std::fflush(file);
