@@ -123,6 +123,28 @@ TEST_F(WritersReportFileTest, AppendsTheWholeTextReportEachCall) {
   EXPECT_EQ(zax_test::ReadFile(path), "EARLIER\n" + first + "\n" + both + "\n" + peer.JoinedText() + "\n");
 }
 
+// The append gathers elements into blocks: elements that straddle a block boundary or are larger than
+// a block must still reach the file whole and in order.
+TEST_F(WritersReportFileTest, LargeElementsKeepTheirOrder) {
+  const std::string path = dir.File("large.txt");
+  ZAXCheckReport report(path.c_str(), 0, 0);
+  ZAXCheckReportTestPeer peer(report);
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    const std::string element = std::string(100000 + i, static_cast<char>('a' + i % 26)) + "\n";
+    peer.TxtLines().Append(element.c_str());
+    expected += element;
+    if (i == 20) {
+      const std::string huge(3 << 20, 'Z');
+      peer.TxtLines().Append(huge.c_str());
+      expected += huge;
+    }
+  }
+  report.NonVerboseWriteAfterCheck(1);
+  EXPECT_TRUE(zax_test::ReadFile(path) == expected + peer.JoinedText().substr(expected.size()) + "\n");
+  EXPECT_EQ(zax_test::ReadFile(path).size(), peer.JoinedText().size() + 1);
+}
+
 // No file without the text format, with the file turned off, or without a name.
 TEST_F(WritersReportFileTest, NoFileWhenTurnedOff) {
   struct Case {
