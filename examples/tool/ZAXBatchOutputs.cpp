@@ -1,7 +1,6 @@
 // SARIF log and HTML page of a batch run.
 #include "ZAXBatchOutputs.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -156,20 +155,11 @@ std::string ZAXBatchHtmlEscape(const std::string& text) {
 
 namespace {
 
-// The fragments with every document-made text that holds markup characters written as text.
-std::string Fragments(const std::vector<std::string>& fragments, const std::vector<std::string>& texts) {
+// The report fragments one per line. The library has already escaped every value that came from a
+// rule, a cleaner or the document, so the fragments are markup as they stand.
+std::string Fragments(const std::vector<std::string>& fragments) {
   std::string html;
-  for (std::string fragment : fragments) {
-    for (const std::string& text : texts) {
-      std::size_t at = 0;
-      const std::string escaped = ZAXBatchHtmlEscape(text);
-      while ((at = fragment.find(text, at)) != std::string::npos) {
-        fragment.replace(at, text.size(), escaped);
-        at += escaped.size();
-      }
-    }
-    html += fragment + "\n";
-  }
+  for (const std::string& fragment : fragments) html += fragment + "\n";
   return html;
 }
 
@@ -183,20 +173,11 @@ std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& document
       "<title>Check and clean report</title>\n</head>\n<body>\n<h1>Check and clean report</h1>\n";
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) continue;
-    std::vector<std::string> texts;
-    for (const ZAXBatchViolation& v : document.violations) {
-      for (const std::string* text : {&v.message, &v.shortMessage}) {
-        if (text->find_first_of("<>&\"'") != std::string::npos) texts.push_back(*text);
-      }
-    }
-    // Longest first, so that a text holding another is escaped whole.
-    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
     page += "<section class=\"zax-document\" data-document=\"" + ZAXBatchHtmlEscape(document.path) +
             "\">\n<h2>" + ZAXBatchHtmlEscape(document.path) + "</h2>\n<div class=\"zax-check\">\n" +
-            Fragments(document.checkHtml, texts) + "</div>\n";
+            Fragments(document.checkHtml) + "</div>\n";
     if (!document.cleanHtml.empty()) {
-      page += "<div class=\"zax-clean\">\n" + Fragments(document.cleanHtml, texts) + "</div>\n";
+      page += "<div class=\"zax-clean\">\n" + Fragments(document.cleanHtml) + "</div>\n";
     }
     page += "</section>\n";
   }
