@@ -1,7 +1,8 @@
 // Fuzz target: the string inputs of the utilities and of the catalogue. The first byte picks one of
 // four entry points, the rest gives its strings; each answer is compared with a model of its rules:
 //   0 GetValidRepositoryName: blanks removed, six names mapped, the rest refused unchanged;
-//   1 IsFileValid: the nine extensions, matched where their first occurrence ends the name;
+//   1 IsFileValid: the nine extensions, matched when the upper-cased name ends with one and is longer
+//     than it (also when the extension occurs earlier in the name too);
 //   2 SetActiveErrorsList then IsActive and BuildListFromCustomization: the codes (trailing line
 //     feeds stripped) with their companions, nothing else, also past the dictionary's 501 buckets;
 //   3 the catalogue's keyword splitter: comma-separated parts, empty and repeated parts skipped.
@@ -66,8 +67,8 @@ inline std::string CheckFileName(ByteReader& in) {
   short expected = 0;
   for (short p = 1; p <= 9 && expected == 0; ++p) {
     const std::string extension = kExtensions[p - 1];
-    const size_t found = upper.find(extension);
-    if (found != std::string::npos && found > 0 && found == upper.size() - extension.size()) {
+    if (upper.size() > extension.size() &&
+        upper.compare(upper.size() - extension.size(), extension.size(), extension) == 0) {
       expected = wantPosition != 0 ? p : 1;
     }
   }
