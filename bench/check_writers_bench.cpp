@@ -83,11 +83,20 @@ void WriteAfterCheckBench(benchmark::State& state, const char* variant, int form
   delete report;  // after the loop: not timed
 }
 
+// Both formats on (format 0), with the report file: the whole work of a check writer.
+void BM_WriteAfterCheck_TextAndHtml(benchmark::State& state) {
+  WriteAfterCheckBench(state, "text+html", 0, true);
+}
 void BM_WriteAfterCheck_Text(benchmark::State& state) { WriteAfterCheckBench(state, "text", 1, false); }
 void BM_WriteAfterCheck_Html(benchmark::State& state) { WriteAfterCheckBench(state, "html", 2, false); }
 void BM_WriteAfterCheck_TextFile(benchmark::State& state) {
   WriteAfterCheckBench(state, "textfile", 1, true);
 }
+BENCHMARK(BM_WriteAfterCheck_TextAndHtml)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAfterCheck_Text)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAfterCheck_Html)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAfterCheck_TextFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -185,7 +194,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("\nWriteAfterCheck(0), ns per error, ratio per-error(10^6) / per-error(10^4) (goal <= 1.5):\n");
-  for (const char* variant : {"text", "html", "textfile"}) {
+  for (const char* variant : {"text+html", "text", "html", "textfile"}) {
     const auto& perError = PerError();
     const auto small = perError.find(std::string(variant) + "/10000");
     const auto large = perError.find(std::string(variant) + "/1000000");

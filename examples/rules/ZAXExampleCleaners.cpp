@@ -45,7 +45,8 @@ class Cleaner final : public ZAXICleanObject {
       said = message;
     }
     if (report->IsDocumentCleanCall() != 0 && document != nullptr) {
-      const std::string message = (said.empty() ? "" : " ") + CleanDocumentLevel(*document);
+      std::string message = said.empty() ? "" : " ";
+      message += CleanDocumentLevel(*document);
       report->AddCleanMessage(ZAXUnicodeString(message));
     }
     // The call was carried out (a code this module does not know is said so in the clean line).
