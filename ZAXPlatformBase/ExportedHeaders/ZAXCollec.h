@@ -1,8 +1,9 @@
-// Common base of the platform's 1-based collections, and the collection template behind them.
-//
-// Positions run from 1 to Size(). Lookups answer 0 for "not found". A position outside 1..Size() given
-// to operator[] is a programming error reported to ZAXFatalErrorSimple; the other operations ignore
-// bad positions and answer 0.
+/// \file
+/// Common base of the platform's 1-based collections, and the collection template behind them.
+///
+/// Positions run from 1 to Size(). Lookups answer 0 for "not found". A position outside 1..Size() given
+/// to operator[] is a programming error reported to ZAXFatalErrorSimple; the other operations ignore
+/// bad positions and answer 0.
 #pragma once
 
 #include <algorithm>
@@ -13,45 +14,54 @@
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXPlatformExport.h"
 
+/// Common base of the platform's 1-based collections; holds their shared definitions.
 class ZAX_PLATFORM_EXPORT ZAXCollec {
  public:
-  // What RemoveAll does with the storage: keep it for reuse, or give it back.
+  /// What RemoveAll does with the storage: keep it for reuse, or give it back.
   enum MemoryHandling { KeepAllocation = 0, ReleaseAllocation = 1 };
 };
 
-// Value collection template. T must be copyable and equality-comparable with `==`.
+/// Value collection template. T must be copyable and equality-comparable with `==`.
 template <class T>
 class ZAXCollecList : public ZAXCollec {
  public:
+  /// Comparison for QuickSort and Compare: negative, 0 or positive as `a` sorts before, with or after `b`.
   using CompareFunction = int (*)(T, T);
 
-  // The argument is a capacity hint; the collection starts empty.
+  /// The argument is a capacity hint; the collection starts empty.
   explicit ZAXCollecList(int capacityHint = 0) {
     if (capacityHint > 0) _items.reserve(static_cast<std::size_t>(capacityHint));
   }
-  // The first `count` values of `array`, in order (none when array is null or count <= 0).
+  /// The first `count` values of `array`, in order (none when array is null or count <= 0).
   ZAXCollecList(const T* array, int count) {
     if (array != nullptr && count > 0) _items.assign(array, array + count);
   }
+  /// A copy of `other`'s values (pointers are copied, not what they point to).
   ZAXCollecList(const ZAXCollecList&) = default;
+  /// Takes `other`'s values, leaving it empty.
   ZAXCollecList(ZAXCollecList&&) noexcept = default;
+  /// Replaces the values by a copy of `other`'s.
   ZAXCollecList& operator=(const ZAXCollecList&) = default;
+  /// Replaces the values by `other`'s, leaving it empty.
   ZAXCollecList& operator=(ZAXCollecList&&) noexcept = default;
   virtual ~ZAXCollecList() = default;
 
+  /// Number of values held.
   int Size() const { return static_cast<int>(_items.size()); }
-  // Resize to n positions (n < 0 counts as 0); new positions hold `fill`.
+  /// Resize to n positions (n < 0 counts as 0); new positions hold `fill`.
   void Size(int n, const T& fill) { _items.resize(static_cast<std::size_t>(std::max(n, 0)), fill); }
 
-  // REQUIRES: 1 <= position <= Size().
+  /// The value at `position`, assignable. REQUIRES: 1 <= position <= Size() (else ZAXFatalErrorSimple).
   T& operator[](int position) { return _items[Index(position)]; }
+  /// The value at `position`. REQUIRES: 1 <= position <= Size() (else ZAXFatalErrorSimple).
   const T& operator[](int position) const { return _items[Index(position)]; }
 
-  // Append at the end; answers the new size.
+  /// Append at the end; answers the new size.
   int Append(const T& value) {
     _items.push_back(value);
     return Size();
   }
+  /// Appends the values of `other` in order (`other` may be this collection); answers the new size.
   int Append(const ZAXCollecList& other) {
     if (&other == this) {
       std::vector<T> copy(_items);
@@ -61,13 +71,13 @@ class ZAXCollecList : public ZAXCollec {
     }
     return Size();
   }
-  // Insert so that `value` ends up at `position` (1..Size()+1); answers 1, or 0 for a bad position.
+  /// Insert so that `value` ends up at `position` (1..Size()+1); answers 1, or 0 for a bad position.
   int InsertAt(int position, const T& value) {
     if (position < 1 || position > Size() + 1) return 0;
     _items.insert(_items.begin() + (position - 1), value);
     return 1;
   }
-  // First position at or after `from` holding a value equal to `value`; 0 when none.
+  /// First position at or after `from` holding a value equal to `value`; 0 when none.
   int Locate(const T& value, int from = 1) const {
     const int n = Size();
     for (int i = std::max(from, 1); i <= n; ++i) {
@@ -75,30 +85,32 @@ class ZAXCollecList : public ZAXCollec {
     }
     return 0;
   }
+  /// Number of values equal to `value`.
   int NbOccur(const T& value) const {
     return static_cast<int>(std::count(_items.begin(), _items.end(), value));
   }
-  // Set the value at a position; answers 1, or 0 for a bad position.
+  /// Set the value at a position; answers 1, or 0 for a bad position.
   int Replace(int position, const T& value) {
     if (position < 1 || position > Size()) return 0;
     _items[static_cast<std::size_t>(position - 1)] = value;
     return 1;
   }
-  // Remove the first occurrence of `value`; answers its former position, 0 when absent.
+  /// Remove the first occurrence of `value`; answers its former position, 0 when absent.
   int RemoveValue(const T& value) {
     const int position = Locate(value);
     if (position != 0) _items.erase(_items.begin() + (position - 1));
     return position;
   }
-  // Remove the first occurrence of every value of `other`; answers the number removed.
+  /// Remove the first occurrence of every value of `other`; answers the number removed.
   int Remove(const ZAXCollecList& other) {
     const ZAXCollecList copy(other);  // `other` may be *this.
     int removed = 0;
     for (const T& value : copy._items) removed += RemoveValue(value) != 0 ? 1 : 0;
     return removed;
   }
+  /// Removes the value at `position`; a bad position is ignored.
   void RemovePosition(int position) { (void)RemovePosition(position, 1); }
-  // Remove `count` positions from `position` on (clamped to the end); answers the number removed.
+  /// Remove `count` positions from `position` on (clamped to the end); answers the number removed.
   int RemovePosition(int position, unsigned int count) {
     if (position < 1 || position > Size() || count == 0) return 0;
     const std::size_t first = static_cast<std::size_t>(position - 1);
@@ -107,12 +119,13 @@ class ZAXCollecList : public ZAXCollec {
                  _items.begin() + static_cast<std::ptrdiff_t>(last));
     return static_cast<int>(last - first);
   }
+  /// Removes every value; `handling` says whether the storage is kept for reuse.
   void RemoveAll(ZAXCollec::MemoryHandling handling = ZAXCollec::ReleaseAllocation) {
     _items.clear();
     if (handling == ZAXCollec::ReleaseAllocation) _items.shrink_to_fit();
   }
-  // Keep the first occurrence of each value; the removed values are appended to `removed` when it is
-  // not null. Answers the number removed.
+  /// Keep the first occurrence of each value; the removed values are appended to `removed` when it is
+  /// not null. Answers the number removed.
   int RemoveDuplicates(ZAXCollecList* removed = nullptr) {
     std::vector<T> kept;
     kept.reserve(_items.size());
@@ -128,24 +141,24 @@ class ZAXCollecList : public ZAXCollec {
     _items.swap(kept);
     return count;
   }
-  // Exchange two positions; bad positions are ignored.
+  /// Exchange two positions; bad positions are ignored.
   void Swap(int a, int b) {
     if (a < 1 || b < 1 || a > Size() || b > Size()) return;
     std::swap(_items[static_cast<std::size_t>(a - 1)], _items[static_cast<std::size_t>(b - 1)]);
   }
-  // Sort with a comparison answering <0, 0, >0; equal values keep their order.
+  /// Sort with a comparison answering <0, 0, >0; equal values keep their order.
   void QuickSort(CompareFunction compare) {
     if (compare == nullptr) return;
     std::stable_sort(_items.begin(), _items.end(),
                      [compare](const T& a, const T& b) { return compare(a, b) < 0; });
   }
-  // Copy the first min(n, Size()) values into `array`.
+  /// Copy the first min(n, Size()) values into `array`.
   void FillArray(T* array, int n) const {
     if (array == nullptr) return;
     const int count = std::min(n, Size());
     for (int i = 0; i < count; ++i) array[i] = _items[static_cast<std::size_t>(i)];
   }
-  // Lexicographic comparison by `compare`, then by size: <0, 0 or >0.
+  /// Lexicographic comparison by `compare`, then by size: <0, 0 or >0.
   static int Compare(const ZAXCollecList& a, const ZAXCollecList& b, CompareFunction compare) {
     const int n = std::min(a.Size(), b.Size());
     for (int i = 0; i < n && compare != nullptr; ++i) {
@@ -154,7 +167,7 @@ class ZAXCollecList : public ZAXCollec {
     }
     return a.Size() < b.Size() ? -1 : (a.Size() > b.Size() ? 1 : 0);
   }
-  // The values of `a` that `b` also holds, in the order of `a`, appended to `out` after emptying it.
+  /// The values of `a` that `b` also holds, in the order of `a`, appended to `out` after emptying it.
   static void Intersection(const ZAXCollecList& a, const ZAXCollecList& b, ZAXCollecList& out) {
     std::vector<T> result;
     for (const T& value : a._items) {
@@ -163,11 +176,15 @@ class ZAXCollecList : public ZAXCollec {
     out._items.swap(result);
   }
 
+  /// 1 when both hold equal values in the same order, else 0.
   int operator==(const ZAXCollecList& other) const { return _items == other._items ? 1 : 0; }
+  /// 1 when the values or their order differ, else 0.
   int operator!=(const ZAXCollecList& other) const { return _items == other._items ? 0 : 1; }
 
  protected:
+  /// The storage, for derived lists that add operations of their own.
   std::vector<T>& Items() { return _items; }
+  /// The storage, read-only.
   const std::vector<T>& Items() const { return _items; }
 
  private:

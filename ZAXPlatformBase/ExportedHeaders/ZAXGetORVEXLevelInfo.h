@@ -1,4 +1,5 @@
-// The product-level query of the platform: which level of the product runs in this process.
+/// \file
+/// The product-level query of the platform: which level of the product runs in this process.
 #pragma once
 
 #include <cstddef>
@@ -6,26 +7,26 @@
 
 #include "ZAXPlatformExport.h"
 
-// The product-level record. Callers that read it as raw bytes find the level as the 16-bit value at
-// byte offset 4 and the sub-level as the 16-bit value at byte offset 8; the layout is fixed.
+/// The product-level record. Callers that read it as raw bytes find the level as the 16-bit value at
+/// byte offset 4 and the sub-level as the 16-bit value at byte offset 8; the layout is fixed.
 struct ZAXProductLevelInfo {
-  std::int32_t version;   // product version (the major version of this build)
-  std::int16_t level;     // product level, at byte offset 4
-  std::int16_t release;   // release within the level (0 here)
-  std::int16_t subLevel;  // product sub-level, below 100, at byte offset 8
-  std::int16_t hotFix;    // hot fix within the sub-level (0 here)
+  std::int32_t version;   ///< product version (the major version of this build)
+  std::int16_t level;     ///< product level, at byte offset 4
+  std::int16_t release;   ///< release within the level (0 here)
+  std::int16_t subLevel;  ///< product sub-level, below 100, at byte offset 8
+  std::int16_t hotFix;    ///< hot fix within the sub-level (0 here)
 };
 static_assert(offsetof(ZAXProductLevelInfo, level) == 4, "level at byte offset 4");
 static_assert(offsetof(ZAXProductLevelInfo, subLevel) == 8, "sub-level at byte offset 8");
 static_assert(sizeof(std::int16_t) == 2, "16-bit fields");
 
-// Fills `*info` with the product level of this build (its major version as level, its minor version as
-// sub-level) and answers 0. Answers 1 and writes nothing for a null `info`. While a test answer is set
-// (ZAXSetORVEXLevelInfoForTests), fills the record with that answer's numbers and answers its code.
+/// Fills `*info` with the product level of this build (its major version as level, its minor version as
+/// sub-level) and answers 0. Answers 1 and writes nothing for a null `info`. While a test answer is set
+/// (ZAXSetORVEXLevelInfoForTests), fills the record with that answer's numbers and answers its code.
 ZAX_PLATFORM_EXPORT int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info);
 
-// For tests: with `enable` non-zero, later queries fill the record with `level` and `subLevel` (the
-// other fields 0) and answer `answer`; a non-zero `answer` reports a failed query although the record
-// was written, so that callers are seen to ignore a failed record. With `enable` 0 the build's own
-// answer is restored. Not synchronised: set it before the code under test runs.
+/// For tests: with `enable` non-zero, later queries fill the record with `level` and `subLevel` (the
+/// other fields 0) and answer `answer`; a non-zero `answer` reports a failed query although the record
+/// was written, so that callers are seen to ignore a failed record. With `enable` 0 the build's own
+/// answer is restored. Not synchronised: set it before the code under test runs.
 ZAX_PLATFORM_EXPORT void ZAXSetORVEXLevelInfoForTests(int enable, int answer, short level, short subLevel);

@@ -1,20 +1,27 @@
-// Hash dictionary whose values are heap strings (ZAXUnicodeString*) owned by whoever calls ApplyDelete.
+/// \file
+/// Hash dictionary whose values are heap strings (ZAXUnicodeString*) owned by whoever calls ApplyDelete.
 #pragma once
 
 #include "ZAXHashDico.h"
 
+/// Hash dictionary of ZAXUnicodeString* values; the dictionary owns them only through ApplyDelete.
 class ZAX_PLATFORM_EXPORT ZAXHashDicZAXUnicodeString : public ZAXHashDico {
  public:
+  /// `dimension` below 1 counts as 1 (see ZAXHashDico).
   explicit ZAXHashDicZAXUnicodeString(int dimension) : ZAXHashDico(dimension) {}
+  /// Copies the entries; the string values are shared, not copied.
   ZAXHashDicZAXUnicodeString(const ZAXHashDicZAXUnicodeString&) = default;
+  /// Replaces the entries by those of `other` (values shared); keeps this dictionary's dimension.
   ZAXHashDicZAXUnicodeString& operator=(const ZAXHashDicZAXUnicodeString&) = default;
+  /// Leaves the values alive: call ApplyDelete first to delete them.
   ~ZAXHashDicZAXUnicodeString() override = default;
 
-  // See ZAXHashDico::Insert; `value` may be null.
+  /// See ZAXHashDico::Insert; `value` may be null.
   int Insert(const ZAXUnicodeString& key, ZAXUnicodeString* value) { return ZAXHashDico::Insert(key, value); }
+  /// The value stored under `key`, or null; still owned by the dictionary's user.
   ZAXUnicodeString* Locate(const ZAXUnicodeString& key) const {
     return static_cast<ZAXUnicodeString*>(ZAXHashDico::Locate(key));
   }
-  // Deletes every value as a ZAXUnicodeString, then removes every entry.
+  /// Deletes every value as a ZAXUnicodeString, then removes every entry.
   void ApplyDelete();
 };

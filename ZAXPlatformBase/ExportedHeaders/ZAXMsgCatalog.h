@@ -1,32 +1,33 @@
-// Message catalogues: named sets of localised texts, each found by a key.
-//
-// A catalogue "Name" is the UTF-8 file "Name.msgcat", looked for in order in:
-//   1. each folder of the environment variable "ZAX_MSGCATALOG_PATH" (folders separated by ':');
-//   2. the data folder installed beside the library: "<folder of libZAXPlatformBase>/../" followed by the
-//      installed data subfolder (for example "share/ZAXClnBase") and "/msgcatalog";
-//   3. the build tree's data folder "<build>/share/ZAXClnBase/msgcatalog".
-// SetSearchPath replaces these three by folders of the caller's choice. In each folder the language subfolder
-// named by "ZAX_LANGUAGE" (for example "fr") is tried first, then the folder itself, which holds the English
-// texts. The first file found is the catalogue; later folders are not merged in.
-//
-// File format, one entry per line:
-//     Key = "text";
-// Blanks around '=' are optional and so is the ';'. Lines starting (after blanks) with '#' or "//" are
-// comments; blank lines are ignored. Inside the quotes the escapes \n \t \" \\ stand for a line feed, a tab,
-// a quote and a backslash; "{1}" to "{9}" are placeholders for parameters. A later entry with the same key
-// replaces the earlier one. A malformed line (no key, no '=', no opening quote, an unterminated quote, an
-// unknown escape, a NUL byte, anything but a ';' after the closing quote) or a line longer than 64 KiB is
-// skipped with one warning on standard error, "ZAXMsgCatalog: <file>:<line>: malformed line skipped" (or "...
-// line too long, skipped"); the other lines are still read. Bytes that are not valid UTF-8 are kept as they
-// are.
-//
-// Catalogue names are plain names: letters, digits, '.', '_' and '-', without "..". Any other name is refused
-// as if the catalogue were missing, so a name never selects a file outside the search folders.
-//
-// Caching and threads: each catalogue is looked up and parsed once per process, on first use, and kept (a
-// missing catalogue is remembered as missing). The search path and "ZAX_LANGUAGE" are read at that first use;
-// ResetCache makes later uses look again. Every operation may be called from any thread: the cache is guarded
-// by a mutex and a parsed catalogue is immutable once published.
+/// \file
+/// Message catalogues: named sets of localised texts, each found by a key.
+///
+/// A catalogue "Name" is the UTF-8 file "Name.msgcat", looked for in order in:
+///   1. each folder of the environment variable "ZAX_MSGCATALOG_PATH" (folders separated by ':');
+///   2. the data folder installed beside the library: `"<folder of libZAXPlatformBase>/../"` followed by the
+///      installed data subfolder (for example "share/ZAXClnBase") and "/msgcatalog";
+///   3. the build tree's data folder `"<build>/share/ZAXClnBase/msgcatalog"`.
+/// SetSearchPath replaces these three by folders of the caller's choice. In each folder the language
+/// subfolder named by "ZAX_LANGUAGE" (for example "fr") is tried first, then the folder itself, which holds
+/// the English texts. The first file found is the catalogue; later folders are not merged in.
+///
+/// File format, one entry per line:
+///     Key = "text";
+/// Blanks around '=' are optional and so is the ';'. Lines starting (after blanks) with '#' or "//" are
+/// comments; blank lines are ignored. Inside the quotes a backslash followed by n, t, a quote or a backslash
+/// stands for a line feed, a tab, a quote and a backslash; "{1}" to "{9}" are placeholders for parameters. A
+/// later entry with the same key replaces the earlier one. A malformed line (no key, no '=', no opening
+/// quote, an unterminated quote, an unknown escape, a NUL byte, anything but a ';' after the closing quote)
+/// or a line longer than 64 KiB is skipped with one warning on standard error, `"ZAXMsgCatalog:
+/// <file>:<line>: malformed line skipped"` (or "... line too long, skipped"); the other lines are still read.
+/// Bytes that are not valid UTF-8 are kept as they are.
+///
+/// Catalogue names are plain names: letters, digits, '.', '_' and '-', without "..". Any other name is
+/// refused as if the catalogue were missing, so a name never selects a file outside the search folders.
+///
+/// Caching and threads: each catalogue is looked up and parsed once per process, on first use, and kept (a
+/// missing catalogue is remembered as missing). The search path and "ZAX_LANGUAGE" are read at that first
+/// use; ResetCache makes later uses look again. Every operation may be called from any thread: the cache is
+/// guarded by a mutex and a parsed catalogue is immutable once published.
 #pragma once
 
 #include <memory>
@@ -40,40 +41,44 @@ namespace zax_platform_internal {
 struct ParsedCatalog;
 }  // namespace zax_platform_internal
 
+/// A loaded message catalogue, and the process-wide cache and search path of all catalogues.
 class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
  public:
+  /// An object with no catalogue loaded.
   ZAXMsgCatalog() = default;
+  /// Shares the loaded catalogue (immutable) with `other`.
   ZAXMsgCatalog(const ZAXMsgCatalog&) = default;
+  /// Shares the catalogue loaded by `other`, dropping its own.
   ZAXMsgCatalog& operator=(const ZAXMsgCatalog&) = default;
   ~ZAXMsgCatalog() = default;
 
-  // Loads the message catalogue `name` (may be null). Answers 1 when it was found and read, 0 when it is
-  // missing or the name is refused; then nothing is loaded and every GetCatalogMsg answers an empty message.
-  // A loaded catalogue stays readable through this object even after ResetCache.
+  /// Loads the message catalogue `name` (may be null). Answers 1 when it was found and read, 0 when it is
+  /// missing or the name is refused; then nothing is loaded and every GetCatalogMsg answers an empty message.
+  /// A loaded catalogue stays readable through this object even after ResetCache.
   int LoadMsgCatalog(const char* name);
-  // The message of `key` in the loaded catalogue; an empty message when none is loaded or the key is absent.
+  /// The message of `key` in the loaded catalogue; an empty message when none is loaded or the key is absent.
   ZAXMsg GetCatalogMsg(const ZAXString& key) const;
 
-  // The message `key` of the message catalogue `catalog` with its parameters substituted (see
-  // ZAXMsg::BuildMessage), or `defaultText` when the catalogue or the key cannot be found. A key whose text
-  // is empty is found: the answer is "". When `errorKey` is not null it receives "" when the key was found
-  // and the key itself otherwise.
+  /// The message `key` of the message catalogue `catalog` with its parameters substituted (see
+  /// ZAXMsg::BuildMessage), or `defaultText` when the catalogue or the key cannot be found. A key whose text
+  /// is empty is found: the answer is "". When `errorKey` is not null it receives "" when the key was found
+  /// and the key itself otherwise.
   static ZAXUnicodeString BuildMessage(const ZAXString& catalog, const ZAXString& key,
                                        const ZAXUnicodeString* params = nullptr, int count = 0,
                                        const ZAXUnicodeString& defaultText = ZAXUnicodeString(),
                                        ZAXString* errorKey = nullptr);
 
-  // Replaces the whole search path by the ':'-separated `folders` (empty items are ignored, so "" means
-  // "search nowhere"); null restores the default path. Drops the cache, as ResetCache does.
+  /// Replaces the whole search path by the ':'-separated `folders` (empty items are ignored, so "" means
+  /// "search nowhere"); null restores the default path. Drops the cache, as ResetCache does.
   static void SetSearchPath(const char* folders);
-  // The folders searched now, in order, joined by ':' (for diagnostics and tests). Reads the environment as a
-  // first use would.
+  /// The folders searched now, in order, joined by ':' (for diagnostics and tests). Reads the environment as
+  /// a first use would.
   static ZAXString GetSearchPath();
 
-  // Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
-  // already loaded into ZAXMsgCatalog objects stay alive with those objects.
+  /// Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
+  /// already loaded into ZAXMsgCatalog objects stay alive with those objects.
   static void ResetCache();
-  // The number of catalogue files parsed since the process started (for tests of the cache).
+  /// The number of catalogue files parsed since the process started (for tests of the cache).
   static int GetParseCount();
 
  private:

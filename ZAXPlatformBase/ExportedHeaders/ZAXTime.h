@@ -1,4 +1,5 @@
-// A moment in time, with its local-time formatting.
+/// \file
+/// A moment in time, with its local-time formatting.
 #pragma once
 
 #include <ctime>
@@ -6,15 +7,18 @@
 #include "ZAXPlatformExport.h"
 #include "ZAXUnicodeString.h"
 
+/// A moment in time, as seconds since the epoch.
 class ZAX_PLATFORM_EXPORT ZAXTime {
  public:
-  // The current moment.
+  /// The current moment.
   static ZAXTime GetCurrentTime();
+  /// The moment `seconds` after the epoch.
   explicit ZAXTime(std::time_t seconds = 0) : _seconds(seconds) {}
 
-  // The moment in local time formatted with a strftime pattern (for example "%B %d %Y"); the result is
-  // bounded to 255 bytes and empty when the pattern yields nothing.
+  /// The moment in local time formatted with a strftime pattern (for example `"%B %d %Y"`); the result is
+  /// bounded to 255 bytes and empty when the pattern yields nothing.
   ZAXUnicodeString ConvertToString(const char* pattern) const;
+  /// The seconds since the epoch.
   std::time_t GetSeconds() const { return _seconds; }
 
  private:
