@@ -100,8 +100,8 @@ else:
     missing('BuildListOfErrors("File")', "figure only")
 
 found = False
-for kind in ("text", "html", "textfile"):
-    f = find("check_writers", r"\n\s*%s\s+10\^4:\s+([\d.]+)\s+10\^5:\s+([\d.]+)\s+10\^6:\s+([\d.]+)\s+ratio ([\d.]+)" % kind)
+for kind in ("text+html", "text", "html", "textfile"):
+    f = find("check_writers", r"\n\s*%s\s+10\^4:\s+([\d.]+)\s+10\^5:\s+([\d.]+)\s+10\^6:\s+([\d.]+)\s+ratio ([\d.]+)" % re.escape(kind))
     if f:
         found = True
         row("WriteAfterCheck %s, 10^6 errors (ns/error)" % kind, "%.1f" % f[2], "%.1f at 10^4" % f[0],
