@@ -24,6 +24,7 @@ class Cleaner final : public ZAXICleanObject {
     return S_OK;
   }
 
+  // [cleaner-clean]
   HRESULT Clean(ZAXCheckReport* report) override {
     if (report == nullptr) return E_FAIL;
     ZAXSampleDocument* document = Document();
@@ -53,6 +54,7 @@ class Cleaner final : public ZAXICleanObject {
     report->ConfirmCleanCall();
     return result;
   }
+  // [cleaner-clean]
 
  private:
   ~Cleaner() override = default;
@@ -77,7 +79,9 @@ const bool kRegistered = (ZAXExampleRegisterCleaners(), true);
 }  // namespace
 }  // namespace zax_example_internal
 
+// [register-cleaners]
 void ZAXExampleRegisterCleaners() {
   ZAXSampleRegisterExtension(IID_ZAXICleanObject, "ZAXSampleObject", zax_example_internal::MakeCleaner);
   ZAXSampleRegisterExtension(IID_ZAXICleanObject, "ZAXSampleDocument", zax_example_internal::MakeCleaner);
 }
+// [register-cleaners]

@@ -28,6 +28,7 @@ const RuleSpec* FindRule(const std::string& code);
 std::string CleanDocumentLevel(ZAXSampleDocument& document);
 
 // One violation: a check rule carrying its spec and the messages of the faulty object.
+// [rule-class]
 class ExampleRule final : public ZAXCheckRule {
  public:
   ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message);
@@ -39,5 +40,6 @@ class ExampleRule final : public ZAXCheckRule {
  private:
   const RuleSpec& _spec;
 };
+// [rule-class]
 
 }  // namespace zax_example_internal

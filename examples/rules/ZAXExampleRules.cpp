@@ -227,6 +227,7 @@ const RuleSpec* FindRule(const std::string& code) {
   return nullptr;
 }
 
+// [document-level-clean]
 std::string CleanDocumentLevel(ZAXSampleDocument& document) {
   // Only the object count: no cleaner adds or removes objects, so the count stays true whichever pair
   // of the run carries this cleaning (a document-level pair sorts first).
@@ -237,7 +238,9 @@ std::string CleanDocumentLevel(ZAXSampleDocument& document) {
   document.SetDirty(1);
   return "Summary object count set to " + std::to_string(objects.number) + ".";
 }
+// [document-level-clean]
 
+// [rule-constructor]
 ExampleRule::ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message)
     : _spec(spec) {
   _RuleCode = spec.description.code;
@@ -247,6 +250,7 @@ ExampleRule::ExampleRule(const RuleSpec& spec, const std::string& shortMessage, 
   _ShortMessage = ZAXUnicodeString(shortMessage);
   _ErrorMessage = ZAXUnicodeString(message);
 }
+// [rule-constructor]
 
 HRESULT ExampleRule::CheckObject(ZAXBaseUnknown* object, ZAXBaseUnknown* context) {
   if (object == nullptr || context == nullptr || context->IsAKindOf("ZAXSampleDocument") == 0) return E_FAIL;
@@ -281,10 +285,12 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
   int handed = 0;
   for (const auto& spec : kRules) {
     const char* code = spec.description.code;
+    // [is-active]
     if (report->IsActive(ZAXUnicodeString(code)) == 0) {
       ZAX_CHKREP_TRACE(Log, "ZAXExampleRules:RunChecks - inactive code <%s>", code);
       continue;
     }
+    // [is-active]
     std::string shortMessage;
     std::string message;
     if (spec.description.documentLevel != 0) {
@@ -295,12 +301,14 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
       continue;
     }
     // Rules may not change the document, but a copy of the list keeps the walk safe if one does.
+    // [add-rule-and-object]
     const std::vector<ZAXSampleObject*> objects = document->Objects();
     for (ZAXSampleObject* object : objects) {
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;
     }
+    // [add-rule-and-object]
   }
   return handed;
 }

@@ -32,6 +32,7 @@ std::vector<std::string> Items(const ZAXListValZAXUnicodeString& fragments) {
 short Clamp(short severity) { return severity < 0 ? 0 : (severity > 3 ? 3 : severity); }
 
 // Sets up a report for the run (everything but the document and the format).
+// [configure-report]
 void Configure(ZAXCheckReport& report, const ZAXBatchSettings& settings) {
   report.SetRUXMode(1);
   report.SetDocPath(ZAXUnicodeString(settings.basicDocPath), ZAXUnicodeString(settings.docPath));
@@ -46,6 +47,7 @@ void Configure(ZAXCheckReport& report, const ZAXBatchSettings& settings) {
     report.SetAuthorizedSeverities(severities);
   }
 }
+// [configure-report]
 
 // The (code, object) pairs registered in `report`.
 std::set<std::pair<std::string, const void*>> Registered(ZAXCheckReport& report) {
@@ -121,12 +123,14 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
   // The objects of the violations, as identities: the document keeps them alive until it goes.
   std::vector<const void*> owners;
   {
+    // [open-report]
     ZAXCheckReport report(result.reportFile.c_str(), 0, settings.repairOnly ? 1 : 0);
     report.SetChkRepReportFormat(format);
     report.SetDocument(document);
     report.SetZAXDoc(document);
     Configure(report, settings);
     (void)ZAXExampleRunChecks(&report, document);
+    // [open-report]
 
     // What was registered, before the clean reorders the lists.
     ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
@@ -151,6 +155,7 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
       result.violations.push_back(v);
     }
 
+    // [check-report]
     if (settings.quiet) {
       report.NonVerboseWriteAfterCheck(0);
     } else {
@@ -160,7 +165,9 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
     if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
     ZAXListValZAXUnicodeString modifiedCodes;
     result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
+    // [check-report]
 
+    // [clean-report]
     if (settings.clean) {
       report.LaunchClean();
       if (settings.quiet) {
@@ -171,6 +178,7 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
       result.cleanText = Join(report.GetReportandFlush(0, 0));
       if (settings.html) result.cleanHtml = Items(report.GetReportandFlush(1, 1));
     }
+    // [clean-report]
   }  // the report releases the objects and deletes the rules here
 
   std::vector<std::pair<std::string, const void*>> left;
