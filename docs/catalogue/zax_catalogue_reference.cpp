@@ -166,12 +166,11 @@ std::string RenderPage(const Reference& reference) {
   const int total = static_cast<int>(reference.codes.size());
   std::string page;
   page += "# Error-code catalogue {#catalogue}\n\n";
+  page += "Every error code of the catalogue `CheckRepStaticInfo`, as its public queries answer: one row\n";
+  page += "per code, the test rows added by `CHECKREP_PS_UTK` left out. Generated at build time by\n";
   page +=
-      "Every error code of the catalogue `CheckRepStaticInfo`, as its public queries answer (one row per\n";
-  page += "code; the test rows added by `CHECKREP_PS_UTK` are left out). Generated at build time by\n";
-  page +=
-      "`zax_catalogue_reference`; the same table is installed as `ZAXErrorCodeCatalogue.csv` beside the\n";
-  page += "message catalogues.\n\n";
+      "`zax_catalogue_reference`. The same table, [ZAXErrorCodeCatalogue.csv](ZAXErrorCodeCatalogue.csv),\n";
+  page += "is installed beside the message catalogues (`share/ZAXClnBase/msgcatalog`).\n\n";
   page += "Codes: " + std::to_string(total) + ".\n\n";
 
   page += "## Codes per severity\n\n| severity | codes |\n|---|---|\n";
