@@ -15,8 +15,8 @@ patterns=$(grep -v -E '^[[:space:]]*(#|$)' "$allow")
 symbols=$(nm -D --defined-only "$lib" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' | c++filt)
 [ -n "$symbols" ] || { echo "no exported symbol found in $lib"; exit 2; }
 
-# Symbols that every shared object defines.
-linker='^(_init|_fini|_edata|_end|__bss_start)$'
+# Symbols that every shared object defines, and those that sanitizer instrumentation adds.
+linker='^(_init|_fini|_edata|_end|__bss_start)$|^__odr_asan\.|^__(asan|ubsan|sanitizer)_'
 bad=0
 count=0
 while IFS= read -r sym; do
