@@ -11,7 +11,6 @@ class ZAX_PLATFORM_EXPORT ZAXListPtrZAXBaseUnknown : public ZAXCollecList<ZAXBas
  public:
   using ZAXCollecList<ZAXBaseUnknown*>::ZAXCollecList;
   /// Releases nothing.
-  ~ZAXListPtrZAXBaseUnknown() override = default;
   /// Remove every null pointer; answers the number removed.
   int RemoveNulls() { return static_cast<int>(std::erase(Items(), nullptr)); }
 };

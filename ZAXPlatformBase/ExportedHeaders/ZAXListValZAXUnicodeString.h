@@ -9,5 +9,4 @@
 class ZAX_PLATFORM_EXPORT ZAXListValZAXUnicodeString : public ZAXCollecList<ZAXUnicodeString> {
  public:
   using ZAXCollecList<ZAXUnicodeString>::ZAXCollecList;
-  ~ZAXListValZAXUnicodeString() override = default;
 };

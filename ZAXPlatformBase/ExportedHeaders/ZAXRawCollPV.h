@@ -9,7 +9,6 @@ class ZAX_PLATFORM_EXPORT ZAXRawCollPV : public ZAXCollecList<void*> {
  public:
   using ZAXCollecList<void*>::ZAXCollecList;
   /// Frees nothing that the pointers point to.
-  ~ZAXRawCollPV() override = default;
   /// Remove every null pointer; answers the number removed.
   int RemoveNulls() { return static_cast<int>(std::erase(Items(), nullptr)); }
 };

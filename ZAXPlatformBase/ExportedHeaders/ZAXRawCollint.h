@@ -8,5 +8,4 @@
 class ZAX_PLATFORM_EXPORT ZAXRawCollint : public ZAXCollecList<int> {
  public:
   using ZAXCollecList<int>::ZAXCollecList;
-  ~ZAXRawCollint() override = default;
 };

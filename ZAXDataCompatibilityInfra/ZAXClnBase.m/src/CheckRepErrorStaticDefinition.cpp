@@ -17,8 +17,6 @@
 
 namespace {
 
-using zax_cln_internal::CheckRepStaticRow;
-
 constexpr const char* kFile = "File";
 constexpr const char* kTarvin5 = "TARVIN5";
 constexpr const char* kTarvin = "TARVIN";

@@ -25,8 +25,10 @@ namespace {
 // The library itself never writes through this reference: it reads and writes positions through the
 // collection's void* operator[] and converts the values, which is sound.
 using RuleSlot __attribute__((may_alias)) = ZAXCheckRule*;
-static_assert(sizeof(RuleSlot) == sizeof(void*) && alignof(RuleSlot) == alignof(void*),
-              "rule pointers and untyped pointers must share their layout");
+// NOLINTNEXTLINE(bugprone-sizeof-expression): the sizes of two pointer types are what is compared.
+static_assert(sizeof(RuleSlot) == sizeof(void*), "rule pointers and untyped pointers must share their size");
+static_assert(alignof(RuleSlot) == alignof(void*),
+              "rule pointers and untyped pointers must share their alignment");
 
 ZAXCheckRule* AsRule(void* p) { return static_cast<ZAXCheckRule*>(p); }
 

@@ -94,10 +94,12 @@ std::string LocateFile(const CatalogCache& cache, CatalogKind kind, const std::s
   const bool useLanguage = language != nullptr && IsPlainCatalogName(language);
   for (const std::string& folder : SearchFolders(cache)) {
     if (useLanguage) {
-      const std::string localised = folder + "/" + language + "/" + fileName;
+      std::string localised = folder;
+      localised.append("/").append(language).append("/").append(fileName);
       if (IsRegularFile(localised)) return localised;
     }
-    const std::string english = folder + "/" + fileName;
+    std::string english = folder;
+    english.append("/").append(fileName);
     if (IsRegularFile(english)) return english;
   }
   return "";
