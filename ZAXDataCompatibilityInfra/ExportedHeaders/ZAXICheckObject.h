@@ -31,13 +31,13 @@ class ZAX_CLNBASE_EXPORT ZAXICheckObject : public ZAXBaseUnknown {
   /// one reference of its own.
   ZAXICheckObject(const ZAXICheckObject& other);
   /// Same as the copy: the new object is a new component with one reference of its own.
-  ZAXICheckObject(ZAXICheckObject&& other);
+  ZAXICheckObject(ZAXICheckObject&& other) noexcept;
   /// Destroys the ZAXBaseUnknown part; nothing else. Components are deleted through Release().
   ~ZAXICheckObject() override;
   /// Both assign the ZAXBaseUnknown part (the target keeps its reference count).
   ZAXICheckObject& operator=(const ZAXICheckObject& other);
   /// Same as the copy assignment.
-  ZAXICheckObject& operator=(ZAXICheckObject&& other);
+  ZAXICheckObject& operator=(ZAXICheckObject&& other) noexcept;
 
   /// IID_ZAXICheckObject.
   static const GUID& ClassId();

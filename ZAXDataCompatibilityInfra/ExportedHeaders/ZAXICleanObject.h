@@ -52,13 +52,13 @@ class ZAX_CLNBASE_EXPORT ZAXICleanObject : public ZAXBaseUnknown {
   /// one reference of its own.
   ZAXICleanObject(const ZAXICleanObject& other);
   /// Same as the copy: the new object is a new component with one reference of its own.
-  ZAXICleanObject(ZAXICleanObject&& other);
+  ZAXICleanObject(ZAXICleanObject&& other) noexcept;
   /// Destroys the ZAXBaseUnknown part; nothing else. Components are deleted through Release().
   ~ZAXICleanObject() override;
   /// Both assign the ZAXBaseUnknown part (the target keeps its reference count).
   ZAXICleanObject& operator=(const ZAXICleanObject& other);
   /// Same as the copy assignment.
-  ZAXICleanObject& operator=(ZAXICleanObject&& other);
+  ZAXICleanObject& operator=(ZAXICleanObject&& other) noexcept;
 
   /// IID_ZAXICleanObject.
   static const GUID& ClassId();

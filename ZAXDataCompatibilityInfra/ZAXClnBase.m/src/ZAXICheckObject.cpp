@@ -25,7 +25,7 @@ ZAXICheckObject::ZAXICheckObject() = default;
 
 ZAXICheckObject::ZAXICheckObject(const ZAXICheckObject& other) : ZAXBaseUnknown(other) {}
 
-ZAXICheckObject::ZAXICheckObject(ZAXICheckObject&& other) : ZAXBaseUnknown(other) {}
+ZAXICheckObject::ZAXICheckObject(ZAXICheckObject&& other) noexcept : ZAXBaseUnknown(other) {}
 
 ZAXICheckObject::~ZAXICheckObject() = default;
 
@@ -34,7 +34,7 @@ ZAXICheckObject& ZAXICheckObject::operator=(const ZAXICheckObject& other) {
   return *this;
 }
 
-ZAXICheckObject& ZAXICheckObject::operator=(ZAXICheckObject&& other) {
+ZAXICheckObject& ZAXICheckObject::operator=(ZAXICheckObject&& other) noexcept {
   ZAXBaseUnknown::operator=(other);
   return *this;
 }

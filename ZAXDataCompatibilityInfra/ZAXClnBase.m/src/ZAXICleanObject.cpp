@@ -25,7 +25,7 @@ ZAXICleanObject::ZAXICleanObject() = default;
 
 ZAXICleanObject::ZAXICleanObject(const ZAXICleanObject& other) : ZAXBaseUnknown(other) {}
 
-ZAXICleanObject::ZAXICleanObject(ZAXICleanObject&& other) : ZAXBaseUnknown(other) {}
+ZAXICleanObject::ZAXICleanObject(ZAXICleanObject&& other) noexcept : ZAXBaseUnknown(other) {}
 
 ZAXICleanObject::~ZAXICleanObject() = default;
 
@@ -34,7 +34,7 @@ ZAXICleanObject& ZAXICleanObject::operator=(const ZAXICleanObject& other) {
   return *this;
 }
 
-ZAXICleanObject& ZAXICleanObject::operator=(ZAXICleanObject&& other) {
+ZAXICleanObject& ZAXICleanObject::operator=(ZAXICleanObject&& other) noexcept {
   ZAXBaseUnknown::operator=(other);
   return *this;
 }
