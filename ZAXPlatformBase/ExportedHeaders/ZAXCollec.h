@@ -61,6 +61,11 @@ class ZAXCollecList : public ZAXCollec {
     _items.push_back(value);
     return Size();
   }
+  /// Append a temporary at the end without copying it; answers the new size.
+  int Append(T&& value) {
+    _items.push_back(std::move(value));
+    return Size();
+  }
   /// Appends the values of `other` in order (`other` may be this collection); answers the new size.
   int Append(const ZAXCollecList& other) {
     if (&other == this) {
