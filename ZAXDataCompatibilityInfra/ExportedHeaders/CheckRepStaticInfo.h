@@ -128,8 +128,9 @@ class ZAX_CLNBASE_EXPORT CheckRepStaticInfo {
   /// The algorithm shared by the three name listings; `output` names the listed dimension.
   void ListNames(int output, const ZAXListValZAXUnicodeString& first,
                  const ZAXListValZAXUnicodeString& second, ZAXListValZAXUnicodeString& names);
-  /// Keeps only the rows whose mark is 0, in order (removal step of the filters).
-  void KeepRows(const ZAXRawCollint& dropped);
+  /// Replaces the seven columns by copies of the given rows, in the order given (a row given twice
+  /// gives two rows). The step that both filters end with.
+  void TakeRows(const ZAXRawCollint& rows);
   /// The end of both constructors: the consistency check (fatal on failure) and the Leave line.
   void CheckConstruction();
 

@@ -540,12 +540,12 @@ void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& doma
 
 // ---- Filters ----------------------------------------------------------------------------------------
 
-void CheckRepStaticInfo::KeepRows(const ZAXRawCollint& dropped) {
-  const int rows = _ErrorCodeList.Size();
-  ZAXListValZAXUnicodeString codes(rows), domains(rows), keywords(rows);
-  ZAXRawCollint severities(rows), fileFlags(rows), tarvin5Flags(rows), tarvinFlags(rows);
-  for (int row = 1; row <= rows; ++row) {
-    if (dropped[row] != 0) continue;
+void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) {
+  const int count = rows.Size();
+  ZAXListValZAXUnicodeString codes(count), domains(count), keywords(count);
+  ZAXRawCollint severities(count), fileFlags(count), tarvin5Flags(count), tarvinFlags(count);
+  for (int i = 1; i <= count; ++i) {
+    const int row = rows[i];
     codes.Append(_ErrorCodeList[row]);
     severities.Append(_SeverityList[row]);
     fileFlags.Append(_FileFlagList[row]);
@@ -566,35 +566,20 @@ void CheckRepStaticInfo::KeepRows(const ZAXRawCollint& dropped) {
 void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
                                                        const ZAXListValZAXUnicodeString& codes) {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile");
+  ZAXRawCollint kept;
   if (allBut == 0) {
-    ZAXListValZAXUnicodeString newCodes, domains, keywords;
-    ZAXRawCollint severities, fileFlags, tarvin5Flags, tarvinFlags;
+    // The listed codes, in list order, each by its first row; codes without a row are skipped.
     for (int i = 1; i <= codes.Size(); ++i) {
       const int row = _ErrorCodeList.Locate(codes[i], 1);
-      if (row == 0) continue;
-      newCodes.Append(_ErrorCodeList[row]);
-      severities.Append(_SeverityList[row]);
-      fileFlags.Append(_FileFlagList[row]);
-      tarvin5Flags.Append(_TARVIN5FlagList[row]);
-      tarvinFlags.Append(_TARVINFlagList[row]);
-      domains.Append(_DomainList[row]);
-      keywords.Append(_KeyWordList[row]);
+      if (row != 0) kept.Append(row);
     }
-    _ErrorCodeList = std::move(newCodes);
-    _SeverityList = std::move(severities);
-    _FileFlagList = std::move(fileFlags);
-    _TARVIN5FlagList = std::move(tarvin5Flags);
-    _TARVINFlagList = std::move(tarvinFlags);
-    _DomainList = std::move(domains);
-    _KeyWordList = std::move(keywords);
   } else {
-    ZAXRawCollint dropped;
-    dropped.Size(_ErrorCodeList.Size(), 0);
+    // Every row but those of the listed codes, in catalogue order.
     for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
-      if (codes.Locate(_ErrorCodeList[row], 1) != 0) dropped.Replace(row, 1);
+      if (codes.Locate(_ErrorCodeList[row], 1) == 0) kept.Append(row);
     }
-    KeepRows(dropped);
   }
+  TakeRows(kept);
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile -> %d errors", codes.Size());
 }
 
@@ -606,12 +591,11 @@ void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& r
                                : repository == kTarvin  ? &_TARVINFlagList
                                                         : nullptr;
   if (flags != nullptr) {
-    ZAXRawCollint dropped;
-    dropped.Size(_ErrorCodeList.Size(), 0);
-    for (int row = 1; row <= flags->Size() && row <= dropped.Size(); ++row) {
-      if ((*flags)[row] != 1) dropped.Replace(row, 1);
+    ZAXRawCollint kept;
+    for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
+      if (row <= flags->Size() && (*flags)[row] == 1) kept.Append(row);
     }
-    KeepRows(dropped);
+    TakeRows(kept);
   }
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnPDMType");
 }
