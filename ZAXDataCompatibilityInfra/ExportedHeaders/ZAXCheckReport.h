@@ -202,6 +202,9 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
   void AppendTextReportToFile();
   /// The document guard's step, taken by IsActive before it answers.
   void GuardStep(const ZAXUnicodeString& code);
+  /// The lines of the plain summary by severity ("<severity> S : count" for every severity counted),
+  /// which the full writers print when the synthetic report cannot be built.
+  void AppendSeveritySummary(const ZAXUnicodeString& severityLabel);
 
   /// The members, in the order of the report's data model. Cleaners may read and set the three that
   /// are public (or use the inline operations above).

@@ -242,17 +242,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
         if (_HtmFormat == 1) _HtmLines.Append(texts.noErr);
       } else if (FAILED(WriteGlobalStatistics(0))) {
         // The plain summary by severity replaces the synthetic report.
-        for (int s = 0; s <= 3; ++s) {
-          const int counted = _SeveritiesTab[s];
-          if (counted == 0) continue;
-          const ZAXUnicodeString line =
-              texts.severity + " " + NumText(s, "%1d") + " : " + NumText(counted, "%1d");
-          if (_TxtFormat == 1) {
-            _TxtLines.Append(line);
-            _TxtLines.Append("\n");
-          }
-          if (_HtmFormat == 1) _HtmLines.Append(line);
-        }
+        AppendSeveritySummary(texts.severity);
         const ZAXUnicodeString total =
             texts.canBeCorr + NumText(fixableCount, "%5d") + " / " + NumText(count, "%5d");
         if (_TxtFormat == 1) {
@@ -317,4 +307,17 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   }
 
   AppendTextReportToFile();
+}
+
+void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) {
+  for (int s = 0; s <= 3; ++s) {
+    const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
+    if (counted == 0) continue;
+    const ZAXUnicodeString line = severityLabel + " " + NumText(s, "%1d") + " : " + NumText(counted, "%1d");
+    if (_TxtFormat == 1) {
+      _TxtLines.Append(line);
+      _TxtLines.Append("\n");
+    }
+    if (_HtmFormat == 1) _HtmLines.Append(line);
+  }
 }

@@ -33,12 +33,6 @@ struct CleanReportTexts {
   }
 };
 
-ZAXUnicodeString Formatted(int number, const char* format) {
-  ZAXUnicodeString text;
-  text.BuildFromNum(number, format);
-  return text;
-}
-
 }  // namespace
 }  // namespace zax_cln_internal
 
@@ -76,19 +70,10 @@ void ZAXCheckReport::WriteAfterClean() {
     if (count != 0) {
       if (FAILED(WriteGlobalStatistics(1))) {
         // The plain summary stands in for the synthetic report.
-        for (int s = 0; s <= 3; ++s) {
-          const int listed = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
-          if (listed == 0) continue;
-          const ZAXUnicodeString line =
-              texts.severity + " " + Formatted(s, "%1d") + " : " + Formatted(listed, "%1d");
-          if (_TxtFormat == 1) {
-            _TxtLines.Append(line);
-            _TxtLines.Append("\n");
-          }
-          if (_HtmFormat == 1) _HtmLines.Append(line);
-        }
-        const ZAXUnicodeString corrected =
-            texts.errCorr + Formatted(_CorrectedErrors, "%5d") + " / " + Formatted(count, "%5d");
+        AppendSeveritySummary(texts.severity);
+        const ZAXUnicodeString corrected = texts.errCorr +
+                                           zax_cln_internal::NumText(_CorrectedErrors, "%5d") + " / " +
+                                           zax_cln_internal::NumText(count, "%5d");
         if (_TxtFormat == 1) {
           _TxtLines.Append("\n");
           _TxtLines.Append(corrected);
