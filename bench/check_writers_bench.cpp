@@ -84,6 +84,7 @@ void WriteAfterCheckBench(benchmark::State& state, const char* variant, int form
 }
 
 // Both formats on (format 0), with the report file: the whole work of a check writer.
+// Each size runs for at least 5 s, so that the 10^6 point is the mean of several iterations.
 void BM_WriteAfterCheck_TextAndHtml(benchmark::State& state) {
   WriteAfterCheckBench(state, "text+html", 0, true);
 }
@@ -96,10 +97,26 @@ BENCHMARK(BM_WriteAfterCheck_TextAndHtml)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAfterCheck_Text)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAfterCheck_Html)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAfterCheck_TextFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
+BENCHMARK(BM_WriteAfterCheck_Text)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
+BENCHMARK(BM_WriteAfterCheck_Html)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
+BENCHMARK(BM_WriteAfterCheck_TextFile)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
 
 // ---- Report file append -----------------------------------------------------------------------------
 
