@@ -139,9 +139,11 @@ std::string CsvField(const std::string& value) {
 std::string RenderCsv(const Reference& reference) {
   std::string csv = "code,severity,File,TARVIN5,TARVIN,domain,level,keywords\n";
   for (const CodeEntry& e : reference.codes) {
-    csv += CsvField(e.code) + "," + std::to_string(e.severity);
-    for (int flag : e.repositories) csv += "," + std::to_string(flag);
-    csv += "," + CsvField(e.domain) + "," + std::to_string(e.level) + "," + CsvField(e.keywords) + "\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string when optimising.
+    csv.append(CsvField(e.code)).append(",").append(std::to_string(e.severity));
+    for (int flag : e.repositories) csv.append(",").append(std::to_string(flag));
+    csv.append(",").append(CsvField(e.domain)).append(",").append(std::to_string(e.level));
+    csv.append(",").append(CsvField(e.keywords)).append("\n");
   }
   return csv;
 }
