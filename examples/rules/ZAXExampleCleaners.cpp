@@ -3,7 +3,7 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
-#include "ZAXExampleRuleSpecs.h"
+#include "ZAXExampleRuleTable.h"
 #include "ZAXExampleRules.h"
 #include "ZAXICleanObject.h"
 #include "ZAXSampleDocument.h"

@@ -6,7 +6,7 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
-#include "ZAXExampleRuleSpecs.h"
+#include "ZAXExampleRuleTable.h"
 #include "ZAXSampleDocument.h"
 
 namespace zax_example_internal {
