@@ -35,7 +35,7 @@ ZAXCheckReport* BuildReport(int errors, const std::string& name, bool withFile, 
   active->ApplyDelete();
   delete active;
   active = nullptr;
-  peer.CreationDateAndVersion() = "2024-05-01 V5R20";
+  peer.CreationDateAndVersion() = "2024-05-01 v1.20";
   report->SetChkRepReportFormat(format);
   report->SetDocPath("http://doc/basic.html", "http://doc/codes.html");
   auto* object = new ZAXBaseUnknown;
@@ -132,7 +132,7 @@ struct AppendWorkload {
     delete source;
     report = new ZAXCheckReport(path.c_str(), 0, 0);
     ZAXCheckReportTestPeer peer(*report);
-    peer.CreationDateAndVersion() = "2024-05-01 V5R20";
+    peer.CreationDateAndVersion() = "2024-05-01 v1.20";
     peer.TxtLines() = text;
     for (int i = 1; i <= text.Size(); ++i) joined += text[i].ConvertToChar();
     elements = text.Size();

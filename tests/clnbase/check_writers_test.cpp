@@ -21,7 +21,7 @@ using zax_cln_internal::_FixableList;
 using zax_cln_internal::_PrioritiesList;
 using zax_cln_internal::_RuleCodeList;
 
-constexpr const char* kDate = "2024-05-01 V5R20";
+constexpr const char* kDate = "2024-05-01 v1.20";
 
 std::string Lists() {
   std::string out = "codes:";
@@ -67,7 +67,7 @@ TEST_F(WritersCheckTest, WholeTextReportOfASmallCheck) {
   writers_test::Register(report, kSmallCheck);
   report.WriteAfterCheck(0);
   const std::string expected =
-      "Created: 2024-05-01 V5R20\n"
+      "Created: 2024-05-01 v1.20\n"
       "=== Check begins ===\n"
       "Rule:   1 (ERR01) => Face is open\n"
       "    ~> fixable\n"
@@ -161,7 +161,7 @@ TEST(WritersCheckShipped, WholeTextReportWithTheShippedCatalogues) {
       "|  ERR01   |  1    |     1        |\n"
       "+----------+-------+--------------+\n";
   EXPECT_EQ(zax_test::ReadFile(file),
-            "Creation date: 2024-05-01 V5R20\n"
+            "Creation date: 2024-05-01 v1.20\n"
             "###### Report For Check Process #####\n"
             "Error   1 (ERR01) => Face is open\n"
             "         --> Can be fixed.\n"
@@ -203,7 +203,7 @@ TEST_F(WritersCheckTest, HtmlReportOfASmallCheck) {
   report.WriteAfterCheck(1);
   const std::string head = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>Rule:";
   EXPECT_EQ(Fragments(peer.HtmLines()),
-            "[<BR>Created: 2024-05-01 V5R20]"
+            "[<BR>Created: 2024-05-01 v1.20]"
             "[<P><TABLE WIDTH=95% BORDER=2><TR><TD "
             "BGCOLOR=CCEEFF><CENTER><B><FONT SIZE=+1>=== Check begins ==="
             "</FONT></B></TABLE>&nbsp<TABLE>]"
@@ -407,7 +407,7 @@ TEST_F(WritersCheckTest, NoRuleListEndsWithTheNoErrorLineInMode0Only) {
     local.SetChkRepReportFormat(3);
     local.WriteAfterCheck(mode);
     EXPECT_EQ(Fragments(localPeer.TxtLines()),
-              std::string("[Created: 2024-05-01 V5R20][\\n]\n[=== Check begins "
+              std::string("[Created: 2024-05-01 v1.20][\\n]\n[=== Check begins "
                           "===][\\n]\n[\\n]\n[\\n]\n[\\n]\n"
                           "[=== Check ends ===][\\n]\n[\\n]\n[\\n]\n") +
                   (mode == 0 ? "[Nothing found][\\n]\n[\\n]\n[\\n]\n[\\n]\n" : ""));
@@ -486,7 +486,7 @@ TEST_F(WritersCheckTest, TraceOfACheckRun) {
                 file +
                 ">\n"
                 "  --- Build the html ressources\n"
-                "  --- ChkRep replay date: <Created: 2024-05-01 V5R20>\n"
+                "  --- ChkRep replay date: <Created: 2024-05-01 v1.20>\n"
                 "  --- WriteAfterCheck Loop on the 1 errors detected\n"
                 "  --- Buid info for Error [1]\n"
                 "  --- WriteAfterCheck Add RuleCode[1] =<ERR01>\n"
@@ -522,9 +522,9 @@ TEST_F(WritersCheckTest, ShortReportWithoutErrors) {
     unnamed.SetChkRepReportFormat(0);
     unnamed.NonVerboseWriteAfterCheck(mode);
     EXPECT_EQ(Fragments(unnamedPeer.TxtLines()),
-              "[Created: 2024-05-01 V5R20][\\n]\n[Nothing "
+              "[Created: 2024-05-01 v1.20][\\n]\n[Nothing "
               "found][\\n]\n[\\n]\n[\\n]\n[\\n]\n");
-    EXPECT_EQ(Fragments(unnamedPeer.HtmLines()), "[<BR>Created: 2024-05-01 V5R20][Nothing found]");
+    EXPECT_EQ(Fragments(unnamedPeer.HtmLines()), "[<BR>Created: 2024-05-01 v1.20][Nothing found]");
   }
   writers_test::CatalogFolder none;
   ZAXCheckReport bare(nullptr, 1, 0);
@@ -546,7 +546,7 @@ TEST_F(WritersCheckTest, ShortReportWritesTheSyntheticReport) {
   EXPECT_TRUE(trace.Contains("--- NonVerboseWriteAfterCheck Loop on the 3 errors detected"));
   const std::string written = zax_test::ReadFile(file);
   EXPECT_EQ(written.substr(0, 62),
-            "Created: 2024-05-01 V5R20\n"
+            "Created: 2024-05-01 v1.20\n"
             "+---------------------------------+\n");
   EXPECT_NE(written.find("|  Level 1 |  1    |     0        |\n"), std::string::npos);
   EXPECT_NE(written.find("Fixable codes:  2/3\n\n"), std::string::npos);
@@ -577,9 +577,9 @@ TEST_F(WritersCheckTest, ShortReportEmptySlotsAndK7Native) {
   writers_test::Register(report, {{"ERR01", 2, true}});
   writers_test::ClearSlot(report, 1);
   report.NonVerboseWriteAfterCheck(0);
-  EXPECT_EQ(Fragments(peer.TxtLines()), "[Created: 2024-05-01 V5R20][\\n]\n");
+  EXPECT_EQ(Fragments(peer.TxtLines()), "[Created: 2024-05-01 v1.20][\\n]\n");
   EXPECT_EQ(Fragments(peer.HtmLines()),
-            "[<BR>Created: 2024-05-01 V5R20]"
+            "[<BR>Created: 2024-05-01 v1.20]"
             "[<P><B><FONT COLOR=RED>Internal Error while building the Check "
             "Synthetic report</B></FONT></P>]");
 

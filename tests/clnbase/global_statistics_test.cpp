@@ -346,13 +346,13 @@ class WritersGetGlobalStatTest : public ::testing::Test {
 // border lines), and not read the next report's box.
 TEST_F(WritersGetGlobalStatTest, ReadsTheFirstBoxOfACheckThenCleanFile) {
   ZAXCheckReport report(file.c_str(), 0, 0);
-  ZAXCheckReportTestPeer(report).CreationDateAndVersion() = "2024-05-01 V5R20";
+  ZAXCheckReportTestPeer(report).CreationDateAndVersion() = "2024-05-01 v1.20";
   writers_test::Register(report, {{"ERR01", 2, true}, {"ERR02", 1, false}, {"ERR01", 3, true}});
   report.WriteAfterCheck(0);
   // The clean part, as the clean report writes it: date line, banner, then a
   // box of its own.
   std::string clean =
-      "Created: 2024-05-01 V5R20\n"
+      "Created: 2024-05-01 v1.20\n"
       "###### Report For Clean Process #####\n"
       "+---------------------------------+\n"
       "|  Level 9 |  9    |     9        |\n";
@@ -366,7 +366,7 @@ TEST_F(WritersGetGlobalStatTest, ReadsTheFirstBoxOfACheckThenCleanFile) {
             "  Level 3   1         1        $"
             "  ERR01     1         1        $"
             "$$Fixable codes:  2/3$$"
-            "Created: 2024-05-01 V5R20$"
+            "Created: 2024-05-01 v1.20$"
             "###### Report For Clean Process #####$");
 }
 

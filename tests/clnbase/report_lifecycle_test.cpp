@@ -268,13 +268,13 @@ TEST(ReportLifecycleTest, LifecycleSettersAndLinkManager) {
   report.SetForceRepair();
   report.SetInitError();
   report.PutCheckCleanIteration(3);
-  report.SetCreationDateAndVersion("2024-01-01 V5");
+  report.SetCreationDateAndVersion("2024-01-01 v1");
   ZAXUnicodeString quality("K7Native");
   report.SetSreamQuality(quality);
   EXPECT_EQ(report.IsRepairForced(), 1);
   EXPECT_EQ(peer.InitError(), 1);
   EXPECT_EQ(peer.CheckCleanIteration(), 3);
-  EXPECT_EQ(peer.CreationDateAndVersion(), "2024-01-01 V5");
+  EXPECT_EQ(peer.CreationDateAndVersion(), "2024-01-01 v1");
   EXPECT_EQ(peer.StreamQuality(), "K7Native");
 
   zax_test::CountingComponent document;

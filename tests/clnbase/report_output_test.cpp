@@ -338,8 +338,8 @@ TEST(WritersVocabulary, BannerColourAndDateLine) {
   folder.Write("ZAXRUXReportHtml.rsccat", "GlobalStatistics.BackGound.Color = \"\";\n");
   EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "YELLOW");
 
-  EXPECT_STREQ(zax_cln_internal::DateLine("V5 <R20>", false).ConvertToChar(), "Created: V5 <R20>");
-  EXPECT_STREQ(zax_cln_internal::DateLine("V5 <R20>", true).ConvertToChar(), "Created: V5 &lt;R20&gt;");
+  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", false).ConvertToChar(), "Created: v1 <rev 20>");
+  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", true).ConvertToChar(), "Created: v1 &lt;rev 20&gt;");
   const std::string today = zax_cln_internal::DateLine("", false).ConvertToChar();
   EXPECT_TRUE(std::regex_match(today, std::regex("Created: [A-Z][a-z]+ [0-3][0-9] [0-9]{4}"))) << today;
 }
