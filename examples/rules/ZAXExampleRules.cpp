@@ -163,7 +163,7 @@ bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, s
   return true;
 }
 
-// ---- KWE_0: a parameter without a numeric value ----
+// ---- KNR_0: a parameter without a numeric value ----
 bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* object,
                             std::string& shortMessage, std::string& message) {
   if (object->GetType() != "Parameter") return false;
@@ -213,7 +213,7 @@ const RuleSpec kRules[] = {
     {{"OBM_10", 1, 1, 0, "Link to a missing object"}, DiagnoseGhostLinks, RepairGhostLinks},
     {{"OBM_13", 1, 1, 0, "Duplicate object name"}, DiagnoseDuplicateName, RepairDuplicateName},
     {{"MGN_3", 1, 1, 0, "Malformed object name"}, DiagnoseMalformedName, RepairMalformedName},
-    {{"KWE_0", 2, 0, 0, "Parameter without a numeric value"}, DiagnoseParameterValue, nullptr},
+    {{"KNR_0", 2, 0, 0, "Parameter without a numeric value"}, DiagnoseParameterValue, nullptr},
     {{"PDS_2", 2, 1, 0, "Negative feature length"}, DiagnoseNegativeLength, RepairNegativeLength},
 };
 constexpr int kRuleCount = static_cast<int>(sizeof(kRules) / sizeof(kRules[0]));

@@ -7,7 +7,7 @@
 // | OBM_10 | 1        | 1              | yes     | a link to an object the document does not hold (ghost)|
 // | OBM_13 | 1        | 1              | yes     | an object named like an earlier object                |
 // | MGN_3  | 1        | 2              | yes     | a name that is empty or holds other than A-Z a-z 0-9 . _ -
-// | | KWE_0  | 2        | 2              | no      | a Parameter whose "value" is missing or not a number  |
+// | | KNR_0  | 2        | 2              | no      | a Parameter whose "value" is missing or not a number  |
 // | PDS_2  | 2        | 3              | yes     | a Pad or Pocket with a negative "length"              |
 //
 // Cleaners are extensions of the sample objects and document for ZAXICleanObject: the clean driver

@@ -72,7 +72,7 @@ TEST(ExampleRules, DescriptionsAgreeWithTheCatalogue) {
     EXPECT_EQ(catalogue.GetDomainAndLevelfromError(ZAXUnicodeString(rule->code), domain, level), S_OK);
     levels += std::string(rule->code) + "=" + std::to_string(level) + " ";
   }
-  EXPECT_EQ(levels, "DOC_3=0 OBM_10=1 OBM_13=1 MGN_3=2 KWE_0=2 PDS_2=3 ");
+  EXPECT_EQ(levels, "DOC_3=0 OBM_10=1 OBM_13=1 MGN_3=2 KNR_0=2 PDS_2=3 ");
   EXPECT_EQ(ZAXExampleRuleAt(0), nullptr);
   EXPECT_EQ(ZAXExampleRuleAt(7), nullptr);
 }
@@ -105,8 +105,8 @@ TEST(ExampleRules, EachRuleRegistersItsViolations) {
       {"parameters",
        std::string(kTitled) + "object A Parameter\nend\nobject B Parameter\n  property value = 1x\nend\n"
                               "object C Parameter\n  property value = -1.5\nend\n",
-       "KWE_0 A: Parameter 'A' has no property 'value'.\n"
-       "KWE_0 B: Parameter 'B' has the value '1x', which is not a number.\n"},
+       "KNR_0 A: Parameter 'A' has no property 'value'.\n"
+       "KNR_0 B: Parameter 'B' has the value '1x', which is not a number.\n"},
       {"lengths",
        std::string(kTitled) +
            "object A Pad\n  property length = -2\nend\nobject B Pocket\n  property length = -0.5\nend\n"

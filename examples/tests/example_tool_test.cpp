@@ -131,7 +131,7 @@ TEST(ExampleTool, ExitStatusTellsWhetherViolationsRemain) {
       {"Plate.ZAXPART", 0},
       {"Untitled.ZAXPART", 1},
       {"--clean Untitled.ZAXPART", 0},  // every violation repaired
-      {"--clean Bracket.ZAXPART", 1},   // KWE_0 cannot be repaired
+      {"--clean Bracket.ZAXPART", 1},   // KNR_0 cannot be repaired
       {"--severity 1 Bracket.ZAXPART", 1},
       {"--severity 3 Bracket.ZAXPART", 0},  // no rule of severity 3
   };
@@ -182,7 +182,7 @@ TEST(ExampleTool, SummaryAndProgressOfSeveralDocuments) {
             "code      found  fixable  corrected  remaining\n"
             "OBM_10        2        2          2          0\n"
             "OBM_13        1        1          1          0\n"
-            "KWE_0         2        0          0          2\n"
+            "KNR_0         2        0          0          2\n"
             "PDS_2         1        1          1          0\n"
             "DOC_3         1        1          1          0\n"
             "MGN_3         3        3          3          0\n"
@@ -202,7 +202,7 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
   const nlohmann::json& sarifRun = log["runs"][0];
   EXPECT_EQ(sarifRun["tool"]["driver"]["name"], "zaxbatchclean");
   const nlohmann::json& rules = sarifRun["tool"]["driver"]["rules"];
-  for (const char* code : {"DOC_3", "OBM_10", "OBM_13", "MGN_3", "KWE_0", "PDS_2"}) {
+  for (const char* code : {"DOC_3", "OBM_10", "OBM_13", "MGN_3", "KNR_0", "PDS_2"}) {
     SCOPED_TRACE(code);
     bool found = false;
     for (const auto& rule : rules) {
@@ -267,7 +267,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   const std::string codes = lines[4] + " ";
   EXPECT_EQ(codes.rfind("active codes (", 0), 0u);
   EXPECT_EQ(codes.find(" OBM_10 "), std::string::npos);
-  for (const char* code : {" DOC_3 ", " OBM_13 ", " MGN_3 ", " KWE_0 ", " PDS_2 "}) {
+  for (const char* code : {" DOC_3 ", " OBM_13 ", " MGN_3 ", " KNR_0 ", " PDS_2 "}) {
     EXPECT_NE(codes.find(code), std::string::npos) << code;
   }
 }
@@ -370,7 +370,7 @@ TEST(ExampleTool, HtmlPageInAHeadlessBrowser) {
   EXPECT_EQ(count(dom, "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER -->"), 3);
   EXPECT_GE(count(dom, "Level <b>1</b>"), 3);
   EXPECT_GE(count(dom, "Level <b>2</b>"), 2);
-  for (const char* code : {"DOC_3", "MGN_3", "OBM_10", "OBM_13", "KWE_0", "PDS_2"}) {
+  for (const char* code : {"DOC_3", "MGN_3", "OBM_10", "OBM_13", "KNR_0", "PDS_2"}) {
     EXPECT_GE(count(dom, "#hj-" + std::string(code) + "\">" + code + "</a>"), 1) << code;
   }
   // Markup from the documents is shown as text and runs nothing.

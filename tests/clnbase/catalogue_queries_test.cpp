@@ -99,12 +99,12 @@ TEST(CatalogueListings, RealCatalogueCombinations) {
   const std::string specification = zax_test::TagText("Specification");
   const std::string academia = zax_test::TagText("Academia");
   // The three severity-0 rows: DOC_1 and TPO_10 (TARVIN only), SKT_16 ("File" only).
-  EXPECT_EQ("Check and Clean|Topology|Sketcher", List(catalogue, kDomains, {"0"}, {}));
-  EXPECT_EQ("Specification Modeler", List(catalogue, kDomains, {}, {academia}));
-  EXPECT_EQ("Specification Modeler", List(catalogue, kDomains, {"2"}, {academia}));
+  EXPECT_EQ("Check and Clean|Topology|Sketching", List(catalogue, kDomains, {"0"}, {}));
+  EXPECT_EQ("Specification Modelling", List(catalogue, kDomains, {}, {academia}));
+  EXPECT_EQ("Specification Modelling", List(catalogue, kDomains, {"2"}, {academia}));
   EXPECT_EQ("", List(catalogue, kDomains, {"1"}, {academia}));
-  EXPECT_EQ("2", List(catalogue, kSeverities, {"Specification Modeler"}, {academia}));
-  // Tags of the severity-2 rows of "Specification Modeler", in the order of the full tag listing.
+  EXPECT_EQ("2", List(catalogue, kSeverities, {"Specification Modelling"}, {academia}));
+  // Tags of the severity-2 rows of "Specification Modelling", in the order of the full tag listing.
   std::string expected;
   ZAXListValZAXUnicodeString all;
   catalogue.GetKeyWordsNames(Strings({}), Strings({}), all);
@@ -114,11 +114,11 @@ TEST(CatalogueListings, RealCatalogueCombinations) {
       if (tag == zax_test::TagText(wanted)) expected += (expected.empty() ? "" : "|") + tag;
     }
   }
-  EXPECT_EQ(expected, List(catalogue, kKeywords, {"2"}, {"Specification Modeler"}));
+  EXPECT_EQ(expected, List(catalogue, kKeywords, {"2"}, {"Specification Modelling"}));
   // Every domain listed for severity 0 and keyword "Specification" owns such a row.
   ZAXListValZAXUnicodeString domains = Strings({});
   catalogue.GetDomainNames(Strings({"0"}), Strings({specification}), domains);
-  EXPECT_EQ("Check and Clean,Topology,Sketcher", Join(domains));
+  EXPECT_EQ("Check and Clean,Topology,Sketching", Join(domains));
 }
 
 // Catches a listing that answers from inconsistent columns instead of failing with its Error line.
@@ -203,18 +203,18 @@ TEST(CatalogueCodeListings, DomainOrKeywordWiseListing) {
   // Domain mode, filter entry by filter entry; the repository is not a row filter ("SKT_16" applies
   // to "File" only).
   ASSERT_EQ(0, catalogue.GetListValidErrorDomainOrKeyWordWise(
-                   "TARVIN", Strings({"Sketcher", "Check and Clean"}), codes, 1));
+                   "TARVIN", Strings({"Sketching", "Check and Clean"}), codes, 1));
   EXPECT_NE(0, codes.Locate("SKT_16", 1));
   EXPECT_EQ("SKT_0", std::string(codes[1].ConvertToChar()).substr(0, 5));
   EXPECT_EQ("DOC_5", std::string(codes[codes.Size()].ConvertToChar()));
 
-  ASSERT_EQ(0, catalogue.GetListValidErrorDomainOrKeyWordWise("File", Strings({"Sketcher"}), codes, 3));
+  ASSERT_EQ(0, catalogue.GetListValidErrorDomainOrKeyWordWise("File", Strings({"Sketching"}), codes, 3));
   EXPECT_EQ(0, codes.Size());  // unknown mode: emptied, nothing listed
 
   zax_test::TraceCapture trace(CheckRepTrace);
   codes = Strings({"kept"});
-  EXPECT_EQ(3, catalogue.GetListValidErrorDomainOrKeyWordWise("", Strings({"Sketcher"}), codes, 1));
-  EXPECT_EQ(2, catalogue.GetListValidErrorDomainOrKeyWordWise("PLM1", Strings({"Sketcher"}), codes, 1));
+  EXPECT_EQ(3, catalogue.GetListValidErrorDomainOrKeyWordWise("", Strings({"Sketching"}), codes, 1));
+  EXPECT_EQ(2, catalogue.GetListValidErrorDomainOrKeyWordWise("PLM1", Strings({"Sketching"}), codes, 1));
   EXPECT_EQ("kept", Join(codes));
   EXPECT_TRUE(trace.Contains("<** CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise - Rc=3"));
   EXPECT_TRUE(trace.Contains("<** CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise - Rc=2"));
@@ -258,9 +258,9 @@ TEST(CatalogueLookups, GetInfoAndDomainLevel) {
     int level;
   };
   const Case cases[] = {
-      {"DOC_3", S_OK, "Check and Clean", 0},  {"OBM_0", S_OK, "Object Modeler", 1},
-      {"TPO_0", S_OK, "Topology", 2},         {"PDF_0", S_OK, "Part Design", 3},
-      {"ASM_30", S_OK, "Assembly Design", 4}, {"NoCode", E_FAIL, "before", 0},
+      {"DOC_3", S_OK, "Check and Clean", 0},  {"OBM_0", S_OK, "Object Modelling", 1},
+      {"TPO_0", S_OK, "Topology", 2},         {"PDF_0", S_OK, "Solid Modelling", 3},
+      {"ASM_30", S_OK, "Assembly Modelling", 4}, {"NoCode", E_FAIL, "before", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -276,7 +276,7 @@ TEST(CatalogueLookups, GetInfoAndDomainLevel) {
   (void)catalogue.GetDomainAndLevelfromError("OBM_0", found, level);
   (void)catalogue.GetDomainAndLevelfromError("NoCode", found, level);
   EXPECT_EQ(
-      "--- CheckRepStaticInfo:GetDomainAndLevelfromError : OBM_0 rule - domain is <Object Modeler> - "
+      "--- CheckRepStaticInfo:GetDomainAndLevelfromError : OBM_0 rule - domain is <Object Modelling> - "
       "Domainlevel is "
       "<1>\n"
       "*** CheckRepStaticInfo:GetDomainAndLevelfromError Fail: <NoCode> is not in the list of valid rule "

@@ -197,7 +197,7 @@ TEST(CatalogueFigures, TestRowsWithTheVariable) {
   ZAXListValZAXUnicodeString forUtk;
   ASSERT_EQ(0, catalogue.GetListValidErrorDomainOrKeyWordWise("File", Strings({zax_test::TagText("forUTK")}),
                                                               forUtk, 2));
-  EXPECT_EQ("PDS_35,SKT_33,GSD_34,DRW_35,KWE_31,TPO_32,ASM_30", Join(forUtk));
+  EXPECT_EQ("PDS_35,SKT_33,SRF_34,DRW_35,KNR_31,TPO_32,ASM_30", Join(forUtk));
   for (int i = 1; i <= forUtk.Size(); ++i) {
     SCOPED_TRACE(forUtk[i].ConvertToChar());
     EXPECT_EQ(1, CountOf(file, forUtk[i]));
