@@ -1,16 +1,18 @@
 // Compiled-in rows of the error-code catalogue and the cleaning tiers of its domains.
 #pragma once
+#include <string_view>
 namespace zax_cln_internal {
 // One catalogue row: code, severity 0..3, repository flags (1/0) for "File", "TARVIN5", "TARVIN",
-// domain name, keyword tags joined by "," without blanks.
+// domain name, keyword tags joined by "," without blanks. The texts are views of string literals, so
+// their lengths are known when the library is compiled.
 struct CheckRepStaticRow {
-  const char* code;
+  std::string_view code;
   int severity;
   int file;
   int tarvin5;
   int tarvin;
-  const char* domain;
-  const char* keywords;
+  std::string_view domain;
+  std::string_view keywords;
 };
 extern const CheckRepStaticRow kCheckRepMainTable[];
 extern const int kCheckRepMainTableSize;        // 317

@@ -81,14 +81,14 @@ class TextTable {
 // its text alone).
 class KeywordTranslator {
  public:
-  const ZAXUnicodeString& Translate(const char* entry) {
-    return _entries.Get(entry, [this](const char* text) { return TranslateOnce(text); });
+  const ZAXUnicodeString& Translate(std::string_view entry) {
+    return _entries.Get(entry.data(), [this, entry](const char*) { return TranslateOnce(entry); });
   }
 
  private:
   // The entry stripped of blanks, split into tags (each once), each tag replaced by its display text,
   // the non-empty texts joined by ","; the entry itself when that leaves nothing.
-  ZAXUnicodeString TranslateOnce(const char* entry) {
+  ZAXUnicodeString TranslateOnce(std::string_view entry) {
     std::string_view text(entry);
     bool blanks = false;  // the data holds none
     for (char c : text) blanks = blanks || c == ' ' || c == '\t';
@@ -115,7 +115,7 @@ class KeywordTranslator {
       if (!joined.empty()) joined += ',';
       joined += display.Utf8();
     }
-    return joined.empty() ? ZAXUnicodeString(entry) : ZAXUnicodeString(joined);
+    return joined.empty() ? ZAXUnicodeString(entry.data(), entry.size()) : ZAXUnicodeString(joined);
   }
 
   const ZAXUnicodeString& TagText(std::string_view tag) {
@@ -169,26 +169,25 @@ CheckRepStaticInfo::CheckRepStaticInfo() {
   using namespace zax_cln_internal;
   const bool extension = TestExtensionEnabled();
   const int rows = RowCount();
-  // The columns are sized once and filled in place: no reallocation, no temporary per element.
-  _ErrorCodeList.Size(rows, ZAXUnicodeString());
-  _SeverityList.Size(rows, 0);
-  _FileFlagList.Size(rows, 0);
-  _TARVIN5FlagList.Size(rows, 0);
-  _TARVINFlagList.Size(rows, 0);
-  _DomainList.Size(rows, ZAXUnicodeString());
-  _KeyWordList.Size(rows, ZAXUnicodeString());
+  // Each column gets its room once; values are built in place and moved in: no reallocation, no copy
+  // and no default element to overwrite.
+  _ErrorCodeList = ZAXListValZAXUnicodeString(rows);
+  _SeverityList = ZAXRawCollint(rows);
+  _FileFlagList = ZAXRawCollint(rows);
+  _TARVIN5FlagList = ZAXRawCollint(rows);
+  _TARVINFlagList = ZAXRawCollint(rows);
+  _DomainList = ZAXListValZAXUnicodeString(rows);
+  _KeyWordList = ZAXListValZAXUnicodeString(rows);
 
   KeywordTranslator translator;
-  int r = 0;
   const auto fill = [&](const CheckRepStaticRow& row, int tarvin5) {
-    ++r;
-    _ErrorCodeList[r] = row.code;
-    _SeverityList[r] = row.severity;
-    _FileFlagList[r] = row.file;
-    _TARVIN5FlagList[r] = tarvin5;
-    _TARVINFlagList[r] = row.tarvin;
-    _DomainList[r] = row.domain;
-    _KeyWordList[r] = translator.Translate(row.keywords);
+    _ErrorCodeList.Append(ZAXUnicodeString(row.code.data(), row.code.size()));
+    _SeverityList.Append(row.severity);
+    _FileFlagList.Append(row.file);
+    _TARVIN5FlagList.Append(tarvin5);
+    _TARVINFlagList.Append(row.tarvin);
+    _DomainList.Append(ZAXUnicodeString(row.domain.data(), row.domain.size()));
+    _KeyWordList.Append(translator.Translate(row.keywords));
   };
   for (int i = 0; i < kCheckRepMainTableSize; ++i) {
     const CheckRepStaticRow& row = kCheckRepMainTable[i];
