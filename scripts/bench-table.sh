@@ -9,7 +9,9 @@ set -eu
 cd "$(dirname "$0")/.."
 
 build=${ZAX_BENCH_BUILD:-build/bench}
-benches=(hashdic registration catalogue check_writers clean_driver)
+# Run order: the writer benchmark last, since the gigabytes it allocates and the report files it
+# writes leave the kernel busy (page reclaim, writeback) for a while after it ends.
+benches=(hashdic registration catalogue clean_driver check_writers)
 
 if [ "$build" = build/bench ]; then
   cmake --workflow --preset bench >/dev/null 2>&1 || {
@@ -24,9 +26,10 @@ fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/zaxbench.XXXXXX")
 trap 'rm -rf "$out"' EXIT
-for exe in "$build"/bench/*_bench; do
+for name in "${benches[@]}"; do
+  exe=$build/bench/${name}_bench
   [ -x "$exe" ] || continue
-  name=$(basename "$exe" _bench)
+  sync
   echo "bench-table.sh: running $name" >&2
   "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json >"$out/$name.txt" 2>"$out/$name.err" ||
     echo "bench-table.sh: $name failed (exit $?)" >&2
