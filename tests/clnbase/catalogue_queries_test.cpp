@@ -258,9 +258,12 @@ TEST(CatalogueLookups, GetInfoAndDomainLevel) {
     int level;
   };
   const Case cases[] = {
-      {"DOC_3", S_OK, "Check and Clean", 0},  {"OBM_0", S_OK, "Object Modelling", 1},
-      {"TPO_0", S_OK, "Topology", 2},         {"PDF_0", S_OK, "Solid Modelling", 3},
-      {"ASM_30", S_OK, "Assembly Modelling", 4}, {"NoCode", E_FAIL, "before", 0},
+      {"DOC_3", S_OK, "Check and Clean", 0},
+      {"OBM_0", S_OK, "Object Modelling", 1},
+      {"TPO_0", S_OK, "Topology", 2},
+      {"PDF_0", S_OK, "Solid Modelling", 3},
+      {"ASM_30", S_OK, "Assembly Modelling", 4},
+      {"NoCode", E_FAIL, "before", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

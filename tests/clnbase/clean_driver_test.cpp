@@ -300,29 +300,30 @@ TEST_F(CleanDriverTest, TraceOfARun) {
   Add("OBM_0", 2, false, "b");
   zax_test::TraceCapture trace(CheckRepTrace);
   report->LaunchClean();
-  EXPECT_EQ(trace.Text(),
-            "--> ZAXCheckReport:LaunchClean\n"
-            "  --- LaunchClean Loop from 1 to the (ObjectList.Size) 2 errors detected \n"
-            "  --> CheckRepStaticInfo:CheckRepStaticInfo\n"
-            "  <-- CheckRepStaticInfo:CheckRepStaticInfo -> 317 errors\n"
-            "  --- CheckRepStaticInfo:GetDomainAndLevelfromError : PDS_0 rule - domain is <Solid Modelling> - "
-            "Domainlevel is <3>\n"
-            "  --- CheckRepStaticInfo:GetDomainAndLevelfromError : OBM_0 rule - domain is <Object Modelling> - "
-            "Domainlevel is <1>\n"
-            "  --- LaunchClean BubbleSort from 1 to (levList.size) 2 ((RuleList.size) 2)\n"
-            "  --- LaunchClean: Update the Corrrected/Fixable/... list linked to RuleList [1,2]\n"
-            "  --> LaunchClean Update RuleList[1] OBM_0 of severity=2\n"
-            "    --- AddRuleCode[1] =<OBM_0> - Priorities[1] =<2>\n"
-            "    --- AddCleanMessage[1] = <Cannot be fixed here.>\n"
-            "    --- AddFixable[1] =<0> - AddCorrected[1] =<0>\n"
-            "  <-- LaunchClean End of Update of RuleList[1] OBM_0\n"
-            "  --> LaunchClean Update RuleList[2] PDS_0 of severity=5\n"
-            "    --- AddRuleCode[2] =<PDS_0> - Priorities[2] =<3>\n"
-            "    --- LaunchClean - call Clean on Object <a>\n"
-            "    --- AddFixable[2] =<1> - AddCorrected[2] =<1>\n"
-            "  <-- LaunchClean End of Update of RuleList[2] PDS_0\n"
-            "  --- LaunchClean - End of Loop - force _IdxToStart start index to 3\n"
-            "<-- ZAXCheckReport:LaunchClean\n");
+  EXPECT_EQ(
+      trace.Text(),
+      "--> ZAXCheckReport:LaunchClean\n"
+      "  --- LaunchClean Loop from 1 to the (ObjectList.Size) 2 errors detected \n"
+      "  --> CheckRepStaticInfo:CheckRepStaticInfo\n"
+      "  <-- CheckRepStaticInfo:CheckRepStaticInfo -> 317 errors\n"
+      "  --- CheckRepStaticInfo:GetDomainAndLevelfromError : PDS_0 rule - domain is <Solid Modelling> - "
+      "Domainlevel is <3>\n"
+      "  --- CheckRepStaticInfo:GetDomainAndLevelfromError : OBM_0 rule - domain is <Object Modelling> - "
+      "Domainlevel is <1>\n"
+      "  --- LaunchClean BubbleSort from 1 to (levList.size) 2 ((RuleList.size) 2)\n"
+      "  --- LaunchClean: Update the Corrrected/Fixable/... list linked to RuleList [1,2]\n"
+      "  --> LaunchClean Update RuleList[1] OBM_0 of severity=2\n"
+      "    --- AddRuleCode[1] =<OBM_0> - Priorities[1] =<2>\n"
+      "    --- AddCleanMessage[1] = <Cannot be fixed here.>\n"
+      "    --- AddFixable[1] =<0> - AddCorrected[1] =<0>\n"
+      "  <-- LaunchClean End of Update of RuleList[1] OBM_0\n"
+      "  --> LaunchClean Update RuleList[2] PDS_0 of severity=5\n"
+      "    --- AddRuleCode[2] =<PDS_0> - Priorities[2] =<3>\n"
+      "    --- LaunchClean - call Clean on Object <a>\n"
+      "    --- AddFixable[2] =<1> - AddCorrected[2] =<1>\n"
+      "  <-- LaunchClean End of Update of RuleList[2] PDS_0\n"
+      "  --- LaunchClean - End of Loop - force _IdxToStart start index to 3\n"
+      "<-- ZAXCheckReport:LaunchClean\n");
 }
 
 // Catches a driver that goes on after a cleaner did not confirm, moves _IdxToStart or _CurrentIndex,

@@ -15,9 +15,9 @@ struct CheckRepStaticRow {
   std::string_view keywords;
 };
 extern const CheckRepStaticRow kCheckRepMainTable[];
-extern const int kCheckRepMainTableSize;        // 317
+extern const int kCheckRepMainTableSize;  // 317
 extern const CheckRepStaticRow kCheckRepTestExtension[];
-extern const int kCheckRepTestExtensionSize;    // 10
+extern const int kCheckRepTestExtensionSize;  // 10
 // 0-based index into kCheckRepMainTable of the one row whose "TARVIN5" flag is 1 only while the
 // test extension is enabled (its tarvin5 field in the table is 0).
 extern const int kCheckRepConditionalTarvin5Row;
