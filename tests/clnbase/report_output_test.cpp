@@ -145,6 +145,22 @@ TEST_F(WritersReportFileTest, LargeElementsKeepTheirOrder) {
   EXPECT_EQ(zax_test::ReadFile(path).size(), peer.JoinedText().size() + 1);
 }
 
+// Elements reach the file in their C-string form: an element holding a NUL is written up to it, while
+// the text report itself keeps the element whole.
+TEST_F(WritersReportFileTest, ElementsAreWrittenAsCStrings) {
+  const std::string path = dir.File("nul.txt");
+  ZAXCheckReport report(path.c_str(), 0, 0);
+  ZAXCheckReportTestPeer peer(report);
+  peer.TxtLines().Append(ZAXUnicodeString("ab\0cd", 5));
+  peer.TxtLines().Append(ZAXUnicodeString("\0x", 2));
+  peer.TxtLines().Append("ef");
+  report.NonVerboseWriteAfterCheck(1);
+  const std::string written = zax_test::ReadFile(path);
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+  EXPECT_EQ(written.substr(0, 4), "abef");
+  EXPECT_EQ(peer.TxtLines()[1].Utf8().size(), 5u);
+}
+
 // No file without the text format, with the file turned off, or without a name.
 TEST_F(WritersReportFileTest, NoFileWhenTurnedOff) {
   struct Case {

@@ -132,8 +132,9 @@ void ZAXCheckReport::AppendTextReportToFile() {
   BlockWriter writer(file);
   const int count = _TxtLines.Size();
   for (int i = 1; i <= count; ++i) {
-    const std::string& element = _TxtLines[i].Utf8();  // the narrow form of ConvertToChar
-    writer.Put(element.data(), element.size());
+    // The narrow form of ConvertToChar: a C string, so an element ends at a NUL it may hold.
+    const char* element = _TxtLines[i].ConvertToChar();
+    writer.Put(element, std::strlen(element));
   }
   writer.Flush();
   // Write errors (a full device) are not reported: the writer ends normally.
