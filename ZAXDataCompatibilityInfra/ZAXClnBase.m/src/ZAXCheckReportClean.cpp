@@ -29,7 +29,8 @@ namespace {
 constexpr const char* kUnfixedFallback = "Corrupted data can not be fixed.";
 
 // The rule at `position`, or null for an absent list or a position outside it.
-ZAXCheckRule* RuleAt(ZAXListPtrZAXCheckRule* rules, int position) {
+// Positions are read through the list's const access (a value, never a reference into the storage).
+ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* rules, int position) {
   if (rules == nullptr || position < 1 || position > rules->Size()) return nullptr;
   return (*rules)[position];
 }
@@ -61,12 +62,12 @@ std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first) {
   CheckRepStaticInfo catalogue;
   if (CheckRepTrace.IsActive()) {
     for (int i = 1; i <= m; ++i)
-      levels[static_cast<std::size_t>(i - 1)] = LevelOf(catalogue, CodeOf((*rules)[i]));
+      levels[static_cast<std::size_t>(i - 1)] = LevelOf(catalogue, CodeOf(RuleAt(rules, i)));
     return levels;
   }
   std::unordered_map<std::string, int> cache;
   for (int i = std::max(first, 1); i <= m; ++i) {
-    const ZAXUnicodeString code = CodeOf((*rules)[i]);
+    const ZAXUnicodeString code = CodeOf(RuleAt(rules, i));
     auto found = cache.find(code.Utf8());
     if (found == cache.end()) found = cache.emplace(code.Utf8(), LevelOf(catalogue, code)).first;
     levels[static_cast<std::size_t>(i - 1)] = found->second;
@@ -107,13 +108,14 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   std::vector<int> sortedLevels(count);
   for (std::size_t k = 0; k < count; ++k) {
     const int from = static_cast<int>(order[k]) + 1;
-    sortedRules[k] = (*rules)[from];
+    sortedRules[k] = RuleAt(rules, from);
     sortedObjects[k] = (*objects)[from];
     sortedLevels[k] = levels[order[k]];
   }
   for (std::size_t k = 0; k < count; ++k) {
     const int to = static_cast<int>(begin + k) + 1;
-    (*rules)[to] = sortedRules[k];
+    // Written through the untyped collection, whose slots hold void*.
+    static_cast<ZAXRawCollPV&>(*rules)[to] = sortedRules[k];
     (*objects)[to] = sortedObjects[k];
     levels[begin + k] = sortedLevels[k];
   }
