@@ -2,6 +2,8 @@
 // registered error) and the short report (the date line, then the synthetic
 // report or the no-error line). Both count the errors by severity and, with
 // mode 0, refill the module-wide statistics lists read by the synthetic report.
+#include <utility>
+
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportVocabulary.h"
@@ -114,7 +116,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = (*_RuleList)[i];
+      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
       if (rule == nullptr) continue;  // An empty slot still counts in the number of errors.
 
       const ZAXUnicodeString num = NumText(i, "%4d");
@@ -277,7 +279,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   if (_RuleList != nullptr) {
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = (*_RuleList)[i];
+      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
       if (rule == nullptr) continue;
       if (mode == 0) {
         _RuleCodeList.Append(rule->GetRuleCode());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CheckRepTrace.h"
@@ -88,7 +89,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
   if (CheckRepTrace.IsActive()) {
     for (int i = 1; i <= n; ++i) {
-      ZAXCheckRule* rule = (*_RuleList)[i];
+      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
       if (rule != nullptr)
         _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
     }
