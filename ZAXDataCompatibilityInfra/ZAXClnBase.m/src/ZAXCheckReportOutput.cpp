@@ -173,25 +173,19 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fro
   const bool clean = fromClean != 0;
 
   if (_HtmFormat == 1) {
-    if (!clean) {
-      _HtmLines.Append(
-          "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER --><P><TABLE "
-          "BORDER=2><TR><TD COLSPAN=4 BGCOLOR=" +
-          colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
-      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
-                       "<TD COLSPAN=2 BGCOLOR=" + colour + "><CENTER> " + t3);
-      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
-                       "><CENTER>&nbsp " + t5 + " &nbsp");
-    } else {
-      _HtmLines.Append(
-          "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER --><P><TABLE "
-          "BORDER=2><TR><TD COLSPAN=5 BGCOLOR=" +
-          colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
-      _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
-                       "<TD COLSPAN=3 BGCOLOR=" + colour + "><CENTER> " + t3);
-      _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
-                       "><CENTER>&nbsp " + t6 + " &nbsp");
-    }
+    // The clean header marks itself as such, spans one column more and heads its last cell with the
+    // corrected count instead of the fixable count.
+    const char* marker = clean ? "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER -->"
+                               : "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER -->";
+    const char* titleSpan = clean ? "5" : "4";
+    const char* errorsSpan = clean ? "3" : "2";
+    const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
+    _HtmLines.Append(ZAXUnicodeString(marker) + "<P><TABLE BORDER=2><TR><TD COLSPAN=" + titleSpan +
+                     " BGCOLOR=" + colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
+    _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
+                     "<TD COLSPAN=" + errorsSpan + " BGCOLOR=" + colour + "><CENTER> " + t3);
+    _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
+                     "><CENTER>&nbsp " + lastTitle + " &nbsp");
   }
 
   // The text box header is written whatever the text format says.

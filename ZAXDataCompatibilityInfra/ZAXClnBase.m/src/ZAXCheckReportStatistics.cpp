@@ -97,27 +97,17 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
 
   const bool sizesFit = p == n && f == n && r == n && (!clean || c == n);
   if (!sizesFit) {
-    if (clean) {
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean RuleList list size <%d>", n);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Priorities list size <%d>", p);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Fixable list size <%d>", f);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Corrected list size <%d>", c);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Clean Rulecode list size <%d>", r);
-      ZAX_CHKREP_TRACE(Error, "GlobalStatistics Clean Incompatible list size");
-      if (_HtmFormat == 1)
-        _HtmLines.Append(
-            "<P><B><FONT COLOR=RED>Internal Error while building "
-            "the Clean Synthetic report</B></FONT></P>");
-    } else {
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check RuleList list size <%d>", n);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Priorities list size <%d>", p);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Fixable list size <%d>", f);
-      ZAX_CHKREP_TRACE(Warning, "GlobalStatistics Check Rulecode list size <%d>", r);
-      ZAX_CHKREP_TRACE(Error, "GlobalStatistics Check Incompatible list size");
-      if (_HtmFormat == 1)
-        _HtmLines.Append(
-            "<P><B><FONT COLOR=RED>Internal Error while building "
-            "the Check Synthetic report</B></FONT></P>");
+    // The check and clean variants differ only by their word; the corrected list counts for a clean.
+    const char* kind = clean ? "Clean" : "Check";
+    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s RuleList list size <%d>", kind, n);
+    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Priorities list size <%d>", kind, p);
+    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Fixable list size <%d>", kind, f);
+    if (clean) ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Corrected list size <%d>", kind, c);
+    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Rulecode list size <%d>", kind, r);
+    ZAX_CHKREP_TRACE(Error, "GlobalStatistics %s Incompatible list size", kind);
+    if (_HtmFormat == 1) {
+      _HtmLines.Append(ZAXUnicodeString("<P><B><FONT COLOR=RED>Internal Error while building the ") + kind +
+                       " Synthetic report</B></FONT></P>");
     }
     return E_FAIL;
   }
