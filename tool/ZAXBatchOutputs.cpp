@@ -92,6 +92,10 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
     for (const ZAXBatchViolation& v : document.violations) {
       json location = {{"physicalLocation",
                         {{"artifactLocation", {{"uri", FileUri(document.path)}, {"index", artifactIndex}}}}}};
+      if (v.line > 0) {
+        location["physicalLocation"]["region"] = {{"startLine", v.line}};
+        if (v.column > 0) location["physicalLocation"]["region"]["startColumn"] = v.column;
+      }
       if (v.documentLevel) {
         location["logicalLocations"] = json::array({{{"name", document.path}, {"kind", "module"}}});
       } else {

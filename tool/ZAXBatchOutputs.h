@@ -11,7 +11,8 @@ const char* ZAXBatchSarifLevel(int severity);
 
 // The SARIF 2.1.0 log of a run: one run whose driver lists `activeCodes` as its rules (catalogue
 // severity, domain and keywords, documentation link as helpUri), and one result per violation of each
-// processed document. `exitCode` goes into the invocation.
+// processed document (with the object's line and column as its region where its module knows them).
+// `exitCode` goes into the invocation.
 std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
                           const std::vector<std::string>& activeCodes, const ZAXBatchSettings& settings,
                           int exitCode);
