@@ -32,6 +32,7 @@ struct ZAXBatchViolation {
   std::string message;
   std::string objectName;  // the object's name when checked; "" for the document itself
   bool documentLevel = false;
+  long line = 0;  // 1-based line of the file where the object starts; 0 when unknown
 };
 
 struct ZAXBatchDocumentResult {

@@ -197,6 +197,33 @@ void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("\n");
 }
 
+// The texts of the rules that the loaded rule modules implement.
+std::vector<ZAXBatchRuleText> RuleTexts() {
+  std::vector<ZAXBatchRuleText> texts;
+  for (int i = 1; i <= ZAXExampleRuleCount(); ++i) {
+    const ZAXExampleRuleDescription* rule = ZAXExampleRuleAt(i);
+    texts.push_back(ZAXBatchRuleText{rule->code, rule->title, "", rule->fixable != 0, "sample"});
+  }
+  return texts;
+}
+
+// The rules of a run's SARIF log: the active codes that a loaded module implements, then any other code
+// that a result names, in catalogue order.
+std::vector<std::string> SarifRuleCodes(const ZAXBatchSettings& settings,
+                                        const std::vector<ZAXBatchRuleText>& texts,
+                                        const std::vector<ZAXBatchDocumentResult>& results) {
+  std::vector<std::string> codes;
+  for (const std::string& code : ZAXBatchActiveCodes(settings)) {
+    bool wanted = false;
+    for (const ZAXBatchRuleText& t : texts) wanted = wanted || t.code == code;
+    for (const ZAXBatchDocumentResult& r : results) {
+      for (const ZAXBatchViolation& v : r.violations) wanted = wanted || v.code == code;
+    }
+    if (wanted) codes.push_back(code);
+  }
+  return codes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,7 +339,9 @@ int main(int argc, char** argv) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }
   if (!sarifFile.empty()) {
-    const std::string log = ZAXBatchSarif(results, ZAXBatchActiveCodes(settings), settings, status);
+    const std::vector<ZAXBatchRuleText> texts = RuleTexts();
+    const std::string log =
+        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
     if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
   }
   return status;

@@ -213,6 +213,8 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     EXPECT_TRUE(found);
   }
   EXPECT_EQ(sarifRun["invocations"][0]["exitCode"], 1);
+  const std::string root = sarifRun["originalUriBaseIds"]["ROOT"]["uri"];
+  EXPECT_EQ(root, "file://" + fs::canonical(dir).string() + "/");
 
   const char* levels[] = {"note", "warning", "error", "error"};
   std::size_t next = 0;
@@ -228,15 +230,22 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
       EXPECT_EQ(rules[result["ruleIndex"].get<int>()]["id"], error.code);
       EXPECT_EQ(result["message"]["text"], error.message);
       ASSERT_GE(error.severity, 0);
-      EXPECT_EQ(result["level"], levels[error.severity]);
+      // A repaired violation is a result of kind "pass" (level "none"); one still there keeps its level.
+      if (error.fixable) {
+        EXPECT_EQ(result["kind"], "pass");
+        EXPECT_EQ(result["level"], "none");
+      } else {
+        EXPECT_EQ(result["level"], levels[error.severity]);
+      }
       EXPECT_EQ(result["properties"]["severity"], error.severity);
       EXPECT_EQ(result["properties"]["fixable"], error.fixable);
       EXPECT_EQ(result["properties"]["corrected"],
                 error.fixable);  // every fixable sample violation is repaired
       const nlohmann::json& location = result["locations"][0];
-      const std::string uri = location["physicalLocation"]["artifactLocation"]["uri"];
-      EXPECT_EQ(uri.substr(0, 7), "file://");
-      EXPECT_EQ(uri.substr(uri.size() - std::string(sample).size()), sample);
+      // Artifact URIs are relative to the run's root, given once as the base "ROOT".
+      const nlohmann::json& artifact = location["physicalLocation"]["artifactLocation"];
+      EXPECT_EQ(artifact["uri"], sample);
+      EXPECT_EQ(artifact["uriBaseId"], "ROOT");
       const std::string kind = location["logicalLocations"][0]["kind"];
       EXPECT_EQ(kind, error.code == "DOC_3" ? "module" : "object");
       if (kind == "object" && !location["logicalLocations"][0]["name"].get<std::string>().empty()) {
@@ -246,6 +255,44 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     }
   }
   EXPECT_EQ(next, results.size());
+}
+
+// Catches a SARIF log that hides a document it could not read, or whose rules lack the texts that code
+// scanning services require (full description, help) or carry a name equal to their id.
+TEST(ExampleTool, SarifLogNotifiesUnreadableDocumentsAndDescribesRules) {
+  const fs::path dir = CopySamples(FreshDir());
+  WriteAll(dir / "Broken.ZAXPART", "not a sample document\n");
+  const ToolRun run = Tool(dir, "--sarif out.sarif " + Common() + " .");
+  ASSERT_EQ(run.status, 2) << run.err;
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded());
+  const nlohmann::json& sarifRun = log["runs"][0];
+  const nlohmann::json& notes = sarifRun["invocations"][0]["toolExecutionNotifications"];
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]["level"], "error");
+  EXPECT_EQ(notes[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "Broken.ZAXPART");
+  EXPECT_NE(notes[0]["message"]["text"].get<std::string>().find("Broken.ZAXPART"), std::string::npos);
+  for (const nlohmann::json& artifact : sarifRun["artifacts"]) {
+    EXPECT_NE(artifact["location"]["uri"], "Broken.ZAXPART");
+  }
+  const nlohmann::json& rules = sarifRun["tool"]["driver"]["rules"];
+  ASSERT_GE(rules.size(), 6u);
+  for (const nlohmann::json& rule : rules) {
+    SCOPED_TRACE(rule.dump());
+    EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty());
+    EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty());
+    EXPECT_NE(rule["name"], rule["id"]);
+  }
+  // A document-level finding covers the whole file.
+  bool sawDocumentLevel = false;
+  for (const nlohmann::json& result : sarifRun["results"]) {
+    if (result["ruleId"] != "DOC_3") continue;
+    sawDocumentLevel = true;
+    const nlohmann::json& region = result["locations"][0]["physicalLocation"]["region"];
+    EXPECT_EQ(region["startLine"], 1);
+    EXPECT_GT(region["endLine"].get<int>(), 1);
+  }
+  EXPECT_TRUE(sawDocumentLevel);
 }
 
 // Catches a printed configuration that is not the one a run would use.
