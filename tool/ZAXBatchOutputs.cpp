@@ -292,34 +292,3 @@ std::string ZAXBatchHtmlEscape(const std::string& text) {
   }
   return out;
 }
-
-namespace {
-
-// The report fragments one per line. The library has already escaped every value that came from a
-// rule, a cleaner or the document, so the fragments are markup as they stand.
-std::string Fragments(const std::vector<std::string>& fragments) {
-  std::string html;
-  for (const std::string& fragment : fragments) html += fragment + "\n";
-  return html;
-}
-
-}  // namespace
-
-std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-      "'unsafe-inline'\">\n"
-      "<title>Check and clean report</title>\n</head>\n<body>\n<h1>Check and clean report</h1>\n";
-  for (const ZAXBatchDocumentResult& document : documents) {
-    if (!document.error.empty()) continue;
-    page += "<section class=\"zax-document\" data-document=\"" + ZAXBatchHtmlEscape(document.path) +
-            "\">\n<h2>" + ZAXBatchHtmlEscape(document.path) + "</h2>\n<div class=\"zax-check\">\n" +
-            Fragments(document.checkHtml) + "</div>\n";
-    if (!document.cleanHtml.empty()) {
-      page += "<div class=\"zax-clean\">\n" + Fragments(document.cleanHtml) + "</div>\n";
-    }
-    page += "</section>\n";
-  }
-  return page + "</body>\n</html>\n";
-}

@@ -40,8 +40,11 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
 // `text` with & < > " ' written as character references.
 std::string ZAXBatchHtmlEscape(const std::string& text);
 
-// A whole HTML page (doctype, charset, title) holding the check and clean fragments of each document.
-// The library inserts rule messages into its HTML as they are; the page writes them as text (every
-// occurrence of a message holding markup characters is escaped in the fragments), and a content
-// security policy forbids scripts on the page.
-std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents);
+// A whole HTML page of the run (doctype, charset, title): an overview (documents, findings by severity,
+// fixable, corrected, remaining), bar charts of the findings by code and by domain as inline SVG, a
+// severity legend, and one section per document that folds open, listing each finding with its
+// severity colour, its state (corrected or remaining) and a link to its code's documentation (from
+// `settings`), and holding the library's own check and clean fragments in a folded part. Every value is
+// escaped; the page has no script, and its content security policy forbids scripts.
+std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents,
+                             const ZAXBatchSettings& settings);

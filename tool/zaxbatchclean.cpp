@@ -404,7 +404,7 @@ int main(int argc, char** argv) {
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results), reason)) {
+  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }
   if (!sarifFile.empty()) {

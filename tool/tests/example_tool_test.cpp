@@ -497,3 +497,80 @@ TEST(ExampleTool, HtmlPageInAHeadlessBrowser) {
   EXPECT_GE(count(dom, "&lt;script&gt;alert(1)&lt;/script&gt;"), 1);
   EXPECT_EQ(dom.find(" data-ran="), std::string::npos) << "a script of the document ran";
 }
+
+// Catches an HTML page whose overview disagrees with the run's summary, that loses a document, whose
+// chart misses a code or miscounts it, or that no browser renders; leaves a screenshot in the build
+// folder (html-report.png) for a person to look at.
+TEST(ExampleTool, HtmlPageOverviewAndChartsInAHeadlessBrowser) {
+  std::string chromium;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0) {
+      chromium = name;
+      break;
+    }
+  }
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH: the HTML page is not checked in a browser";
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --html page.html " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+
+  const fs::path profile = FreshDir();
+  const std::string browser =
+      chromium + " --headless --disable-gpu --no-first-run --disable-background-networking" +
+      " --disable-component-update --disable-sync" + (getuid() == 0 ? " --no-sandbox" : "") +
+      " --user-data-dir='" + profile.string() + "' ";
+  const std::string url = "'file://" + (dir / "page.html").string() + "'";
+  ASSERT_EQ(
+      std::system(
+          (browser + "--dump-dom " + url + " > '" + (dir / "dom.html").string() + "' 2> /dev/null").c_str()),
+      0);
+  const std::string dom = ReadAll(dir / "dom.html");
+  ASSERT_NE(dom.find("</html>"), std::string::npos);
+
+  // The overview's figures are the summary's.
+  std::smatch total;
+  ASSERT_TRUE(std::regex_search(
+      run.out, total,
+      std::regex(R"(total: (\d+) documents, (\d+) found, (\d+) fixable, (\d+) corrected, (\d+) remaining)")));
+  const char* figures[] = {"documents", "found", "fixable", "corrected", "remaining"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(figures[i]);
+    std::smatch value;
+    ASSERT_TRUE(
+        std::regex_search(dom, value, std::regex(std::string("data-figure=\"") + figures[i] + "\">(\\d+)<")));
+    EXPECT_EQ(value[1].str(), total[i + 1].str());
+  }
+  // One folding section per document.
+  for (const char* sample : kSamples) {
+    EXPECT_NE(dom.find(std::string("<details class=\"zax-document\" data-document=\"./") + sample + "\""),
+              std::string::npos)
+        << sample;
+  }
+  // One bar per code in the code chart, with the summary's count of that code.
+  const std::regex codeRow(R"(^([A-Z]+_\d+) +(\d+) +\d+ +\d+ +\d+$)");
+  std::istringstream lines(run.out);
+  std::string line;
+  int codes = 0;
+  while (std::getline(lines, line)) {
+    std::smatch row;
+    if (!std::regex_match(line, row, codeRow)) continue;
+    ++codes;
+    EXPECT_NE(
+        dom.find("<g class=\"bar\" data-code=\"" + row[1].str() + "\" data-count=\"" + row[2].str() + "\">"),
+        std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(codes, 6);
+  EXPECT_NE(dom.find("id=\"chart-domains\""), std::string::npos);
+  EXPECT_EQ(dom.find("<script"), std::string::npos);
+
+  const fs::path shot =
+      fs::path(getenv("TEST_TMPDIR") != nullptr ? getenv("TEST_TMPDIR") : "/tmp") / "html-report.png";
+  fs::remove(shot);
+  ASSERT_EQ(std::system((browser + "--window-size=1280,1600 --screenshot='" + shot.string() + "' " + url +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_GT(fs::file_size(shot), 10000u) << shot;
+  std::printf("screenshot of the HTML page: %s\n", shot.c_str());
+}
