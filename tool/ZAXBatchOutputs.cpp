@@ -184,7 +184,9 @@ const char* ZAXBatchSeverityWord(int severity) {
 }
 
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& v) {
-  const std::string key = v.code + "\x1f" + document + "\x1f" + (v.documentLevel ? "" : v.objectName);
+  // The path as given, normalised ("./a/../b" and "b" are one document).
+  const std::string path = std::filesystem::path(document).lexically_normal().generic_string();
+  const std::string key = v.code + "\x1f" + path + "\x1f" + (v.documentLevel ? "" : v.objectName);
   std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a 64: stable across runs and machines
   for (unsigned char c : key) {
     hash ^= c;

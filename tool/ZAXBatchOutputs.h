@@ -13,8 +13,9 @@ const char* ZAXBatchSarifLevel(int severity);
 // properties, HTML, JSON): 0 "info", 1 "warning", 2 "error", 3 "critical".
 const char* ZAXBatchSeverityWord(int severity);
 
-// A stable fingerprint of a finding (16 hex digits): code, document path as given, and object name (none
-// for a document-level finding). The same finding has the same fingerprint on every run and machine.
+// A stable fingerprint of a finding (16 hex digits): code, document path as given (lexically
+// normalised), and object name (none for a document-level finding). The same finding has the same fingerprint
+// on every run and machine.
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& violation);
 
 // What a loaded rule module says of the rule of a code, for the outputs.

@@ -574,3 +574,48 @@ TEST(ExampleTool, HtmlPageOverviewAndChartsInAHeadlessBrowser) {
   EXPECT_GT(fs::file_size(shot), 10000u) << shot;
   std::printf("screenshot of the HTML page: %s\n", shot.c_str());
 }
+
+// Catches a JSON result that drifts from the run it describes (summary, per-code counts, findings) or
+// from its published schema (checked with python3-jsonschema when it is installed).
+TEST(ExampleTool, JsonResultReadsBackAndFollowsItsSchema) {
+  const fs::path textDir = CopySamples(FreshDir());
+  const ToolRun text = Tool(textDir, "--clean " + Common() + " .");
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --format json --json result.json " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, ReadAll(dir / "result.json"));
+  EXPECT_EQ(run.out.find("===="), std::string::npos) << "text reports mixed into the JSON output";
+  const nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(result.is_discarded()) << run.out;
+  EXPECT_EQ(result["schema"], "zaxbatchclean-result");
+  EXPECT_EQ(result["schemaVersion"], 1);
+  EXPECT_EQ(result["exitCode"], run.status);
+  const nlohmann::json& summary = result["summary"];
+  const std::string total = "total: " + std::to_string(summary["documents"].get<int>()) + " documents, " +
+                            std::to_string(summary["found"].get<int>()) + " found, " +
+                            std::to_string(summary["fixable"].get<int>()) + " fixable, " +
+                            std::to_string(summary["corrected"].get<int>()) + " corrected, " +
+                            std::to_string(summary["remaining"].get<int>()) + " remaining";
+  EXPECT_NE(text.out.find(total + "\n"), std::string::npos) << total;
+  for (const nlohmann::json& row : summary["byCode"]) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8s %6d %8d %10d %10d\n", row["code"].get<std::string>().c_str(),
+                  row["found"].get<int>(), row["fixable"].get<int>(), row["corrected"].get<int>(),
+                  row["remaining"].get<int>());
+    EXPECT_NE(text.out.find(line), std::string::npos) << line;
+  }
+  int findings = 0;
+  for (const nlohmann::json& document : result["documents"])
+    findings += static_cast<int>(document["findings"].size());
+  EXPECT_EQ(findings, summary["found"].get<int>());
+
+  if (std::system("/usr/bin/python3 -c 'import jsonschema' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-jsonschema is not installed: the JSON result was not checked against its schema";
+  }
+  const std::string check =
+      "/usr/bin/python3 -c 'import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+      "json.load(open(sys.argv[2])))' '" +
+      (dir / "result.json").string() + "' '" + ZAX_EXAMPLES_SOURCE_DIR +
+      "/../docs/schemas/zaxbatchclean-result-1.schema.json'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
