@@ -24,7 +24,11 @@ struct ZAXBatchSettings {
   bool clean = false;
   bool quiet = false;
   bool backup = true;
-  bool html = false;                         // collect the HTML fragments
+  bool html = false;  // collect the HTML fragments
+  // Code selection (--select, --ignore), expanded to catalogue codes; `hasSelection` false: all codes.
+  bool hasSelection = false;
+  std::vector<std::string> selected;
+  std::vector<std::string> ignored;
   const ZAXModuleLoader* modules = nullptr;  // the run's rule modules, not owned; null: none
   std::vector<std::string> moduleOptions;    // "key=value" texts handed to the modules
   double timeLimitSeconds = 0;               // per-document limit handed to the modules; 0: none
