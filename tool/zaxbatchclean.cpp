@@ -27,6 +27,7 @@
 
 #include "GUID.h"
 #include "ZAXBatchCodes.h"
+#include "ZAXBatchConfig.h"
 #include "ZAXBatchJson.h"
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv) {
   app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
   bool showVersion = false;
   app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
+  ZAXBatchAddConfigOption(app);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
@@ -419,6 +421,13 @@ int main(int argc, char** argv) {
 
   if (printConfig) {
     PrintConfig(settings);
+    const std::string file = ZAXBatchConfigFileRead(app);
+    std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
+    std::printf("where each value came from:\n");
+    for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
+      std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
+                  entry.source.c_str());
+    }
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");

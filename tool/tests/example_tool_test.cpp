@@ -379,7 +379,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   std::string line;
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 12u) << run.out;
+  ASSERT_GE(lines.size(), 12u) << run.out;
   EXPECT_EQ(lines[0], "repository: File");
   EXPECT_EQ(lines[1], "administrator's list: admin.txt (all but, 1 codes)");
   EXPECT_EQ(lines[2], "authorised severities: 1,2");
@@ -395,7 +395,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
                           " (extensions: .ZAXPRODUCT .ZAXDRAWING .ZAXPART .ZAXANALYSIS .ZAXPROCESS .ZAXALOG"
                           " .ZAXMATERIAL .FEA)");
   std::string rules;
-  for (std::size_t i = 6; i < lines.size(); ++i) rules += lines[i] + "\n";
+  for (std::size_t i = 6; i < 12; ++i) rules += lines[i] + "\n";
   EXPECT_EQ(rules,
             "  DOC_3 active: Summary information without a title\n"
             "  OBM_10 inactive (not among the active codes): Link to a missing object\n"
@@ -851,4 +851,29 @@ TEST(ExampleTool, JsonResultReadsBackAndFollowsItsSchema) {
       (dir / "result.json").string() + "' '" + ZAX_EXAMPLES_SOURCE_DIR +
       "/../docs/schemas/zaxbatchclean-result-1.schema.json'";
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
+
+// Catches a configuration file that is not read, that overrides the command line, that accepts a
+// misspelt key, or a --print-config that does not say where a value came from.
+TEST(ExampleTool, ConfigurationFileAndWhereEachValueCameFrom) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "zaxbatchclean.toml", "select = [\"OBM\"]\nseverity = [1, 2]\nrepository = \"TARVIN\"\n");
+  const ToolRun run = Tool(dir, "--print-config --repository File");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("repository: File\n"), std::string::npos) << run.out;  // the command line wins
+  EXPECT_NE(run.out.find("configuration file: zaxbatchclean.toml\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  repository = File (command line)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  select = OBM (config file zaxbatchclean.toml)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  severity = 1,2 (config file zaxbatchclean.toml)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  sarif = - (default)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos) << run.out;
+
+  WriteAll(dir / "other.toml", "selectt = [\"OBM\"]\n");
+  const ToolRun typo = Tool(dir, "--print-config --config other.toml");
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_NE(typo.err.find("selectt"), std::string::npos) << typo.err;
+  const ToolRun missing = Tool(dir, "--print-config --config nowhere.toml");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nowhere.toml"), std::string::npos) << missing.err;
 }
