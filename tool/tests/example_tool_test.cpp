@@ -703,6 +703,23 @@ TEST(ToolModules, ModuleFailuresAreTheDocumentsErrors) {
   EXPECT_FALSE(fs::exists(dir / "a.fixture.bak"));
 }
 
+// Catches a save that a module breaks half-way and that damages the document, leaves the partial file
+// behind, or is not told.
+TEST(ToolModules, FailedModuleSaveLeavesTheDocumentWhole) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "x.fixture", "fail-save\nthe user's content\n");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --clean --quiet x.fixture");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("zaxbatchclean: cannot save 'x.fixture': "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(": the fixture's write broke\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(dir / "x.fixture"), "fail-save\nthe user's content\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"tool.err", "tool.out", "x.fixture", "x.fixture.bak",
+                                             "x.fixture.report.txt"}));
+}
+
 // Catches SARIF results without the object's line that the module knows.
 TEST(ToolModules, SarifRegionHoldsTheObjectLine) {
   const fs::path dir = CopySamples(FreshDir());
@@ -867,7 +884,8 @@ TEST(ExampleTool, ConfigurationFileAndWhereEachValueCameFrom) {
   EXPECT_NE(run.out.find("  severity = 1,2 (config file zaxbatchclean.toml)\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("  sarif = - (default)\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos)
+      << run.out;
 
   WriteAll(dir / "other.toml", "selectt = [\"OBM\"]\n");
   const ToolRun typo = Tool(dir, "--print-config --config other.toml");
