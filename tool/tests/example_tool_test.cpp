@@ -703,6 +703,32 @@ TEST(ToolModules, ModuleFailuresAreTheDocumentsErrors) {
   EXPECT_FALSE(fs::exists(dir / "a.fixture.bak"));
 }
 
+// Catches a module folder not found from the tool's own place (a copy of the tool away from the build
+// tree must not find the build's modules), and a run without any module that is not told.
+TEST(ToolModules, ToolFindsTheModulesBesideItself) {
+  const fs::path dir = CopySamples(FreshDir());
+  fs::create_directories(dir / "bin");
+  fs::copy_file(ZAX_EXAMPLES_TOOL, dir / "bin" / "zaxbatchclean");
+  auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && env -u ZAX_MODULE_PATH bin/zaxbatchclean " +
+                                args + " > tool.out 2> tool.err";
+    const int raw = std::system(command.c_str());
+    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "tool.out"),
+                   ReadAll(dir / "tool.err")};
+  };
+  const ToolRun alone = run("Plate.ZAXPART");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "zaxbatchclean: no rule module found (see --module-path)\n");
+  EXPECT_NE(run("--print-config").out.find("\nmodules: none\n"), std::string::npos);
+  // The same layout as an installation: <prefix>/bin and <prefix>/lib/zaxbatchclean/modules.
+  const fs::path modules = dir / fs::path(ZAX_TOOL_MODULE_SUBDIR);
+  fs::create_directories(modules);
+  fs::copy_file(ZAX_SAMPLE_MODULE, modules / "ZAXSampleRuleModule.so");
+  const ToolRun beside = run("Plate.ZAXPART");
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.err, "");
+}
+
 // Catches a save that a module breaks half-way and that damages the document, leaves the partial file
 // behind, or is not told.
 TEST(ToolModules, FailedModuleSaveLeavesTheDocumentWhole) {
