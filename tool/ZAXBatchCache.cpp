@@ -1,0 +1,198 @@
+// The incremental-run cache of the batch tool.
+#include "ZAXBatchCache.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <utility>
+
+#include "ZAXBatchBaseline.h"  // ZAXBatchWriteAtomically
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace {
+
+std::string Hex64(unsigned long long value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", value);
+  return text;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  return absolute.lexically_normal().string();
+}
+
+nlohmann::json ViolationValue(const ZAXBatchViolation& v) {
+  return {{"code", v.code},
+          {"severity", v.severity},
+          {"fixable", v.fixable},
+          {"shortMessage", v.shortMessage},
+          {"message", v.message},
+          {"object", v.objectName},
+          {"line", v.line},
+          {"column", v.column},
+          {"documentLevel", v.documentLevel}};
+}
+
+// Reads a violation written by ViolationValue; throws nlohmann's exceptions on a malformed one.
+ZAXBatchViolation ViolationFrom(const nlohmann::json& value) {
+  ZAXBatchViolation v;
+  v.code = value.at("code").get<std::string>();
+  v.severity = value.at("severity").get<short>();
+  v.fixable = value.at("fixable").get<bool>();
+  v.shortMessage = value.at("shortMessage").get<std::string>();
+  v.message = value.at("message").get<std::string>();
+  v.objectName = value.at("object").get<std::string>();
+  v.line = value.at("line").get<long>();
+  v.column = value.at("column").get<long>();
+  v.documentLevel = value.at("documentLevel").get<bool>();
+  return v;
+}
+
+}  // namespace
+
+std::string ZAXBatchCacheRunKey(const ZAXBatchSettings& settings, const std::string& adminListText,
+                                const std::vector<ZAXLoadedModule>& modules, const std::string& toolVersion) {
+  nlohmann::json key = {{"tool", toolVersion},
+                        {"repository", settings.repository},
+                        {"severities", settings.severities},
+                        {"repairOnly", settings.repairOnly},
+                        {"hasSelection", settings.hasSelection},
+                        {"selected", settings.selected},
+                        {"ignored", settings.ignored},
+                        {"adminList", Hex64(XXH3_64bits(adminListText.data(), adminListText.size()))},
+                        {"moduleOptions", settings.moduleOptions}};
+  nlohmann::json list = nlohmann::json::array();
+  for (const ZAXLoadedModule& module : modules) {
+    struct stat status {};
+    const bool known = stat(module.file.c_str(), &status) == 0;
+    const char* version = module.description->version;
+    list.push_back({{"name", module.description->name},
+                    {"version", version != nullptr ? version : ""},
+                    {"file", module.file},
+                    {"size", known ? static_cast<long long>(status.st_size) : -1},
+                    {"mtime", known ? std::to_string(status.st_mtim.tv_sec) + "." +
+                                          std::to_string(status.st_mtim.tv_nsec)
+                                    : ""}});
+  }
+  key["modules"] = list;
+  return key.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool ZAXBatchCacheHashFile(const std::string& path, std::string& hex) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    XXH3_64bits_update(&state, buffer, n);
+  const bool ok = std::ferror(file) == 0;
+  std::fclose(file);
+  if (ok) hex = Hex64(XXH3_64bits_digest(&state));
+  return ok;
+}
+
+bool ZAXBatchCacheStateAfterClean(const ZAXBatchDocumentResult& cleaned, ZAXBatchDocumentResult& state) {
+  state.module = cleaned.module;
+  state.guardState = cleaned.guardState;
+  state.violations.clear();
+  state.remainingByCode.clear();
+  for (const ZAXBatchViolation& v : cleaned.violations) {
+    if (v.corrected) continue;
+    state.violations.push_back(v);
+    bool counted = false;
+    for (auto& [code, count] : state.remainingByCode) {
+      if (code == v.code) {
+        ++count;
+        counted = true;
+      }
+    }
+    if (!counted) state.remainingByCode.emplace_back(v.code, 1);
+  }
+  state.remaining = static_cast<int>(state.violations.size());
+  for (const auto& [code, count] : cleaned.remainingByCode) {
+    int mine = 0;
+    for (const auto& [ownCode, ownCount] : state.remainingByCode) mine += ownCode == code ? ownCount : 0;
+    if (mine != count) return false;
+  }
+  return state.remaining == cleaned.remaining;
+}
+
+ZAXBatchCache::ZAXBatchCache(std::string folder, std::string runKey)
+    : _folder(std::move(folder)), _runKey(std::move(runKey)) {}
+
+bool ZAXBatchCache::Open(std::string& error) {
+  std::error_code status;
+  std::filesystem::create_directories(_folder, status);
+  if (status || !std::filesystem::is_directory(_folder, status)) {
+    error = "cannot use cache folder '" + _folder + "': " + (status ? status.message() : "not a folder");
+    return false;
+  }
+  return true;
+}
+
+std::string ZAXBatchCache::EntryFile(const std::string& path) const {
+  const std::string absolute = AbsolutePath(path);
+  return (std::filesystem::path(_folder) / (Hex64(XXH3_64bits(absolute.data(), absolute.size())) + ".json"))
+      .string();
+}
+
+bool ZAXBatchCache::Find(const std::string& path, const std::string& contentHash,
+                         ZAXBatchDocumentResult& result) const {
+  std::ifstream in(EntryFile(path), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const nlohmann::json entry = nlohmann::json::parse(text.str(), nullptr, false);
+  if (entry.is_discarded() || !entry.is_object()) return false;
+  try {
+    if (entry.at("schema").get<std::string>() != kZAXBatchCacheSchema ||
+        entry.at("version").get<int>() != kZAXBatchCacheVersion ||
+        entry.at("document").get<std::string>() != AbsolutePath(path) ||
+        entry.at("content").get<std::string>() != contentHash ||
+        entry.at("run").get<std::string>() != _runKey)
+      return false;
+    ZAXBatchDocumentResult found;
+    found.module = entry.at("module").get<std::string>();
+    found.guardState = entry.at("guardState").get<int>();
+    found.remaining = entry.at("remaining").get<int>();
+    for (const nlohmann::json& pair : entry.at("remainingByCode"))
+      found.remainingByCode.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<int>());
+    for (const nlohmann::json& v : entry.at("violations")) found.violations.push_back(ViolationFrom(v));
+    result.module = std::move(found.module);
+    result.guardState = found.guardState;
+    result.remaining = found.remaining;
+    result.remainingByCode = std::move(found.remainingByCode);
+    result.violations = std::move(found.violations);
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;  // a damaged or foreign entry: the document is checked again
+  }
+}
+
+bool ZAXBatchCache::Store(const std::string& path, const std::string& contentHash,
+                          const ZAXBatchDocumentResult& result, std::string& error) const {
+  nlohmann::json violations = nlohmann::json::array();
+  for (const ZAXBatchViolation& v : result.violations) violations.push_back(ViolationValue(v));
+  const nlohmann::json entry = {{"schema", kZAXBatchCacheSchema},
+                                {"version", kZAXBatchCacheVersion},
+                                {"document", AbsolutePath(path)},
+                                {"content", contentHash},
+                                {"run", _runKey},
+                                {"module", result.module},
+                                {"guardState", result.guardState},
+                                {"remaining", result.remaining},
+                                {"remainingByCode", result.remainingByCode},
+                                {"violations", violations}};
+  return ZAXBatchWriteAtomically(
+      EntryFile(path), entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", error);
+}

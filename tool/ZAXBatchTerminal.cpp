@@ -1,0 +1,104 @@
+// Terminal output of the batch tool: violation lines, colour and progress.
+#include "ZAXBatchTerminal.h"
+
+#include "ZAXBatchOutputs.h"
+
+namespace {
+
+constexpr const char* kReset = "\x1b[0m";
+constexpr const char* kClearLine = "\r\x1b[2K";
+
+// `text` on one line with no control character sent raw: line feeds and tabs become spaces, other
+// control bytes (and DEL) are written as "\xNN", so that a document's text cannot move the cursor,
+// change colours or forge lines.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      out += ' ';
+    } else if (c < 0x20 || c == 0x7f) {
+      static const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ZAXBatchWantColour(bool isTerminal, const char* noColour) { return isTerminal && noColour == nullptr; }
+
+const char* ZAXBatchSeverityColour(int severity) {
+  static const char* const kColours[] = {"\x1b[36m", "\x1b[33m", "\x1b[31m", "\x1b[1;31m"};
+  return kColours[severity < 0 ? 0 : (severity > 3 ? 3 : severity)];
+}
+
+std::string ZAXBatchViolationLine(const std::string& path, const ZAXBatchViolation& v, bool colour) {
+  std::string line = OneLine(path) + ": ";
+  if (!v.documentLevel) line += OneLine(v.objectName) + ": ";
+  line += OneLine(v.code) + " ";
+  const char* word = ZAXBatchSeverityWord(v.severity);
+  if (colour) {
+    line += std::string(ZAXBatchSeverityColour(v.severity)) + word + kReset;
+  } else {
+    line += word;
+  }
+  line += ": " + OneLine(v.message);
+  if (v.corrected) {
+    line += " [fixed]";
+  } else if (v.fixable) {
+    line += " [fixable]";
+  }
+  return line + "\n";
+}
+
+std::string ZAXBatchDocumentText(const ZAXBatchDocumentResult& result, const std::string& counts,
+                                 ZAXBatchVerbosity verbosity, bool colour) {
+  std::string text;
+  for (const ZAXBatchViolation& v : result.violations) text += ZAXBatchViolationLine(result.path, v, colour);
+  if (verbosity == ZAXBatchVerbosity::kQuiet) return text;
+  text += OneLine(result.path) + ": " + counts + "\n";
+  if (verbosity == ZAXBatchVerbosity::kVerbose) {
+    text += "==== Check report of " + result.path + "\n" + result.checkText;
+    if (!result.cleanText.empty()) text += "==== Clean report of " + result.path + "\n" + result.cleanText;
+  }
+  return text;
+}
+
+ZAXBatchProgress::ZAXBatchProgress(std::FILE* out, bool live, int total)
+    : _out(out), _live(live), _total(total) {}
+
+void ZAXBatchProgress::Show(const std::string& text) {
+  std::fprintf(_out, "%s%s", kClearLine, text.c_str());
+  std::fflush(_out);
+  _shown = true;
+}
+
+void ZAXBatchProgress::Begin(int index, const std::string& path) {
+  if (_live) Show("[" + std::to_string(index) + "/" + std::to_string(_total) + "] " + OneLine(path));
+}
+
+void ZAXBatchProgress::Done(int index, const std::string& path, const std::string& counts) {
+  const std::string text =
+      "[" + std::to_string(index) + "/" + std::to_string(_total) + "] " + OneLine(path) + ": " + counts;
+  if (_live) {
+    Show(text);
+  } else if (_total > 1) {
+    std::fprintf(_out, "%s\n", text.c_str());
+    std::fflush(_out);
+  }
+}
+
+void ZAXBatchProgress::Clear() {
+  if (!_live || !_shown) return;
+  std::fputs(kClearLine, _out);
+  std::fflush(_out);
+  _shown = false;
+}
+
+void ZAXBatchProgress::Finish() { Clear(); }

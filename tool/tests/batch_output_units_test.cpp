@@ -1,0 +1,384 @@
+// Units of the batch tool's output for people and for later runs: the terminal lines, colour and
+// progress (ZAXBatchTerminal), the baseline file (ZAXBatchBaseline) and the cache entries
+// (ZAXBatchCache).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZAXBatchBaseline.h"
+#include "ZAXBatchCache.h"
+#include "ZAXBatchOutputs.h"
+#include "ZAXBatchTerminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under TEST_TMPDIR (or the system's) for one test.
+fs::path FreshFolder(const std::string& name) {
+  const char* base = std::getenv("TEST_TMPDIR");
+  fs::path folder = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                    ("units-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+ZAXBatchViolation Violation(const std::string& code, short severity, bool fixable, bool corrected,
+                            const std::string& object, const std::string& message) {
+  ZAXBatchViolation v;
+  v.code = code;
+  v.severity = severity;
+  v.fixable = fixable;
+  v.corrected = corrected;
+  v.objectName = object;
+  v.documentLevel = object.empty();
+  v.message = message;
+  v.shortMessage = message;
+  return v;
+}
+
+// A processed document with `violations`, none corrected, all remaining.
+ZAXBatchDocumentResult Document(const std::string& path, const std::vector<ZAXBatchViolation>& violations) {
+  ZAXBatchDocumentResult d;
+  d.path = path;
+  d.module = "sample";
+  d.violations = violations;
+  for (const ZAXBatchViolation& v : violations) {
+    if (v.corrected) continue;
+    ++d.remaining;
+    bool counted = false;
+    for (auto& [code, count] : d.remainingByCode) {
+      if (code == v.code) counted = ++count > 0;
+    }
+    if (!counted) d.remainingByCode.emplace_back(v.code, 1);
+  }
+  return d;
+}
+
+// What `write` prints on a FILE*, as one string.
+template <typename Write>
+std::string Printed(Write write) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  write(out);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+// Catches a line format that drifts from `path: object: CODE word: message [tag]`, a missing or
+// misplaced tag, colour leaking into plain output, or a document's control characters reaching the
+// terminal raw.
+TEST(BatchTerminal, ViolationLines) {
+  struct Case {
+    ZAXBatchViolation v;
+    bool colour;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Violation("OBM_1", 2, true, false, "Part-3", "bad name"), false,
+       "a/b.ZAXPART: Part-3: OBM_1 error: bad name [fixable]\n"},
+      {Violation("OBM_1", 2, true, true, "Part-3", "bad name"), false,
+       "a/b.ZAXPART: Part-3: OBM_1 error: bad name [fixed]\n"},
+      {Violation("DOC_7", 0, false, false, "", "no title"), false, "a/b.ZAXPART: DOC_7 info: no title\n"},
+      {Violation("MGN_3", 1, false, false, "", "margin"), true,
+       "a/b.ZAXPART: MGN_3 \x1b[33mwarning\x1b[0m: margin\n"},
+      {Violation("GEO_2", 3, true, false, "Edge", "open"), true,
+       "a/b.ZAXPART: Edge: GEO_2 \x1b[1;31mcritical\x1b[0m: open [fixable]\n"},
+      {Violation("OBM_1", 2, false, false, "evil\x1b[2Jname", "two\nlines\r"), false,
+       "a/b.ZAXPART: evil\\x1b[2Jname: OBM_1 error: two lines \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(ZAXBatchViolationLine("a/b.ZAXPART", c.v, c.colour), c.expected);
+  }
+}
+
+// Catches colour on a pipe or a file, or colour despite NO_COLOR (which any value, even empty, sets).
+TEST(BatchTerminal, ColourOnlyOnATerminalWithoutNoColor) {
+  struct Case {
+    bool terminal;
+    const char* noColour;
+    bool expected;
+  };
+  const Case cases[] = {
+      {true, nullptr, true}, {true, "", false}, {true, "1", false}, {false, nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal ? "terminal" : "pipe") +
+                 " NO_COLOR=" + (c.noColour != nullptr ? c.noColour : "(unset)"));
+    EXPECT_EQ(ZAXBatchWantColour(c.terminal, c.noColour), c.expected);
+  }
+}
+
+// Catches --quiet printing counts or reports, the default dropping the counts line, and --verbose
+// losing the library's check or clean report.
+TEST(BatchTerminal, DocumentTextPerVerbosity) {
+  ZAXBatchDocumentResult d = Document("d.ZAXPART", {Violation("OBM_1", 2, true, true, "P", "bad")});
+  d.checkText = "check text\n";
+  d.cleanText = "clean text\n";
+  const std::string line = "d.ZAXPART: P: OBM_1 error: bad [fixed]\n";
+  EXPECT_EQ(ZAXBatchDocumentText(d, "1 found", ZAXBatchVerbosity::kQuiet, false), line);
+  EXPECT_EQ(ZAXBatchDocumentText(d, "1 found", ZAXBatchVerbosity::kDefault, false),
+            line + "d.ZAXPART: 1 found\n");
+  EXPECT_EQ(ZAXBatchDocumentText(d, "1 found", ZAXBatchVerbosity::kVerbose, false),
+            line +
+                "d.ZAXPART: 1 found\n==== Check report of d.ZAXPART\ncheck text\n"
+                "==== Clean report of d.ZAXPART\nclean text\n");
+}
+
+// Catches a live progress line that scrolls (no carriage return and clear-line), stays on the screen
+// at the end, or plain progress lines for a run of one document.
+TEST(BatchTerminal, ProgressLiveAndPlain) {
+  const std::string live = Printed([](std::FILE* out) {
+    ZAXBatchProgress progress(out, true, 2);
+    progress.Begin(1, "a");
+    progress.Done(1, "a", "1 found");
+    progress.Clear();
+    progress.Begin(2, "b");
+    progress.Finish();
+    progress.Finish();
+  });
+  EXPECT_EQ(live, "\r\x1b[2K[1/2] a\r\x1b[2K[1/2] a: 1 found\r\x1b[2K\r\x1b[2K[2/2] b\r\x1b[2K");
+  const std::string plain = Printed([](std::FILE* out) {
+    ZAXBatchProgress progress(out, false, 2);
+    progress.Begin(1, "a");
+    progress.Done(1, "a", "1 found");
+    progress.Clear();
+    progress.Done(2, "b", "0 found");
+    progress.Finish();
+  });
+  EXPECT_EQ(plain, "[1/2] a: 1 found\n[2/2] b: 0 found\n");
+  EXPECT_EQ(Printed([](std::FILE* out) {
+              ZAXBatchProgress progress(out, false, 1);
+              progress.Done(1, "a", "1 found");
+            }),
+            "");
+}
+
+// Catches a baseline that loses findings in its round trip, records corrected ones, keeps baselined
+// findings in the results, or leaves the remaining counts (and so the exit status) unchanged.
+TEST(BatchBaseline, RoundTripAndApply) {
+  const fs::path folder = FreshFolder("baseline");
+  const std::string file = (folder / "baseline.json").string();
+  std::vector<ZAXBatchDocumentResult> first = {
+      Document("a.ZAXPART",
+               {Violation("OBM_1", 2, true, false, "P1", "m"), Violation("DOC_7", 0, false, false, "", "t")}),
+      Document("b.ZAXPART", {Violation("OBM_1", 2, true, true, "P2", "m")})};
+  std::string error;
+  ASSERT_EQ(ZAXBatchBaselineWrite(file, first, error), 2) << error;
+  ZAXBatchBaseline baseline;
+  ASSERT_EQ(ZAXBatchBaselineRead(file, baseline, error), ZAXBatchBaselineState::kRead) << error;
+  EXPECT_EQ(baseline.fingerprints.size(), 2u);
+  EXPECT_EQ(baseline.fingerprints.count(ZAXBatchFingerprint("./a.ZAXPART", first[0].violations[0])), 1u);
+
+  // A later run: a.ZAXPART has the two known findings and a new one; b's corrected one is back.
+  std::vector<ZAXBatchDocumentResult> later = {
+      Document("a.ZAXPART",
+               {Violation("OBM_1", 2, true, false, "P1", "m"), Violation("DOC_7", 0, false, false, "", "t"),
+                Violation("OBM_1", 2, true, false, "P9", "m")}),
+      Document("b.ZAXPART", {Violation("OBM_1", 2, true, false, "P2", "m")})};
+  EXPECT_EQ(ZAXBatchBaselineApply(baseline, later), 2);
+  ASSERT_EQ(later[0].violations.size(), 1u);
+  EXPECT_EQ(later[0].violations[0].objectName, "P9");
+  EXPECT_EQ(later[0].remaining, 1);
+  EXPECT_EQ(later[0].remainingByCode, (std::vector<std::pair<std::string, int>>{{"OBM_1", 1}, {"DOC_7", 0}}));
+  EXPECT_EQ(later[1].violations.size(), 1u);
+  EXPECT_EQ(later[1].remaining, 1);
+}
+
+// Catches a broken baseline taken as empty (which would silently record over it) and a missing one
+// taken as broken.
+TEST(BatchBaseline, ReadStates) {
+  const fs::path folder = FreshFolder("baseline-states");
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    ZAXBatchBaselineState expected;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, ZAXBatchBaselineState::kMissing},
+      {"empty", "", ZAXBatchBaselineState::kBroken},
+      {"not json", "{\"schema\": ", ZAXBatchBaselineState::kBroken},
+      {"other schema", R"({"schema": "x", "version": 1, "findings": []})", ZAXBatchBaselineState::kBroken},
+      {"schema of another type", R"({"schema": 3, "version": 1, "findings": []})",
+       ZAXBatchBaselineState::kBroken},
+      {"other version", R"({"schema": "zaxbatchclean-baseline", "version": 2, "findings": []})",
+       ZAXBatchBaselineState::kBroken},
+      {"finding without fingerprint",
+       R"({"schema": "zaxbatchclean-baseline", "version": 1, "findings": [{}]})",
+       ZAXBatchBaselineState::kBroken},
+      {"good", R"({"schema": "zaxbatchclean-baseline", "version": 1, "findings": [{"fingerprint": "ab"}]})",
+       ZAXBatchBaselineState::kRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder / (std::string(c.name) + ".json");
+    if (c.text != nullptr) WriteText(file, c.text);
+    ZAXBatchBaseline baseline;
+    std::string error;
+    EXPECT_EQ(ZAXBatchBaselineRead(file.string(), baseline, error), c.expected);
+    if (c.expected == ZAXBatchBaselineState::kBroken) {
+      EXPECT_NE(error.find(file.string()), std::string::npos);
+    }
+  }
+}
+
+// Catches an atomic write that leaves a temporary file behind or damages what is in the way when the
+// rename cannot happen (the target is a folder) or the folder does not exist.
+TEST(BatchBaseline, AtomicWriteFailuresLeaveNothingBehind) {
+  const fs::path folder = FreshFolder("atomic");
+  fs::create_directories(folder / "in-the-way" / "kept");
+  std::string error;
+  EXPECT_FALSE(ZAXBatchWriteAtomically((folder / "in-the-way").string(), "text", error));
+  EXPECT_NE(error.find("in-the-way"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(folder / "in-the-way" / "kept"));
+  EXPECT_FALSE(ZAXBatchWriteAtomically((folder / "no-folder" / "f.json").string(), "text", error));
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path().filename() != "in-the-way";
+  EXPECT_EQ(entries, 0);
+  ASSERT_TRUE(ZAXBatchWriteAtomically((folder / "f.json").string(), "new", error)) << error;
+  EXPECT_EQ(ReadAll(folder / "f.json"), "new");
+}
+
+// Catches a cache that answers for another content, another run key or another document, loses a
+// finding's fields in the round trip, or fails (rather than misses) on a damaged entry.
+TEST(BatchCache, FindMatchesContentRunKeyAndDocument) {
+  const fs::path folder = FreshFolder("cache");
+  const fs::path document = folder / "d.ZAXPART";
+  WriteText(document, "content");
+  std::string hash;
+  ASSERT_TRUE(ZAXBatchCacheHashFile(document.string(), hash));
+  ZAXBatchViolation v = Violation("OBM_1", 2, true, false, "P", "message");
+  v.line = 7;
+  v.column = 3;
+  ZAXBatchDocumentResult stored =
+      Document(document.string(), {v, Violation("DOC_7", 0, false, false, "", "t")});
+  stored.guardState = 1;
+  ZAXBatchCache cache((folder / "cache").string(), "run-1");
+  std::string error;
+  ASSERT_TRUE(cache.Open(error)) << error;
+  ASSERT_TRUE(cache.Store(document.string(), hash, stored, error)) << error;
+
+  ZAXBatchDocumentResult found;
+  found.path = stored.path;  // Find leaves the path to the caller
+  ASSERT_TRUE(cache.Find(document.string(), hash, found));
+  EXPECT_EQ(ZAXBatchDocumentText(found, "", ZAXBatchVerbosity::kQuiet, false),
+            ZAXBatchDocumentText(stored, "", ZAXBatchVerbosity::kQuiet, false));
+  ASSERT_EQ(found.violations.size(), 2u);
+  EXPECT_EQ(found.violations[0].line, 7);
+  EXPECT_EQ(found.violations[0].column, 3);
+  EXPECT_EQ(found.violations[0].severity, 2);
+  EXPECT_TRUE(found.violations[1].documentLevel);
+  EXPECT_EQ(found.remaining, 2);
+  EXPECT_EQ(found.remainingByCode, stored.remainingByCode);
+  EXPECT_EQ(found.guardState, 1);
+  EXPECT_EQ(found.module, "sample");
+
+  ZAXBatchDocumentResult other;
+  EXPECT_FALSE(cache.Find(document.string(), "0000000000000000", other));
+  EXPECT_FALSE(ZAXBatchCache((folder / "cache").string(), "run-2").Find(document.string(), hash, other));
+  EXPECT_FALSE(cache.Find((folder / "e.ZAXPART").string(), hash, other));
+
+  const std::string entry = cache.EntryFile(document.string());
+  const std::string good = ReadAll(entry);
+  for (const std::string& damaged :
+       {good.substr(0, good.size() / 2), std::string("garbage"), std::string(),
+        std::string(R"({"schema": "zaxbatchclean-cache", "version": "1"})"),
+        good.substr(0, good.find("\"violations\"")) + "\"violations\": [{\"code\": 5}]}"}) {
+    SCOPED_TRACE(damaged);
+    WriteText(entry, damaged);
+    EXPECT_FALSE(cache.Find(document.string(), hash, other));
+  }
+}
+
+// Catches a run key blind to one of the things that change a run's findings.
+TEST(BatchCache, RunKeyFollowsConfigurationAndModules) {
+  const fs::path folder = FreshFolder("runkey");
+  const fs::path moduleFile = folder / "m.so";
+  WriteText(moduleFile, "module");
+  ZAXRuleModule description{};
+  description.name = "m";
+  description.version = "1.0";
+  const std::vector<ZAXLoadedModule> modules = {{moduleFile.string(), &description}};
+  const ZAXBatchSettings base;
+  const std::string key = ZAXBatchCacheRunKey(base, "", modules, "1");
+  EXPECT_EQ(key, ZAXBatchCacheRunKey(base, "", modules, "1"));
+  struct Case {
+    const char* name;
+    std::string key;
+  };
+  ZAXBatchSettings s;
+  std::vector<Case> cases;
+  s = base;
+  s.repository = "TARVIN5";
+  cases.push_back({"repository", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  s = base;
+  s.severities = {2};
+  cases.push_back({"severities", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  s = base;
+  s.repairOnly = true;
+  cases.push_back({"repair only", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  s = base;
+  s.hasSelection = true;
+  s.selected = {"OBM_1"};
+  cases.push_back({"selection", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  s = base;
+  s.ignored = {"OBM_1"};
+  cases.push_back({"ignored", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  s = base;
+  s.moduleOptions = {"k=v"};
+  cases.push_back({"module options", ZAXBatchCacheRunKey(s, "", modules, "1")});
+  cases.push_back({"admin list", ZAXBatchCacheRunKey(base, "OBM_1\n", modules, "1")});
+  cases.push_back({"tool version", ZAXBatchCacheRunKey(base, "", modules, "2")});
+  ZAXRuleModule newer = description;
+  newer.version = "1.1";
+  cases.push_back({"module version", ZAXBatchCacheRunKey(base, "", {{moduleFile.string(), &newer}}, "1")});
+  WriteText(moduleFile, "module, rebuilt");
+  cases.push_back({"module file", ZAXBatchCacheRunKey(base, "", modules, "1")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(c.key, key);
+  }
+}
+
+// Catches a cleaned document cached with its corrected findings, or cached at all when the check after
+// the clean found something the violations do not account for.
+TEST(BatchCache, StateAfterClean) {
+  ZAXBatchDocumentResult cleaned = Document(
+      "d", {Violation("OBM_1", 2, true, true, "P", "m"), Violation("DOC_7", 0, false, false, "", "t")});
+  cleaned.remaining = 1;
+  cleaned.remainingByCode = {{"DOC_7", 1}, {"OBM_1", 0}};
+  ZAXBatchDocumentResult state;
+  ASSERT_TRUE(ZAXBatchCacheStateAfterClean(cleaned, state));
+  ASSERT_EQ(state.violations.size(), 1u);
+  EXPECT_EQ(state.violations[0].code, "DOC_7");
+  EXPECT_EQ(state.remaining, 1);
+  cleaned.remainingByCode = {{"DOC_7", 1}, {"OBM_1", 1}};  // the clean left or made an OBM_1
+  cleaned.remaining = 2;
+  EXPECT_FALSE(ZAXBatchCacheStateAfterClean(cleaned, state));
+}
+
+}  // namespace
