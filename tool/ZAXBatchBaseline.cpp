@@ -134,26 +134,33 @@ int ZAXBatchBaselineWrite(const std::string& path, const std::vector<ZAXBatchDoc
   return recorded;
 }
 
-int ZAXBatchBaselineApply(const ZAXBatchBaseline& baseline, std::vector<ZAXBatchDocumentResult>& documents) {
+int ZAXBatchBaselineApplyTo(const ZAXBatchBaseline& baseline, ZAXBatchDocumentResult& document) {
   int left = 0;
-  for (ZAXBatchDocumentResult& document : documents) {
-    std::vector<ZAXBatchViolation> kept;
-    for (ZAXBatchViolation& v : document.violations) {
-      if (baseline.fingerprints.count(ZAXBatchFingerprint(document.path, v)) == 0) {
-        kept.push_back(std::move(v));
-        continue;
-      }
-      ++left;
-      if (v.corrected) continue;
-      for (auto& [code, count] : document.remainingByCode) {
-        if (code == v.code && count > 0) {
-          --count;
-          --document.remaining;
-          break;
-        }
+  std::vector<ZAXBatchViolation> kept;
+  for (ZAXBatchViolation& v : document.violations) {
+    if (baseline.fingerprints.count(ZAXBatchFingerprint(document.path, v)) == 0) {
+      kept.push_back(std::move(v));
+      continue;
+    }
+    ++left;
+    if (v.corrected) continue;
+    for (auto& [code, count] : document.remainingByCode) {
+      if (code == v.code && count > 0) {
+        --count;
+        --document.remaining;
+        break;
       }
     }
-    document.violations = std::move(kept);
   }
+  document.violations = std::move(kept);
+  // A code none of whose findings is left is no row of the summary.
+  std::erase_if(document.remainingByCode,
+                [](const std::pair<std::string, int>& entry) { return entry.second <= 0; });
+  return left;
+}
+
+int ZAXBatchBaselineApply(const ZAXBatchBaseline& baseline, std::vector<ZAXBatchDocumentResult>& documents) {
+  int left = 0;
+  for (ZAXBatchDocumentResult& document : documents) left += ZAXBatchBaselineApplyTo(baseline, document);
   return left;
 }

@@ -46,6 +46,9 @@ int ZAXBatchBaselineWrite(const std::string& path, const std::vector<ZAXBatchDoc
 // and its code's remaining count. Answers the number of findings left out.
 int ZAXBatchBaselineApply(const ZAXBatchBaseline& baseline, std::vector<ZAXBatchDocumentResult>& documents);
 
+// ZAXBatchBaselineApply on one document.
+int ZAXBatchBaselineApplyTo(const ZAXBatchBaseline& baseline, ZAXBatchDocumentResult& document);
+
 // Writes `text` as the whole content of `path` so that no reader sees part of it: a uniquely named
 // temporary file beside it, fsync, rename over `path`, fsync of the folder. Answers true, or false with
 // `error` naming the file, leaving `path` as it was and no temporary file behind.

@@ -40,7 +40,7 @@ const char* ZAXBatchSeverityColour(int severity) {
 
 std::string ZAXBatchViolationLine(const std::string& path, const ZAXBatchViolation& v, bool colour) {
   std::string line = OneLine(path) + ": ";
-  if (!v.documentLevel) line += OneLine(v.objectName) + ": ";
+  if (!v.documentLevel) line += (v.objectName.empty() ? "(unnamed)" : OneLine(v.objectName)) + ": ";
   line += OneLine(v.code) + " ";
   const char* word = ZAXBatchSeverityWord(v.severity);
   if (colour) {

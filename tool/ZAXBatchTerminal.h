@@ -2,7 +2,8 @@
 // terminal, and the progress of the run. Used on one thread.
 //
 // A violation line is `path: object: CODE severity-word: message [fixable]` (`[fixed]` once the clean
-// corrected it, no tag when it is neither); a finding on the document itself has no object part. The
+// corrected it, no tag when it is neither); a finding on the document itself has no object part, an
+// object without a name is "(unnamed)". The
 // severity word is ZAXBatchSeverityWord's, coloured by severity when colour is on.
 #pragma once
 

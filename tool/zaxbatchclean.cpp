@@ -15,24 +15,31 @@
 // Exit status: 0 when no violation remains, 1 when some remain, 2 for a usage or input error (one line
 // on standard error naming the file). A repository name that GetValidRepositoryName does not map and
 // that is none of the catalogue's own names ("File", "TARVIN5", "TARVIN") is a usage error.
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GUID.h"
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
+#include "ZAXBatchIncremental.h"
 #include "ZAXBatchJson.h"
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchSelect.h"
+#include "ZAXBatchTerminal.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
@@ -320,6 +327,77 @@ std::string LinkOf(const ZAXBatchSettings& settings, const std::string& code) {
   return report.GetAbsoluteErrorLink(ZAXUnicodeString(code)).ConvertToChar();
 }
 
+// The options of what the tool prints and of what it keeps between runs: --verbose (--quiet is the
+// settings'), --baseline, --update-baseline, --cache, --time-limit.
+struct LaterRunOptions {
+  bool verbose = false;
+  std::string baseline;
+  bool updateBaseline = false;
+  std::string cache;
+};
+
+void AddLaterRunOptions(CLI::App& app, CLI::Option* quiet, LaterRunOptions& options,
+                        ZAXBatchSettings& settings) {
+  app.add_flag("-v,--verbose", options.verbose,
+               "Also print the library's own check and clean reports of each document")
+      ->excludes(quiet);
+  app.add_option("--baseline", options.baseline,
+                 "Baseline file: recorded when missing, else only findings not in it are reported");
+  app.add_flag("--update-baseline", options.updateBaseline,
+               "With --baseline: record the run's findings anew");
+  app.add_option(
+      "--cache", options.cache,
+      "Cache folder: an unchanged document (content, configuration, modules) is not checked again");
+  settings.timeLimitSeconds = 300;
+  app.add_option(
+         "--time-limit", settings.timeLimitSeconds,
+         "Time limit of one document's load, check or save in seconds, handed to the modules (0: none)")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+}
+
+// The text of the administrator's list in use ("" when none or unreadable).
+std::string AdminListText() {
+  const char* list = std::getenv("CHECKREP_ERROR_LIST");
+  if (list == nullptr || *list == '\0') return "";
+  std::ifstream in(list, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Opens the cache and reads the baseline that `options` name into `cache` and `baseline`, and points
+// `run` at them. `recordBaseline` is set when the run records the baseline instead of filtering by it.
+// Answers 0, or 2 after printing the error.
+int PrepareLaterRuns(const LaterRunOptions& options, const ZAXBatchSettings& settings,
+                     const std::vector<std::string>& documents, std::unique_ptr<ZAXBatchCache>& cache,
+                     ZAXBatchBaseline& baseline, bool& recordBaseline, ZAXBatchIncremental& run) {
+  if (!options.cache.empty()) {
+    cache = std::make_unique<ZAXBatchCache>(
+        options.cache, ZAXBatchCacheRunKey(settings, AdminListText(), settings.modules->Modules(),
+                                           std::string(ZAX_BATCH_TOOL_VERSION) + "/" + ZAX_CLNBASE_VERSION));
+    std::string error;
+    if (!cache->Open(error)) return UsageError(error);
+    run.cache = cache.get();
+  }
+  if (options.baseline.empty()) {
+    if (options.updateBaseline) return UsageError("--update-baseline needs --baseline FILE");
+    return 0;
+  }
+  for (const std::string& document : documents) {
+    std::error_code error;
+    if (std::filesystem::equivalent(document, options.baseline, error))
+      return UsageError("--baseline '" + options.baseline + "' is a document of the run");
+  }
+  std::string error;
+  const ZAXBatchBaselineState state = ZAXBatchBaselineRead(options.baseline, baseline, error);
+  if (state == ZAXBatchBaselineState::kBroken && !options.updateBaseline)
+    return UsageError(error + " (pass --update-baseline to record it anew)");
+  recordBaseline = options.updateBaseline || state == ZAXBatchBaselineState::kMissing;
+  if (!recordBaseline) run.baseline = &baseline;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -339,7 +417,9 @@ int main(int argc, char** argv) {
                  "KEY=VALUE option handed to the modules (repeatable)")
       ->allow_extra_args(false);
   app.add_flag("--clean", settings.clean, "Repair, write the clean report, stamp and save each document");
-  app.add_flag("-q,--quiet", settings.quiet, "Short reports (date line and synthetic report only)");
+  CLI::Option* quiet = app.add_flag(
+      "-q,--quiet", settings.quiet,
+      "Print only the violations and the summary; short report files (date line and synthetic report)");
   app.add_option("--repository", settings.repository, "Repository of the active codes (default File)");
   app.add_option("--severity", settings.severities,
                  "Authorised severity, 0 to 3 (repeat or separate by commas)")
@@ -369,6 +449,8 @@ int main(int argc, char** argv) {
   app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
   bool showVersion = false;
   app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
+  LaterRunOptions later;
+  AddLaterRunOptions(app, quiet, later, settings);
   ZAXBatchAddConfigOption(app);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
@@ -446,31 +528,56 @@ int main(int argc, char** argv) {
     }
   }
 
+  ZAXBatchIncremental incremental;
+  std::unique_ptr<ZAXBatchCache> cache;
+  ZAXBatchBaseline baseline;
+  bool recordBaseline = false;
+  if (const int status =
+          PrepareLaterRuns(later, settings, paths, cache, baseline, recordBaseline, incremental);
+      status != 0)
+    return status;
+  const ZAXBatchVerbosity verbosity = later.verbose    ? ZAXBatchVerbosity::kVerbose
+                                      : settings.quiet ? ZAXBatchVerbosity::kQuiet
+                                                       : ZAXBatchVerbosity::kDefault;
+  const bool colour = ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
   std::vector<ZAXBatchDocumentResult> results;
   const int n = static_cast<int>(paths.size());
+  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, n);
   bool inputError = false;
   for (int i = 0; i < n; ++i) {
-    ZAXBatchDocumentResult result = ZAXBatchProcess(settings, paths[i]);
+    progress.Begin(i + 1, paths[i]);
+    std::vector<std::string> notes;
+    ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(settings, paths[i], incremental, notes);
+    progress.Clear();
+    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, note.c_str());
     if (!result.error.empty()) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
       inputError = true;
     } else {
-      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
-      if (settings.clean && !jsonOut)
-        std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
+      const std::string counts = CountsLine(TotalsOf(result));
+      if (!jsonOut) std::fputs(ZAXBatchDocumentText(result, counts, verbosity, colour).c_str(), stdout);
+      std::fflush(stdout);
       if (!result.saveError.empty()) {
         std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
         inputError = true;
       }
-      if (n > 1) {
-        std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, paths[i].c_str(),
-                     CountsLine(TotalsOf(result)).c_str());
-      }
+      progress.Done(i + 1, paths[i], counts);
     }
-    std::fflush(stdout);
     results.push_back(std::move(result));
   }
-  if (!jsonOut) PrintSummary(results);
+  progress.Finish();
+  if (!jsonOut) {
+    PrintSummary(results);
+    if (incremental.baseline != nullptr) {
+      std::printf("baselined: %s (in %s)\n",
+                  Plural(incremental.baselined, incremental.baselined == 1 ? "finding" : "findings").c_str(),
+                  later.baseline.c_str());
+    }
+    if (incremental.cache != nullptr) {
+      std::printf("cached: %s\n",
+                  Plural(incremental.cached, incremental.cached == 1 ? "document" : "documents").c_str());
+    }
+  }
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
@@ -479,7 +586,8 @@ int main(int argc, char** argv) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }
   if (jsonOut || !jsonFile.empty()) {
-    const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
+    const std::string json = ZAXBatchJsonResult(
+        results, settings, status, ZAXBatchJsonExtras{incremental.baselined, incremental.cached});
     if (jsonOut) std::fputs(json.c_str(), stdout);
     if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
       return UsageError("cannot write '" + jsonFile + "': " + reason);
@@ -489,6 +597,14 @@ int main(int argc, char** argv) {
     const std::string log =
         ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
     if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
+  }
+  if (recordBaseline) {
+    const int recorded = ZAXBatchBaselineWrite(later.baseline, results, reason);
+    if (recorded < 0) return UsageError(reason);
+    if (!jsonOut) {
+      std::printf("baseline: %s recorded in %s\n",
+                  Plural(recorded, recorded == 1 ? "finding" : "findings").c_str(), later.baseline.c_str());
+    }
   }
   return status;
 }

@@ -36,7 +36,7 @@ run_samples() {
   mkdir -p "$dir"
   cp "$examples"/documents/*.ZAX* "$dir/"
   local status=0
-  (cd "$dir" && env -u ZAX_MSGCATALOG_PATH -u ZAX_MODULE_PATH "$tool" "$@" --clean --quiet . > run.out 2> run.err) ||
+  (cd "$dir" && env -u ZAX_MSGCATALOG_PATH -u ZAX_MODULE_PATH "$tool" "$@" --clean --verbose . > run.out 2> run.err) ||
     status=$?
   cat "$dir/run.out"
   [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; cat "$dir/run.err"; exit 1; }

@@ -58,6 +58,11 @@ ZAXBatchViolation Violation(const std::string& code, short severity, bool fixabl
   return v;
 }
 
+ZAXBatchViolation OnUnnamedObject(ZAXBatchViolation v) {
+  v.documentLevel = false;
+  return v;
+}
+
 // A processed document with `violations`, none corrected, all remaining.
 ZAXBatchDocumentResult Document(const std::string& path, const std::vector<ZAXBatchViolation>& violations) {
   ZAXBatchDocumentResult d;
@@ -108,6 +113,8 @@ TEST(BatchTerminal, ViolationLines) {
        "a/b.ZAXPART: MGN_3 \x1b[33mwarning\x1b[0m: margin\n"},
       {Violation("GEO_2", 3, true, false, "Edge", "open"), true,
        "a/b.ZAXPART: Edge: GEO_2 \x1b[1;31mcritical\x1b[0m: open [fixable]\n"},
+      {OnUnnamedObject(Violation("MGN_3", 1, true, false, "", "empty name")), false,
+       "a/b.ZAXPART: (unnamed): MGN_3 warning: empty name [fixable]\n"},
       {Violation("OBM_1", 2, false, false, "evil\x1b[2Jname", "two\nlines\r"), false,
        "a/b.ZAXPART: evil\\x1b[2Jname: OBM_1 error: two lines \n"},
   };
@@ -204,7 +211,7 @@ TEST(BatchBaseline, RoundTripAndApply) {
   ASSERT_EQ(later[0].violations.size(), 1u);
   EXPECT_EQ(later[0].violations[0].objectName, "P9");
   EXPECT_EQ(later[0].remaining, 1);
-  EXPECT_EQ(later[0].remainingByCode, (std::vector<std::pair<std::string, int>>{{"OBM_1", 1}, {"DOC_7", 0}}));
+  EXPECT_EQ(later[0].remainingByCode, (std::vector<std::pair<std::string, int>>{{"OBM_1", 1}}));
   EXPECT_EQ(later[1].violations.size(), 1u);
   EXPECT_EQ(later[1].remaining, 1);
 }

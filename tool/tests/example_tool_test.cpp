@@ -614,7 +614,7 @@ TEST(ToolModules, ModuleIsChosenByTheFileExtension) {
   WriteAll(dir / "docs" / "B.FIXTURE", "beta\n");
   WriteAll(dir / "docs" / "notes.txt", "not a document\n");
   WriteAll(dir / "docs" / ".fixture", "nothing but the extension\n");
-  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' docs");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --verbose docs");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("==== Check report of docs/B.FIXTURE\n"), std::string::npos);
   EXPECT_NE(run.out.find("==== Check report of docs/a.fixture\n"), std::string::npos);

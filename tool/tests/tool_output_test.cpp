@@ -1,0 +1,328 @@
+// Tests of what the batch tool prints and keeps between runs, on the built tool and copies of the
+// sample documents: colour and the live progress line under a pseudo-terminal and none without one,
+// the --quiet, default and --verbose line sets, the baseline and cache round trips, and the time limit
+// handed to a module.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder holding copies of the sample documents.
+fs::path SampleFolder() {
+  const char* base = getenv("TEST_TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxoutput.XXXXXX";
+  const char* made = mkdtemp(pattern.data());
+  EXPECT_NE(made, nullptr);
+  const fs::path dir = made != nullptr ? fs::path(made) : fs::path("/tmp");
+  for (const char* sample : kSamples) {
+    fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / sample, dir / sample);
+  }
+  return dir;
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  double seconds = 0;
+};
+
+// Runs the tool in `dir` with `args` (a shell word list) on pipes, without ZAX_MODULE_PATH and NO_COLOR.
+ToolRun Tool(const fs::path& dir, const std::string& args) {
+  ToolRun run;
+  const std::string command = "cd '" + dir.string() + "' && env -u ZAX_MODULE_PATH -u NO_COLOR '" +
+                              ZAX_EXAMPLES_TOOL + "' " + args + " > tool.out 2> tool.err";
+  const auto start = std::chrono::steady_clock::now();
+  const int raw = std::system(command.c_str());
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadAll(dir / "tool.out");
+  run.err = ReadAll(dir / "tool.err");
+  return run;
+}
+
+// Runs the tool in `dir` with `args` on a pseudo-terminal (standard output and error both), with
+// NO_COLOR set to `noColor` (null: unset). `out` is what the terminal received, line ends as "\n".
+ToolRun ToolOnTerminal(const fs::path& dir, const std::vector<std::string>& args, const char* noColor) {
+  ToolRun run;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    unsetenv("ZAX_MODULE_PATH");
+    if (noColor != nullptr) {
+      setenv("NO_COLOR", noColor, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(ZAX_EXAMPLES_TOOL));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(ZAX_EXAMPLES_TOOL, argv.data());
+    _exit(127);
+  }
+  EXPECT_GT(pid, 0) << "forkpty failed";
+  if (pid < 0) return run;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      run.out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO once the tool closed the terminal
+    }
+  }
+  close(master);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  for (std::size_t at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.replace(at, 2, "\n");
+  return run;
+}
+
+std::string Before(const std::string& text, const std::string& marker) {
+  return text.substr(0, text.find(marker));
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+const std::string kBracketLines =
+    "Bracket.ZAXPART: Pocket.1: OBM_10 warning: Object 'Pocket.1' links to objects the document does not "
+    "hold: profile -> 'Sketch.9'. [fixable]\n"
+    "Bracket.ZAXPART: Pad.1: OBM_13 warning: Object 'Pad.1' of type 'Pad' has the name of an earlier object. "
+    "[fixable]\n"
+    "Bracket.ZAXPART: Thickness: KNR_0 error: Parameter 'Thickness' has the value 'three millimetres', "
+    "which is not a number.\n"
+    "Bracket.ZAXPART: Pad.1: PDS_2 error: Pad 'Pad.1' has the negative length -20. [fixable]\n";
+
+}  // namespace
+
+// Catches colour or a live progress line missing on a terminal, a progress line that scrolls or stays
+// on the screen, and colour despite NO_COLOR.
+TEST(ToolTerminal, ColourAndLiveProgressOnATerminal) {
+  const fs::path dir = SampleFolder();
+  const ToolRun run = ToolOnTerminal(dir, {"."}, nullptr);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("./Bracket.ZAXPART: Pad.1: PDS_2 \x1b[31merror\x1b[0m: Pad 'Pad.1'"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(" OBM_10 \x1b[33mwarning\x1b[0m: "), std::string::npos) << run.out;
+  // The progress line is rewritten in place, never ended by a line feed, and erased before the summary.
+  EXPECT_NE(run.out.find("\r\x1b[2K[1/4] ./Bracket.ZAXPART"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\r\x1b[2K[4/4] ./Untitled.ZAXPART: 4 found"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("remaining\n[", 0), std::string::npos) << run.out;
+  const std::size_t last =
+      run.out.rfind("[4/4] ./Untitled.ZAXPART: 4 found, 4 fixable, 0 corrected, 4 remaining");
+  ASSERT_NE(last, std::string::npos);
+  const std::size_t erased = run.out.find("\r\x1b[2K==== Summary\n", last);
+  ASSERT_NE(erased, std::string::npos) << "the progress line is not erased before the summary: " << run.out;
+  EXPECT_EQ(erased, run.out.find("\r\x1b[2K", last)) << run.out;
+  EXPECT_EQ(Count(run.out, "\n[1/4]"), 0) << "a plain progress line on a terminal";
+
+  for (const char* value : {"", "1"}) {
+    SCOPED_TRACE(std::string("NO_COLOR=") + value);
+    const ToolRun plain = ToolOnTerminal(dir, {"."}, value);
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out.find("\x1b[3"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("\x1b[1;3"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("./Bracket.ZAXPART: Pad.1: PDS_2 error: Pad 'Pad.1'"), std::string::npos);
+    EXPECT_NE(plain.out.find("\r\x1b[2K[1/4] ./Bracket.ZAXPART"), std::string::npos);  // progress stays live
+  }
+}
+
+// Catches escape sequences written to a pipe or a file, and plain progress lines missing there.
+TEST(ToolTerminal, NoEscapeSequencesWithoutATerminal) {
+  const fs::path dir = SampleFolder();
+  const ToolRun run = Tool(dir, ".");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[1/4] ./Bracket.ZAXPART: 4 found, 3 fixable, 0 corrected, 4 remaining\n"),
+            std::string::npos)
+      << run.err;
+}
+
+// Catches --quiet printing more than the violations and the summary, the default dropping the
+// per-document counts, --verbose dropping the library's reports, and --quiet with --verbose accepted.
+TEST(ToolTerminal, QuietDefaultAndVerboseLineSets) {
+  const fs::path dir = SampleFolder();
+  const ToolRun quiet = Tool(dir, "--quiet Bracket.ZAXPART");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(Before(quiet.out, "==== Summary"), kBracketLines);
+  EXPECT_NE(quiet.out.find("total: 1 document, 4 found"), std::string::npos) << quiet.out;
+  const std::string counts = "Bracket.ZAXPART: 4 found, 3 fixable, 0 corrected, 4 remaining\n";
+  const ToolRun normal = Tool(dir, "Bracket.ZAXPART");
+  EXPECT_EQ(Before(normal.out, "==== Summary"), kBracketLines + counts);
+  const ToolRun verbose = Tool(dir, "--verbose Bracket.ZAXPART");
+  const std::string head = kBracketLines + counts + "==== Check report of Bracket.ZAXPART\n";
+  EXPECT_EQ(verbose.out.substr(0, head.size()), head);
+  EXPECT_NE(verbose.out.find("Global Results"), std::string::npos);  // the library's synthetic table
+  EXPECT_EQ(Before(normal.out, "==== Summary").find("Global Results"), std::string::npos);
+  const ToolRun cleaned = Tool(dir, "--verbose --clean --no-backup Bracket.ZAXPART");
+  EXPECT_NE(cleaned.out.find("==== Clean report of Bracket.ZAXPART\n"), std::string::npos);
+  EXPECT_NE(cleaned.out.find(
+                "Bracket.ZAXPART: Pad.1: PDS_2 error: Pad 'Pad.1' has the negative length -20. [fixed]\n"),
+            std::string::npos)
+      << cleaned.out;
+  const ToolRun both = Tool(dir, "--quiet --verbose Bracket.ZAXPART");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("--verbose"), std::string::npos) << both.err;
+}
+
+// Catches a baseline that is not recorded on the first run, that leaves known findings in the outputs
+// or the exit status, that hides a new finding, or a broken baseline silently recorded over.
+TEST(ToolBaseline, RoundTrip) {
+  const fs::path dir = SampleFolder();
+  const ToolRun first = Tool(dir, "--quiet --baseline base.json .");
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.out.find("baseline: 10 findings recorded in base.json\n"), std::string::npos) << first.out;
+  const nlohmann::json recorded = nlohmann::json::parse(ReadAll(dir / "base.json"), nullptr, false);
+  ASSERT_FALSE(recorded.is_discarded());
+  EXPECT_EQ(recorded["schema"], "zaxbatchclean-baseline");
+  EXPECT_EQ(recorded["version"], 1);
+  EXPECT_EQ(recorded["findings"].size(), 10u);
+
+  const ToolRun second = Tool(dir, "--quiet --baseline base.json --json r.json --sarif r.sarif .");
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(Before(second.out, "==== Summary"), "");
+  EXPECT_NE(second.out.find("total: 4 documents, 0 found, 0 fixable, 0 corrected, 0 remaining\n"
+                            "baselined: 10 findings (in base.json)\n"),
+            std::string::npos)
+      << second.out;
+  const nlohmann::json json = nlohmann::json::parse(ReadAll(dir / "r.json"), nullptr, false);
+  EXPECT_EQ(json["summary"]["baselined"], 10);
+  EXPECT_EQ(json["summary"]["found"], 0);
+  const nlohmann::json sarif = nlohmann::json::parse(ReadAll(dir / "r.sarif"), nullptr, false);
+  EXPECT_EQ(sarif["runs"][0]["results"].size(), 0u);
+
+  // A new violation in a document is reported, the known ones still left out.
+  std::ofstream(dir / "Plate.ZAXPART", std::ios::app)
+      << "object Height Parameter\n  property value = tall\nend\n";
+  const ToolRun third = Tool(dir, "--quiet --baseline base.json .");
+  EXPECT_EQ(third.status, 1);
+  EXPECT_EQ(Before(third.out, "==== Summary"),
+            "./Plate.ZAXPART: Height: KNR_0 error: Parameter 'Height' has the value 'tall', which is not a "
+            "number.\n");
+  EXPECT_NE(third.out.find("baselined: 10 findings (in base.json)\n"), std::string::npos) << third.out;
+
+  const ToolRun update = Tool(dir, "--quiet --baseline base.json --update-baseline .");
+  EXPECT_NE(update.out.find("baseline: 11 findings recorded in base.json\n"), std::string::npos)
+      << update.out;
+  EXPECT_EQ(Tool(dir, "--quiet --baseline base.json .").status, 0);
+
+  std::ofstream(dir / "base.json", std::ios::trunc) << "{\"findings\": ";
+  const ToolRun broken = Tool(dir, "--quiet --baseline base.json .");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_NE(broken.err.find("base.json"), std::string::npos) << broken.err;
+  EXPECT_EQ(ReadAll(dir / "base.json"), "{\"findings\": ");
+}
+
+// Catches a cache that checks an unchanged document again (its report file, which only a check
+// writes, comes back), reports other findings than the check, misses a changed document or
+// configuration, fails on a damaged entry, or saves again a cleaned document that has nothing to fix.
+TEST(ToolCache, RoundTrip) {
+  const fs::path dir = SampleFolder();
+  const ToolRun first = Tool(dir, "--quiet --cache cache --json first.json .");
+  EXPECT_EQ(first.status, 1);
+  EXPECT_NE(first.out.find("cached: 0 documents\n"), std::string::npos) << first.out;
+  for (const char* sample : kSamples) fs::remove(dir / (std::string(sample) + ".report.txt"));
+
+  const ToolRun second = Tool(dir, "--quiet --cache cache --json second.json .");
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(Before(second.out, "==== Summary"), Before(first.out, "==== Summary"));
+  EXPECT_NE(second.out.find("cached: 4 documents\n"), std::string::npos) << second.out;
+  for (const char* sample : kSamples) {
+    EXPECT_FALSE(fs::exists(dir / (std::string(sample) + ".report.txt"))) << sample << " was checked again";
+  }
+  nlohmann::json a = nlohmann::json::parse(ReadAll(dir / "first.json"), nullptr, false);
+  nlohmann::json b = nlohmann::json::parse(ReadAll(dir / "second.json"), nullptr, false);
+  EXPECT_EQ(b["summary"]["cached"], 4);
+  EXPECT_EQ(a["documents"], b["documents"]);
+
+  // A changed document, a changed configuration, a damaged entry: checked again.
+  std::ofstream(dir / "Plate.ZAXPART", std::ios::app) << "# a comment\n";
+  EXPECT_NE(Tool(dir, "--quiet --cache cache .").out.find("cached: 3 documents\n"), std::string::npos);
+  EXPECT_NE(Tool(dir, "--quiet --cache cache --severity 2 .").out.find("cached: 0 documents\n"),
+            std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir / "cache"))
+    std::ofstream(entry.path(), std::ios::trunc) << "{";
+  const ToolRun damaged = Tool(dir, "--quiet --cache cache .");
+  EXPECT_EQ(damaged.status, 1) << damaged.err;
+  EXPECT_NE(damaged.out.find("cached: 0 documents\n"), std::string::npos) << damaged.out;
+  EXPECT_EQ(Before(damaged.out, "==== Summary"), Before(first.out, "==== Summary"));
+
+  // Cleaning: a document with something to fix is cleaned; once nothing is fixable, it is skipped.
+  const ToolRun clean = Tool(dir, "--quiet --clean --cache cache .");
+  EXPECT_NE(clean.out.find("total: 4 documents, 10 found, 8 fixable, 8 corrected, 2 remaining\n"),
+            std::string::npos);
+  EXPECT_NE(clean.out.find("cached: 1 document\n"), std::string::npos) << clean.out;  // Plate: nothing to fix
+  const std::string saved = ReadAll(dir / "Bracket.ZAXPART");
+  const auto stamp = fs::last_write_time(dir / "Bracket.ZAXPART");
+  const ToolRun again = Tool(dir, "--quiet --clean --cache cache .");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.out.find("total: 4 documents, 2 found, 0 fixable, 0 corrected, 2 remaining\n"
+                           "cached: 4 documents\n"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), saved);
+  EXPECT_EQ(fs::last_write_time(dir / "Bracket.ZAXPART"), stamp);
+  // What the cache says of the cleaned documents is what a check without it finds.
+  EXPECT_EQ(Before(Tool(dir, "--quiet --cache cache .").out, "==== Summary"),
+            Before(Tool(dir, "--quiet .").out, "==== Summary"));
+}
+
+// Catches a time limit that does not reach the module, a module that overruns it without a word,
+// and a limit of 0 that is not "none".
+TEST(ToolTimeLimit, HandedToTheModuleAndReportedWhenExceeded) {
+  const fs::path dir = SampleFolder();
+  std::ofstream(dir / "slow.fixture") << "sleep 5\n";
+  std::ofstream(dir / "stubborn.fixture") << "sleep-through 1\n";
+  const std::string modules = "--module-path '" + std::string(ZAX_TOOL_FIXTURE_MODULES) + "/good' ";
+  const ToolRun stopped = Tool(dir, modules + "--quiet --time-limit 0.5 slow.fixture");
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_LT(stopped.seconds, 4.0) << "the module did not stop at the limit";
+  EXPECT_NE(stopped.err.find(
+                "cannot read 'slow.fixture': check failed: the fixture stopped at the time limit of 0.5"),
+            std::string::npos)
+      << stopped.err;
+  const ToolRun overrun = Tool(dir, modules + "--quiet --time-limit 0.3 stubborn.fixture");
+  EXPECT_EQ(overrun.status, 1) << overrun.err;
+  EXPECT_NE(overrun.err.find("zaxbatchclean: warning: 'stubborn.fixture' took 1."), std::string::npos)
+      << overrun.err;
+  EXPECT_NE(overrun.err.find(" s, over the time limit of 0.3 s\n"), std::string::npos) << overrun.err;
+  const ToolRun unlimited = Tool(dir, modules + "--quiet --time-limit 0 stubborn.fixture");
+  EXPECT_EQ(unlimited.status, 1);
+  EXPECT_EQ(unlimited.err.find("time limit"), std::string::npos) << unlimited.err;
+  EXPECT_EQ(Tool(dir, modules + "--time-limit -1 stubborn.fixture").status, 2);
+}
