@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job, end to end: builds the libraries, the batch tool and the sample rule module, copies
 # the sample documents to a temporary folder and runs the tool with --clean on them, printing the
-# check and clean reports of each document and the summary.
+# violations of each document and the summary (add --verbose for the library's check and clean reports).
 #
 # usage: scripts/run-example.sh [extra zaxbatchclean options]
 # Set-up free on a fresh Debian machine: missing packages are installed with apt-get when run as root.
