@@ -125,7 +125,22 @@ std::string ZAXBatchBaselineText(const std::vector<ZAXBatchDocumentResult>& docu
 
 int ZAXBatchBaselineWrite(const std::string& path, const std::vector<ZAXBatchDocumentResult>& documents,
                           std::string& error) {
-  if (!ZAXBatchWriteAtomically(path, ZAXBatchBaselineText(documents), error)) return -1;
+  // A link is followed (its target replaced, the link kept); anything but a regular file is refused,
+  // so that a baseline named /dev/full or a pipe is never replaced by a file.
+  std::error_code status;
+  std::string target = path;
+  if (std::filesystem::is_symlink(path, status)) {
+    target = std::filesystem::weakly_canonical(path, status).string();
+    if (status) {
+      error = "cannot write baseline '" + path + "': " + status.message();
+      return -1;
+    }
+  }
+  if (std::filesystem::exists(target, status) && !std::filesystem::is_regular_file(target, status)) {
+    error = "cannot write baseline '" + path + "': not a regular file";
+    return -1;
+  }
+  if (!ZAXBatchWriteAtomically(target, ZAXBatchBaselineText(documents), error)) return -1;
   int recorded = 0;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) continue;

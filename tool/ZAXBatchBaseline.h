@@ -36,8 +36,10 @@ ZAXBatchBaselineState ZAXBatchBaselineRead(const std::string& path, ZAXBatchBase
 // corrected is left out: it is not a finding any more). Ends with a line feed.
 std::string ZAXBatchBaselineText(const std::vector<ZAXBatchDocumentResult>& documents);
 
-// Replaces (or creates) the baseline file `path` with ZAXBatchBaselineText(documents), atomically.
-// Answers the number of findings recorded, or -1 with `error` naming the file (`path` as it was).
+// Replaces (or creates) the baseline file `path` with ZAXBatchBaselineText(documents), atomically; a
+// symbolic link is followed (its target replaced). A `path` that exists and is not a regular file (a
+// device, a pipe, a folder) is refused. Answers the number of findings recorded, or -1 with `error`
+// naming the file (`path` as it was).
 int ZAXBatchBaselineWrite(const std::string& path, const std::vector<ZAXBatchDocumentResult>& documents,
                           std::string& error);
 

@@ -2,11 +2,14 @@
 // progress (ZAXBatchTerminal), the baseline file (ZAXBatchBaseline) and the cache entries
 // (ZAXBatchCache).
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,6 +271,51 @@ TEST(BatchBaseline, AtomicWriteFailuresLeaveNothingBehind) {
   EXPECT_EQ(entries, 0);
   ASSERT_TRUE(ZAXBatchWriteAtomically((folder / "f.json").string(), "new", error)) << error;
   EXPECT_EQ(ReadAll(folder / "f.json"), "new");
+}
+
+// Catches a baseline write that replaces a device or a pipe by a file, or replaces a symbolic link
+// instead of the baseline it points to.
+TEST(BatchBaseline, WriteRefusesDevicesAndFollowsLinks) {
+  const fs::path folder = FreshFolder("baseline-kinds");
+  const std::vector<ZAXBatchDocumentResult> documents = {
+      Document("a.ZAXPART", {Violation("OBM_1", 2, true, false, "P1", "m")})};
+  std::string error;
+  EXPECT_EQ(ZAXBatchBaselineWrite("/dev/null", documents, error), -1);
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(ZAXBatchBaselineWrite((folder / "pipe").string(), documents, error), -1);
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
+  fs::create_directory(folder / "shared");
+  WriteText(folder / "shared" / "base.json", "old");
+  fs::create_symlink(folder / "shared" / "base.json", folder / "link.json");
+  ASSERT_EQ(ZAXBatchBaselineWrite((folder / "link.json").string(), documents, error), 1) << error;
+  EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+  EXPECT_EQ(ReadAll(folder / "shared" / "base.json"), ZAXBatchBaselineText(documents));
+}
+
+// Catches an atomic write that truncates the file it replaces, or leaves a partial temporary file,
+// when the disk is full (a small tmpfs, mounted when the test runs as root).
+TEST(BatchBaseline, AtomicWriteOnAFullDiskKeepsTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  const fs::path folder = FreshFolder("full");
+  if (mount("zaxfull", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+  }
+  struct Unmount {
+    const fs::path& folder;
+    ~Unmount() { (void)umount(folder.c_str()); }
+  } unmount{folder};
+  WriteText(folder / "base.json", "old baseline");
+  std::string error;
+  const bool written =
+      ZAXBatchWriteAtomically((folder / "base.json").string(), std::string(256 * 1024, 'x'), error);
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find("base.json"), std::string::npos) << error;
+  EXPECT_EQ(ReadAll(folder / "base.json"), "old baseline");
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path().filename() != "base.json";
+  EXPECT_EQ(entries, 0) << "a temporary file was left behind";
 }
 
 // Catches a cache that answers for another content, another run key or another document, loses a

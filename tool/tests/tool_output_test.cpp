@@ -2,19 +2,24 @@
 // sample documents: colour and the live progress line under a pseudo-terminal and none without one,
 // the --quiet, default and --verbose line sets, the baseline and cache round trips, and the time limit
 // handed to a module.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -325,4 +330,68 @@ TEST(ToolTimeLimit, HandedToTheModuleAndReportedWhenExceeded) {
   EXPECT_EQ(unlimited.status, 1);
   EXPECT_EQ(unlimited.err.find("time limit"), std::string::npos) << unlimited.err;
   EXPECT_EQ(Tool(dir, modules + "--time-limit -1 stubborn.fixture").status, 2);
+}
+
+// Catches a baseline or a cache entry that a kill -9 at any moment leaves partly written: every
+// baseline and entry on disk is whole JSON of its schema, or the previous one, and a later run that
+// is not killed gives the right result from what was left.
+TEST(ToolBaseline, KilledRunsLeaveWholeBaselinesAndCacheEntries) {
+  const fs::path dir = SampleFolder();
+  fs::create_directory(dir / "docs");
+  for (int i = 0; i < 200; ++i)
+    std::ofstream(dir / "docs" / ("d" + std::to_string(i) + ".fixture")) << "line " << i << "\n";
+  const std::string modules = std::string(ZAX_TOOL_FIXTURE_MODULES) + "/good";
+  auto start = [&](bool update) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      unsetenv("ZAX_MODULE_PATH");
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      if (update) {
+        execl(ZAX_EXAMPLES_TOOL, ZAX_EXAMPLES_TOOL, "--module-path", modules.c_str(), "--quiet", "--baseline",
+              "base.json", "--update-baseline", "--cache", "cache", "docs", static_cast<char*>(nullptr));
+      } else {
+        execl(ZAX_EXAMPLES_TOOL, ZAX_EXAMPLES_TOOL, "--module-path", modules.c_str(), "--quiet", "--baseline",
+              "base.json", "--cache", "cache", "docs", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    return pid;
+  };
+  auto whole = [](const fs::path& file, const char* schema) {
+    const nlohmann::json json = nlohmann::json::parse(ReadAll(file), nullptr, false);
+    return !json.is_discarded() && json.is_object() && json.value("schema", "") == schema;
+  };
+  // How long an unkilled run takes here, to spread the kills over it.
+  const auto begin = std::chrono::steady_clock::now();
+  int raw = 0;
+  waitpid(start(true), &raw, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  ASSERT_TRUE(whole(dir / "base.json", "zaxbatchclean-baseline"));
+  fs::remove_all(dir / "cache");
+  std::mt19937 random(20261225);
+  std::uniform_real_distribution<double> when(0.0, seconds * 1.1);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t pid = start(true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
+    kill(pid, SIGKILL);
+    waitpid(pid, &raw, 0);
+    EXPECT_TRUE(whole(dir / "base.json", "zaxbatchclean-baseline")) << "the baseline was damaged";
+    for (const auto& entry : fs::directory_iterator(dir / "cache")) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') continue;  // a temporary file of the killed write, never read as an entry
+      EXPECT_TRUE(whole(entry.path(), "zaxbatchclean-cache")) << name;
+    }
+  }
+  waitpid(start(false), &raw, 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << "every finding is in the baseline";
+  const ToolRun last =
+      Tool(dir, "--module-path '" + modules + "' --quiet --baseline base.json --cache cache docs");
+  EXPECT_EQ(last.status, 0);
+  EXPECT_NE(last.out.find("baselined: 200 findings (in base.json)\ncached: 200 documents\n"),
+            std::string::npos)
+      << last.out;
 }
