@@ -36,7 +36,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error) {
+bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error,
+                             bool durable) {
   const std::filesystem::path target(path);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
   std::string temporary =
@@ -48,7 +49,7 @@ bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, s
   }
   const bool written = WriteAll(fd, text);
   const int writeErrno = errno;
-  const bool synced = written && fsync(fd) == 0;
+  const bool synced = written && (!durable || fsync(fd) == 0);
   const int syncErrno = errno;
   const bool closed = close(fd) == 0;
   if (!written || !synced || !closed) {
@@ -61,7 +62,7 @@ bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, s
     (void)unlink(temporary.c_str());
     return false;
   }
-  SyncFolder(folder);
+  if (durable) SyncFolder(folder);
   return true;
 }
 

@@ -52,6 +52,9 @@ int ZAXBatchBaselineApply(const ZAXBatchBaseline& baseline, std::vector<ZAXBatch
 int ZAXBatchBaselineApplyTo(const ZAXBatchBaseline& baseline, ZAXBatchDocumentResult& document);
 
 // Writes `text` as the whole content of `path` so that no reader sees part of it: a uniquely named
-// temporary file beside it, fsync, rename over `path`, fsync of the folder. Answers true, or false with
-// `error` naming the file, leaving `path` as it was and no temporary file behind.
-bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error);
+// temporary file beside it, fsync (when `durable`), rename over `path`, fsync of the folder (when
+// `durable`). Without `durable` a crash of the machine may leave an empty file under `path` (a cache
+// entry, which is then ignored), never a part of `text`. Answers true, or false with `error` naming the
+// file, leaving `path` as it was and no temporary file behind.
+bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error,
+                             bool durable = true);

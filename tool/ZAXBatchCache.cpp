@@ -193,6 +193,8 @@ bool ZAXBatchCache::Store(const std::string& path, const std::string& contentHas
                                 {"remaining", result.remaining},
                                 {"remainingByCode", result.remainingByCode},
                                 {"violations", violations}};
-  return ZAXBatchWriteAtomically(
-      EntryFile(path), entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", error);
+  // Not made durable: an entry that a machine crash empties is ignored, which only costs a check.
+  return ZAXBatchWriteAtomically(EntryFile(path),
+                                 entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                                 error, false);
 }

@@ -5,7 +5,8 @@
 // effective configuration and the loaded modules, ZAXBatchCacheRunKey) and the findings. It is found
 // only when all three match. Entries are files "<hash of the path>.json" in the folder, written
 // atomically; an entry that cannot be read or parsed is ignored (the document is checked again), never
-// an error. Used on one thread; two runs sharing a folder at worst check a document twice.
+// an error. Entries are not fsynced: one that a machine crash leaves empty is ignored. Used on one
+// thread; two runs sharing a folder at worst check a document twice.
 #pragma once
 
 #include <string>
