@@ -30,9 +30,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/ZAXDataCompatibilityInfra/ExportedHeader
 
 # The shipped catalogues go where the platform layer looks beside the installed library
 # ("<prefix>/share/ZAXClnBase/msgcatalog").
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/ZAXDataCompatibilityInfra/MessageCatalogs/
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/ZAXClnBase/msgcatalog COMPONENT Runtime
-  FILES_MATCHING PATTERN "*.msgcat" PATTERN "*.rsccat")
+install(FILES ${ZAX_CLNBASE_CATALOGS}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/ZAXClnBase/msgcatalog COMPONENT Runtime)
 
 install(EXPORT ZAXClnBaseTargets
   NAMESPACE ZAXClnBase::

@@ -91,7 +91,7 @@ TEST_F(PlatformCatalogTest, SkipsMalformedLinesWithOneWarningEachAndKeepsTheRest
       "Trailing = \"x\"; more",
       "TwoTexts = \"x\" \"y\";",
       "TwoSemicolons = \"x\";;",
-      std::string("Nul = \"a\0b\";", 13),
+      std::string("Nul = \"a\0b\";", 12),
       "Good2 = \"two\";",
   };
   std::string content;
