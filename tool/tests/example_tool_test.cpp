@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,8 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     EXPECT_TRUE(found);
   }
   EXPECT_EQ(sarifRun["invocations"][0]["exitCode"], 1);
+  const std::string root = sarifRun["originalUriBaseIds"]["ROOT"]["uri"];
+  EXPECT_EQ(root, "file://" + fs::canonical(dir).string() + "/");
 
   const char* levels[] = {"note", "warning", "error", "error"};
   std::size_t next = 0;
@@ -228,15 +231,22 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
       EXPECT_EQ(rules[result["ruleIndex"].get<int>()]["id"], error.code);
       EXPECT_EQ(result["message"]["text"], error.message);
       ASSERT_GE(error.severity, 0);
-      EXPECT_EQ(result["level"], levels[error.severity]);
+      // A repaired violation is a result of kind "pass" (level "none"); one still there keeps its level.
+      if (error.fixable) {
+        EXPECT_EQ(result["kind"], "pass");
+        EXPECT_EQ(result["level"], "none");
+      } else {
+        EXPECT_EQ(result["level"], levels[error.severity]);
+      }
       EXPECT_EQ(result["properties"]["severity"], error.severity);
       EXPECT_EQ(result["properties"]["fixable"], error.fixable);
       EXPECT_EQ(result["properties"]["corrected"],
                 error.fixable);  // every fixable sample violation is repaired
       const nlohmann::json& location = result["locations"][0];
-      const std::string uri = location["physicalLocation"]["artifactLocation"]["uri"];
-      EXPECT_EQ(uri.substr(0, 7), "file://");
-      EXPECT_EQ(uri.substr(uri.size() - std::string(sample).size()), sample);
+      // Artifact URIs are relative to the run's root, given once as the base "ROOT".
+      const nlohmann::json& artifact = location["physicalLocation"]["artifactLocation"];
+      EXPECT_EQ(artifact["uri"], sample);
+      EXPECT_EQ(artifact["uriBaseId"], "ROOT");
       const std::string kind = location["logicalLocations"][0]["kind"];
       EXPECT_EQ(kind, error.code == "DOC_3" ? "module" : "object");
       if (kind == "object" && !location["logicalLocations"][0]["name"].get<std::string>().empty()) {
@@ -246,6 +256,114 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     }
   }
   EXPECT_EQ(next, results.size());
+}
+
+// Catches a SARIF log that hides a document it could not read, or whose rules lack the texts that code
+// scanning services require (full description, help) or carry a name equal to their id.
+TEST(ExampleTool, SarifLogNotifiesUnreadableDocumentsAndDescribesRules) {
+  const fs::path dir = CopySamples(FreshDir());
+  WriteAll(dir / "Broken.ZAXPART", "not a sample document\n");
+  const ToolRun run = Tool(dir, "--sarif out.sarif " + Common() + " .");
+  ASSERT_EQ(run.status, 2) << run.err;
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded());
+  const nlohmann::json& sarifRun = log["runs"][0];
+  const nlohmann::json& notes = sarifRun["invocations"][0]["toolExecutionNotifications"];
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]["level"], "error");
+  EXPECT_EQ(notes[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "Broken.ZAXPART");
+  EXPECT_NE(notes[0]["message"]["text"].get<std::string>().find("Broken.ZAXPART"), std::string::npos);
+  for (const nlohmann::json& artifact : sarifRun["artifacts"]) {
+    EXPECT_NE(artifact["location"]["uri"], "Broken.ZAXPART");
+  }
+  const nlohmann::json& rules = sarifRun["tool"]["driver"]["rules"];
+  ASSERT_GE(rules.size(), 6u);
+  for (const nlohmann::json& rule : rules) {
+    SCOPED_TRACE(rule.dump());
+    EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty());
+    EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty());
+    EXPECT_NE(rule["name"], rule["id"]);
+  }
+  // A document-level finding covers the whole file.
+  bool sawDocumentLevel = false;
+  for (const nlohmann::json& result : sarifRun["results"]) {
+    if (result["ruleId"] != "DOC_3") continue;
+    sawDocumentLevel = true;
+    const nlohmann::json& region = result["locations"][0]["physicalLocation"]["region"];
+    EXPECT_EQ(region["startLine"], 1);
+    EXPECT_GT(region["endLine"].get<int>(), 1);
+  }
+  EXPECT_TRUE(sawDocumentLevel);
+}
+
+// Catches a code chosen by the user that silently activates every code (a typo, a code not valid in
+// the repository) and prefixes that select nothing: each row is one command and what it must give.
+TEST(ExampleTool, CodeSelectionIsCheckedAndTakesPrefixes) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "typo.txt", "OBM_10\nXYZ_9\n");
+  WriteAll(dir / "tarvin.txt", "MGN_3\n");  // valid in File only
+  struct Row {
+    const char* args;
+    int status;
+    const char* expected;  // in the output (status 0) or the error (status 2)
+  } rows[] = {
+      {"--print-config --admin-list typo.txt", 2, "typo.txt:2: unknown code 'XYZ_9'"},
+      {"--print-config --admin-list tarvin.txt --repository TARVIN", 2,
+       "'MGN_3' is not valid in the repository 'TARVIN'"},
+      {"--print-config --admin-list typo.txt --allow-unknown-codes", 0, "active codes"},
+      {"--print-config --select XYZ", 2, "unknown code or prefix 'XYZ'"},
+      {"--print-config --select MGN_3", 0, "active codes (1): MGN_3\n"},
+      {"--print-config --select OBM_1", 0, "active codes (3): OBM_10 OBM_11 OBM_13\n"},
+      {"--print-config --select OBM_1 --ignore OBM_10", 0, "active codes (2): OBM_11 OBM_13\n"},
+      {"--print-config --select MGN_3,OBM_10", 0, "active codes (2): OBM_10 MGN_3\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    const ToolRun run = Tool(dir, row.args);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_NE((row.status == 0 ? run.out : run.err).find(row.expected), std::string::npos)
+        << run.out << run.err;
+  }
+  // A selection narrows what a check reports.
+  CopySamples(dir);
+  const ToolRun run = Tool(dir, "--select OBM_13 --sarif out.sarif " + Common() + " .");
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded()) << run.err;
+  ASSERT_FALSE(log["runs"][0]["results"].empty());
+  for (const nlohmann::json& result : log["runs"][0]["results"]) EXPECT_EQ(result["ruleId"], "OBM_13");
+}
+
+// Catches a catalogue listing that drops codes, ignores its filters, or does not say which codes a
+// loaded module implements, and an explanation without the rule's text.
+TEST(ExampleTool, ListCodesAndExplain) {
+  const fs::path dir = FreshDir();
+  const ToolRun all = Tool(dir, "--list-codes");
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::istringstream listed(all.out);
+  std::string row;
+  std::getline(listed, row);  // header
+  std::set<std::string> codes;
+  while (std::getline(listed, row)) EXPECT_TRUE(codes.insert(row.substr(0, row.find(' '))).second) << row;
+  EXPECT_GT(codes.size(), 201u);  // more than the File repository's codes: every repository's
+  const ToolRun topology = Tool(dir, "--list-codes --domain topology --severity 2 --tag 'ghost links'");
+  ASSERT_EQ(topology.status, 0) << topology.err;
+  std::istringstream lines(topology.out);
+  std::string line;
+  std::getline(lines, line);  // header
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    EXPECT_NE(line.find("Topology"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 2 error "), std::string::npos) << line;
+    EXPECT_NE(line.find("Ghost links"), std::string::npos) << line;
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_NE(all.out.find("OBM_10   1 warning"), std::string::npos);
+  const ToolRun explain = Tool(dir, "--explain OBM_10 " + Common());
+  ASSERT_EQ(explain.status, 0) << explain.err;
+  EXPECT_NE(explain.out.find(kDocPath + "#hj-OBM_10"), std::string::npos) << explain.out;
+  EXPECT_NE(explain.out.find("module sample"), std::string::npos) << explain.out;
+  EXPECT_EQ(Tool(dir, "--explain NOPE_1").status, 2);
 }
 
 // Catches a printed configuration that is not the one a run would use.
