@@ -184,7 +184,9 @@ const char* ZAXBatchSeverityWord(int severity) {
 }
 
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& v) {
-  const std::string key = v.code + "\x1f" + document + "\x1f" + (v.documentLevel ? "" : v.objectName);
+  // The path as given, normalised ("./a/../b" and "b" are one document).
+  const std::string path = std::filesystem::path(document).lexically_normal().generic_string();
+  const std::string key = v.code + "\x1f" + path + "\x1f" + (v.documentLevel ? "" : v.objectName);
   std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a 64: stable across runs and machines
   for (unsigned char c : key) {
     hash ^= c;
@@ -291,35 +293,4 @@ std::string ZAXBatchHtmlEscape(const std::string& text) {
     }
   }
   return out;
-}
-
-namespace {
-
-// The report fragments one per line. The library has already escaped every value that came from a
-// rule, a cleaner or the document, so the fragments are markup as they stand.
-std::string Fragments(const std::vector<std::string>& fragments) {
-  std::string html;
-  for (const std::string& fragment : fragments) html += fragment + "\n";
-  return html;
-}
-
-}  // namespace
-
-std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-      "'unsafe-inline'\">\n"
-      "<title>Check and clean report</title>\n</head>\n<body>\n<h1>Check and clean report</h1>\n";
-  for (const ZAXBatchDocumentResult& document : documents) {
-    if (!document.error.empty()) continue;
-    page += "<section class=\"zax-document\" data-document=\"" + ZAXBatchHtmlEscape(document.path) +
-            "\">\n<h2>" + ZAXBatchHtmlEscape(document.path) + "</h2>\n<div class=\"zax-check\">\n" +
-            Fragments(document.checkHtml) + "</div>\n";
-    if (!document.cleanHtml.empty()) {
-      page += "<div class=\"zax-clean\">\n" + Fragments(document.cleanHtml) + "</div>\n";
-    }
-    page += "</section>\n";
-  }
-  return page + "</body>\n</html>\n";
 }

@@ -13,8 +13,9 @@ const char* ZAXBatchSarifLevel(int severity);
 // properties, HTML, JSON): 0 "info", 1 "warning", 2 "error", 3 "critical".
 const char* ZAXBatchSeverityWord(int severity);
 
-// A stable fingerprint of a finding (16 hex digits): code, document path as given, and object name (none
-// for a document-level finding). The same finding has the same fingerprint on every run and machine.
+// A stable fingerprint of a finding (16 hex digits): code, document path as given (lexically
+// normalised), and object name (none for a document-level finding). The same finding has the same fingerprint
+// on every run and machine.
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& violation);
 
 // What a loaded rule module says of the rule of a code, for the outputs.
@@ -40,8 +41,11 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
 // `text` with & < > " ' written as character references.
 std::string ZAXBatchHtmlEscape(const std::string& text);
 
-// A whole HTML page (doctype, charset, title) holding the check and clean fragments of each document.
-// The library inserts rule messages into its HTML as they are; the page writes them as text (every
-// occurrence of a message holding markup characters is escaped in the fragments), and a content
-// security policy forbids scripts on the page.
-std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents);
+// A whole HTML page of the run (doctype, charset, title): an overview (documents, findings by severity,
+// fixable, corrected, remaining), bar charts of the findings by code and by domain as inline SVG, a
+// severity legend, and one section per document that folds open, listing each finding with its
+// severity colour, its state (corrected or remaining) and a link to its code's documentation (from
+// `settings`), and holding the library's own check and clean fragments in a folded part. Every value is
+// escaped; the page has no script, and its content security policy forbids scripts.
+std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents,
+                             const ZAXBatchSettings& settings);

@@ -24,6 +24,8 @@
 
 #include "GUID.h"
 #include "ZAXBatchCodes.h"
+#include "ZAXBatchConfig.h"
+#include "ZAXBatchJson.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchSelect.h"
@@ -200,6 +202,13 @@ void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("\n");
 }
 
+// Prints the versions of the tool, the library and each loaded rule module.
+void PrintVersions() {
+  std::printf("zaxbatchclean %s\n", ZAX_BATCH_TOOL_VERSION);
+  std::printf("ZAXClnBase %s\n", ZAX_CLNBASE_VERSION);
+  std::printf("module sample %s\n", ZAX_CLNBASE_VERSION);
+}
+
 // The texts of the rules that the loaded rule modules implement.
 std::vector<ZAXBatchRuleText> RuleTexts() {
   std::vector<ZAXBatchRuleText> texts;
@@ -315,6 +324,15 @@ int main(int argc, char** argv) {
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
   SelectionOptions selection;
   AddSelectionOptions(app, selection);
+  std::string format = "text";
+  std::string jsonFile;
+  app.add_option("--format", format,
+                 "Standard output: text (reports and summary) or json (the JSON result only)")
+      ->check(CLI::IsMember({"text", "json"}));
+  app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
+  bool showVersion = false;
+  app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
+  ZAXBatchAddConfigOption(app);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
@@ -328,6 +346,11 @@ int main(int argc, char** argv) {
   }
   settings.backup = !noBackup;
   settings.html = !htmlFile.empty();
+  const bool jsonOut = format == "json";
+  if (showVersion) {
+    PrintVersions();
+    return 0;
+  }
 
   ZAXUnicodeString repository(settings.repository);
   if (FAILED(GetValidRepositoryName(repository)) && repository != "TARVIN5" && repository != "TARVIN") {
@@ -358,6 +381,13 @@ int main(int argc, char** argv) {
 
   if (printConfig) {
     PrintConfig(settings);
+    const std::string file = ZAXBatchConfigFileRead(app);
+    std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
+    std::printf("where each value came from:\n");
+    for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
+      std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
+                  entry.source.c_str());
+    }
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
@@ -384,8 +414,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
       inputError = true;
     } else {
-      std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
-      if (settings.clean)
+      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
+      if (settings.clean && !jsonOut)
         std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
       if (!result.saveError.empty()) {
         std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
@@ -399,13 +429,19 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     results.push_back(std::move(result));
   }
-  PrintSummary(results);
+  if (!jsonOut) PrintSummary(results);
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results), reason)) {
+  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
+  }
+  if (jsonOut || !jsonFile.empty()) {
+    const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
+    if (jsonOut) std::fputs(json.c_str(), stdout);
+    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
+      return UsageError("cannot write '" + jsonFile + "': " + reason);
   }
   if (!sarifFile.empty()) {
     const std::vector<ZAXBatchRuleText> texts = RuleTexts();

@@ -377,7 +377,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   std::string line;
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 5u) << run.out;
+  ASSERT_GE(lines.size(), 5u) << run.out;
   EXPECT_EQ(lines[0], "repository: File");
   EXPECT_EQ(lines[1], "administrator's list: admin.txt (all but, 1 codes)");
   EXPECT_EQ(lines[2], "authorised severities: 1,2");
@@ -496,4 +496,151 @@ TEST(ExampleTool, HtmlPageInAHeadlessBrowser) {
   EXPECT_EQ(count(dom, "<img"), 0);
   EXPECT_GE(count(dom, "&lt;script&gt;alert(1)&lt;/script&gt;"), 1);
   EXPECT_EQ(dom.find(" data-ran="), std::string::npos) << "a script of the document ran";
+}
+
+// Catches an HTML page whose overview disagrees with the run's summary, that loses a document, whose
+// chart misses a code or miscounts it, or that no browser renders; leaves a screenshot in the build
+// folder (html-report.png) for a person to look at.
+TEST(ExampleTool, HtmlPageOverviewAndChartsInAHeadlessBrowser) {
+  std::string chromium;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0) {
+      chromium = name;
+      break;
+    }
+  }
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH: the HTML page is not checked in a browser";
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --html page.html " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+
+  const fs::path profile = FreshDir();
+  const std::string browser =
+      chromium + " --headless --disable-gpu --no-first-run --disable-background-networking" +
+      " --disable-component-update --disable-sync" + (getuid() == 0 ? " --no-sandbox" : "") +
+      " --user-data-dir='" + profile.string() + "' ";
+  const std::string url = "'file://" + (dir / "page.html").string() + "'";
+  ASSERT_EQ(
+      std::system(
+          (browser + "--dump-dom " + url + " > '" + (dir / "dom.html").string() + "' 2> /dev/null").c_str()),
+      0);
+  const std::string dom = ReadAll(dir / "dom.html");
+  ASSERT_NE(dom.find("</html>"), std::string::npos);
+
+  // The overview's figures are the summary's.
+  std::smatch total;
+  ASSERT_TRUE(std::regex_search(
+      run.out, total,
+      std::regex(R"(total: (\d+) documents, (\d+) found, (\d+) fixable, (\d+) corrected, (\d+) remaining)")));
+  const char* figures[] = {"documents", "found", "fixable", "corrected", "remaining"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(figures[i]);
+    std::smatch value;
+    ASSERT_TRUE(
+        std::regex_search(dom, value, std::regex(std::string("data-figure=\"") + figures[i] + "\">(\\d+)<")));
+    EXPECT_EQ(value[1].str(), total[i + 1].str());
+  }
+  // One folding section per document.
+  for (const char* sample : kSamples) {
+    EXPECT_NE(dom.find(std::string("<details class=\"zax-document\" data-document=\"./") + sample + "\""),
+              std::string::npos)
+        << sample;
+  }
+  // One bar per code in the code chart, with the summary's count of that code.
+  const std::regex codeRow(R"(^([A-Z]+_\d+) +(\d+) +\d+ +\d+ +\d+$)");
+  std::istringstream lines(run.out);
+  std::string line;
+  int codes = 0;
+  while (std::getline(lines, line)) {
+    std::smatch row;
+    if (!std::regex_match(line, row, codeRow)) continue;
+    ++codes;
+    EXPECT_NE(
+        dom.find("<g class=\"bar\" data-code=\"" + row[1].str() + "\" data-count=\"" + row[2].str() + "\">"),
+        std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(codes, 6);
+  EXPECT_NE(dom.find("id=\"chart-domains\""), std::string::npos);
+  EXPECT_EQ(dom.find("<script"), std::string::npos);
+
+  const fs::path shot =
+      fs::path(getenv("TEST_TMPDIR") != nullptr ? getenv("TEST_TMPDIR") : "/tmp") / "html-report.png";
+  fs::remove(shot);
+  ASSERT_EQ(std::system((browser + "--window-size=1280,1600 --screenshot='" + shot.string() + "' " + url +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_GT(fs::file_size(shot), 10000u) << shot;
+  std::printf("screenshot of the HTML page: %s\n", shot.c_str());
+}
+
+// Catches a JSON result that drifts from the run it describes (summary, per-code counts, findings) or
+// from its published schema (checked with python3-jsonschema when it is installed).
+TEST(ExampleTool, JsonResultReadsBackAndFollowsItsSchema) {
+  const fs::path textDir = CopySamples(FreshDir());
+  const ToolRun text = Tool(textDir, "--clean " + Common() + " .");
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --format json --json result.json " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, ReadAll(dir / "result.json"));
+  EXPECT_EQ(run.out.find("===="), std::string::npos) << "text reports mixed into the JSON output";
+  const nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(result.is_discarded()) << run.out;
+  EXPECT_EQ(result["schema"], "zaxbatchclean-result");
+  EXPECT_EQ(result["schemaVersion"], 1);
+  EXPECT_EQ(result["exitCode"], run.status);
+  const nlohmann::json& summary = result["summary"];
+  const std::string total = "total: " + std::to_string(summary["documents"].get<int>()) + " documents, " +
+                            std::to_string(summary["found"].get<int>()) + " found, " +
+                            std::to_string(summary["fixable"].get<int>()) + " fixable, " +
+                            std::to_string(summary["corrected"].get<int>()) + " corrected, " +
+                            std::to_string(summary["remaining"].get<int>()) + " remaining";
+  EXPECT_NE(text.out.find(total + "\n"), std::string::npos) << total;
+  for (const nlohmann::json& row : summary["byCode"]) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8s %6d %8d %10d %10d\n", row["code"].get<std::string>().c_str(),
+                  row["found"].get<int>(), row["fixable"].get<int>(), row["corrected"].get<int>(),
+                  row["remaining"].get<int>());
+    EXPECT_NE(text.out.find(line), std::string::npos) << line;
+  }
+  int findings = 0;
+  for (const nlohmann::json& document : result["documents"])
+    findings += static_cast<int>(document["findings"].size());
+  EXPECT_EQ(findings, summary["found"].get<int>());
+
+  if (std::system("/usr/bin/python3 -c 'import jsonschema' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-jsonschema is not installed: the JSON result was not checked against its schema";
+  }
+  const std::string check =
+      "/usr/bin/python3 -c 'import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+      "json.load(open(sys.argv[2])))' '" +
+      (dir / "result.json").string() + "' '" + ZAX_EXAMPLES_SOURCE_DIR +
+      "/../docs/schemas/zaxbatchclean-result-1.schema.json'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
+
+// Catches a configuration file that is not read, that overrides the command line, that accepts a
+// misspelt key, or a --print-config that does not say where a value came from.
+TEST(ExampleTool, ConfigurationFileAndWhereEachValueCameFrom) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "zaxbatchclean.toml", "select = [\"OBM\"]\nseverity = [1, 2]\nrepository = \"TARVIN\"\n");
+  const ToolRun run = Tool(dir, "--print-config --repository File");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("repository: File\n"), std::string::npos) << run.out;  // the command line wins
+  EXPECT_NE(run.out.find("configuration file: zaxbatchclean.toml\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  repository = File (command line)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  select = OBM (config file zaxbatchclean.toml)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  severity = 1,2 (config file zaxbatchclean.toml)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  sarif = - (default)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos) << run.out;
+
+  WriteAll(dir / "other.toml", "selectt = [\"OBM\"]\n");
+  const ToolRun typo = Tool(dir, "--print-config --config other.toml");
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_NE(typo.err.find("selectt"), std::string::npos) << typo.err;
+  const ToolRun missing = Tool(dir, "--print-config --config nowhere.toml");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nowhere.toml"), std::string::npos) << missing.err;
 }
