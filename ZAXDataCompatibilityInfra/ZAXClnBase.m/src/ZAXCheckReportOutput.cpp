@@ -21,6 +21,9 @@ constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 // Gathers the elements of a report into large blocks before writing them: a report holds millions of
 // small fragments, and one library call (or one small system write) per fragment would dominate the
 // append. Uses a 1 MiB block when it can be had, else a smaller one on the stack.
+// Kept instead of the stream's own buffer (setvbuf of 1 MiB and one fwrite per element): on the 10^7
+// fragments of a 10^6-error text report that takes 5.2 times as long (fwrite_unlocked 3.4 times), far
+// outside the 5 % allowed, because every fwrite call locks the stream and checks its state.
 class BlockWriter {
  public:
   explicit BlockWriter(std::FILE* file) : _file(file), _heap(new (std::nothrow) char[kLargeBlock]) {

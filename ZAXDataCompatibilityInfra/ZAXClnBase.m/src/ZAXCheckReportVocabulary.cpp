@@ -51,7 +51,7 @@ const char* EntityOf(char c) {
   }
 }
 
-bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
+bool IsMarkup(char c) { return kMarkup.extra[static_cast<unsigned char>(c)] != 0; }
 
 }  // namespace
 
@@ -117,9 +117,7 @@ ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeS
 
 std::size_t EscapedSize(std::string_view text) {
   std::size_t size = text.size();
-  for (char c : text) {
-    if (IsMarkup(c)) size += std::char_traits<char>::length(EntityOf(c)) - 1;
-  }
+  for (char c : text) size += kMarkup.extra[static_cast<unsigned char>(c)];
   return size;
 }
 
@@ -135,11 +133,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 ZAXUnicodeString HtmlEscape(const ZAXUnicodeString& value) {
-  const std::string& text = value.Utf8();
-  for (char c : text) {
-    if (IsMarkup(c)) return Join(Escaped(value));
-  }
-  return value;
+  const Escaped escaped(value);
+  return escaped.firstMarkup == escaped.text.size() ? value : Join(escaped);
 }
 
 }  // namespace zax_cln_internal

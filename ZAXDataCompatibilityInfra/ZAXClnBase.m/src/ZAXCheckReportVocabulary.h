@@ -90,15 +90,39 @@ ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeS
 // A writer builds each fragment with one Join of its pieces: the exact size is summed first, then the
 // pieces are copied into one block, so a fragment costs one allocation and no temporary strings.
 
-// A value placed into HTML: & < > " ' are written as &amp; &lt; &gt; &quot; &#39;.
-struct Escaped {
-  std::string_view text;
-  explicit Escaped(const ZAXUnicodeString& value) : text(value.Utf8()) {}
+// Bytes that each character adds once escaped for HTML: 4 for &, 3 for < and >, 5 for ", 4 for ';
+// 0 for every other character, which is written as is.
+struct MarkupTable {
+  unsigned char extra[256] = {};
+  constexpr MarkupTable() {
+    extra[static_cast<unsigned char>('&')] = 4;
+    extra[static_cast<unsigned char>('<')] = 3;
+    extra[static_cast<unsigned char>('>')] = 3;
+    extra[static_cast<unsigned char>('"')] = 5;
+    extra[static_cast<unsigned char>('\'')] = 4;
+  }
 };
+inline constexpr MarkupTable kMarkup;
+
+// Position of the first of the five characters in `text`, or text.size() when it holds none.
+inline std::size_t FirstMarkup(std::string_view text) {
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (kMarkup.extra[static_cast<unsigned char>(text[k])] != 0) return k;
+  }
+  return text.size();
+}
 // Bytes that `text` takes once escaped; one scan, no copy.
 std::size_t EscapedSize(std::string_view text);
 // Appends `text` escaped: the runs between the five characters are copied whole.
 void AppendEscaped(std::string& out, std::string_view text);
+
+// A value placed into HTML: & < > " ' are written as &amp; &lt; &gt; &quot; &#39;. The value is
+// scanned once, here; a value without the five characters (the common case) is then copied whole.
+struct Escaped {
+  std::string_view text;
+  std::size_t firstMarkup;  // see FirstMarkup
+  explicit Escaped(const ZAXUnicodeString& value) : text(value.Utf8()), firstMarkup(FirstMarkup(text)) {}
+};
 
 // A number as printf "%<width>d" writes it (right-aligned, padded with spaces).
 class Num {
@@ -126,9 +150,15 @@ inline std::string_view PieceView(const char* piece) { return piece; }
 inline std::string_view PieceView(const ZAXUnicodeString& piece) { return piece.Utf8(); }
 inline std::string_view PieceView(const Num& piece) { return piece.View(); }
 inline std::size_t PieceSize(std::string_view piece) { return piece.size(); }
-inline std::size_t PieceSize(const Escaped& piece) { return EscapedSize(piece.text); }
+inline std::size_t PieceSize(const Escaped& piece) {
+  if (piece.firstMarkup == piece.text.size()) return piece.text.size();
+  return piece.firstMarkup + EscapedSize(piece.text.substr(piece.firstMarkup));
+}
 inline void AppendPiece(std::string& out, std::string_view piece) { out.append(piece); }
-inline void AppendPiece(std::string& out, const Escaped& piece) { AppendEscaped(out, piece.text); }
+inline void AppendPiece(std::string& out, const Escaped& piece) {
+  out.append(piece.text.substr(0, piece.firstMarkup));
+  if (piece.firstMarkup != piece.text.size()) AppendEscaped(out, piece.text.substr(piece.firstMarkup));
+}
 inline const Escaped& PieceView(const Escaped& piece) { return piece; }
 
 // The concatenation of `pieces` (strings, ZAXUnicodeString, Num, Escaped) as one fragment.
