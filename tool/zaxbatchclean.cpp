@@ -23,8 +23,13 @@
 #include <vector>
 
 #include "GUID.h"
+#include "ZAXBatchCodes.h"
+#include "ZAXBatchConfig.h"
+#include "ZAXBatchJson.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchSelect.h"
+#include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXExampleRules.h"
 
@@ -197,6 +202,93 @@ void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("\n");
 }
 
+// Prints the versions of the tool, the library and each loaded rule module.
+void PrintVersions() {
+  std::printf("zaxbatchclean %s\n", ZAX_BATCH_TOOL_VERSION);
+  std::printf("ZAXClnBase %s\n", ZAX_CLNBASE_VERSION);
+  std::printf("module sample %s\n", ZAX_CLNBASE_VERSION);
+}
+
+// The texts of the rules that the loaded rule modules implement.
+std::vector<ZAXBatchRuleText> RuleTexts() {
+  std::vector<ZAXBatchRuleText> texts;
+  for (int i = 1; i <= ZAXExampleRuleCount(); ++i) {
+    const ZAXExampleRuleDescription* rule = ZAXExampleRuleAt(i);
+    texts.push_back(ZAXBatchRuleText{rule->code, rule->title, "", rule->fixable != 0, "sample"});
+  }
+  return texts;
+}
+
+// The rules of a run's SARIF log: the active codes that a loaded module implements, then any other code
+// that a result names, in catalogue order.
+std::vector<std::string> SarifRuleCodes(const ZAXBatchSettings& settings,
+                                        const std::vector<ZAXBatchRuleText>& texts,
+                                        const std::vector<ZAXBatchDocumentResult>& results) {
+  std::vector<std::string> codes;
+  for (const std::string& code : ZAXBatchActiveCodes(settings)) {
+    bool wanted = false;
+    for (const ZAXBatchRuleText& t : texts) wanted = wanted || t.code == code;
+    for (const ZAXBatchDocumentResult& r : results) {
+      for (const ZAXBatchViolation& v : r.violations) wanted = wanted || v.code == code;
+    }
+    if (wanted) codes.push_back(code);
+  }
+  return codes;
+}
+
+// The options that choose and explain codes: --select, --ignore, --allow-unknown-codes, --list-codes
+// with its filters, --explain.
+struct SelectionOptions {
+  std::vector<std::string> select;
+  std::vector<std::string> ignore;
+  bool allowUnknown = false;
+  bool listCodes = false;
+  ZAXBatchCodeFilter filter;
+  std::string explain;
+};
+
+void AddSelectionOptions(CLI::App& app, SelectionOptions& options) {
+  app.add_option("--select", options.select, "Check only these codes or code prefixes (OBM, OBM_1; commas)")
+      ->delimiter(',');
+  app.add_option("--ignore", options.ignore, "Do not check these codes or code prefixes (commas)")
+      ->delimiter(',');
+  app.add_flag(
+      "--allow-unknown-codes", options.allowUnknown,
+      "Accept unknown or invalid codes in the administrator's list (the library then checks every code)");
+  app.add_flag("--list-codes", options.listCodes, "Print the error-code catalogue and exit");
+  app.add_option("--domain", options.filter.domains, "With --list-codes: only these domains (commas)")
+      ->delimiter(',');
+  app.add_option("--tag", options.filter.tags,
+                 "With --list-codes: only codes with one of these tags (commas)")
+      ->delimiter(',');
+  app.add_option("--explain", options.explain, "Print what the tool knows of one code and exit");
+}
+
+// Checks the user's codes against the catalogue and the repository and fills the settings' selection.
+// Answers 0, or 2 after printing the error.
+int ResolveSelection(const SelectionOptions& options, ZAXBatchSettings& settings) {
+  std::string error;
+  const char* list = std::getenv("CHECKREP_ERROR_LIST");
+  if (list != nullptr && *list != '\0' && !options.allowUnknown &&
+      !ZAXBatchCheckAdminList(list, settings.repository, error)) {
+    return UsageError(error + " (or pass --allow-unknown-codes)");
+  }
+  settings.hasSelection = !options.select.empty();
+  if (settings.hasSelection &&
+      !ZAXBatchExpandCodes(options.select, settings.repository, settings.selected, error))
+    return UsageError("--select: " + error);
+  if (!ZAXBatchExpandCodes(options.ignore, settings.repository, settings.ignored, error))
+    return UsageError("--ignore: " + error);
+  return 0;
+}
+
+// The documentation link of `code` under the run's settings.
+std::string LinkOf(const ZAXBatchSettings& settings, const std::string& code) {
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetDocPath(ZAXUnicodeString(settings.basicDocPath), ZAXUnicodeString(settings.docPath));
+  return report.GetAbsoluteErrorLink(ZAXUnicodeString(code)).ConvertToChar();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +322,17 @@ int main(int argc, char** argv) {
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
+  SelectionOptions selection;
+  AddSelectionOptions(app, selection);
+  std::string format = "text";
+  std::string jsonFile;
+  app.add_option("--format", format,
+                 "Standard output: text (reports and summary) or json (the JSON result only)")
+      ->check(CLI::IsMember({"text", "json"}));
+  app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
+  bool showVersion = false;
+  app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
+  ZAXBatchAddConfigOption(app);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
@@ -243,6 +346,11 @@ int main(int argc, char** argv) {
   }
   settings.backup = !noBackup;
   settings.html = !htmlFile.empty();
+  const bool jsonOut = format == "json";
+  if (showVersion) {
+    PrintVersions();
+    return 0;
+  }
 
   ZAXUnicodeString repository(settings.repository);
   if (FAILED(GetValidRepositoryName(repository)) && repository != "TARVIN5" && repository != "TARVIN") {
@@ -259,9 +367,27 @@ int main(int argc, char** argv) {
   }
   SetRUXMode(1);
   ZAXExampleRegisterCleaners();
+  if (selection.listCodes) {
+    selection.filter.severities = settings.severities;
+    ZAXBatchListCodes(selection.filter, RuleTexts(), stdout);
+    return 0;
+  }
+  if (!selection.explain.empty()) {
+    if (!ZAXBatchExplainCode(selection.explain, LinkOf(settings, selection.explain), RuleTexts(), stdout))
+      return UsageError("unknown code '" + selection.explain + "' (see --list-codes)");
+    return 0;
+  }
+  if (const int status = ResolveSelection(selection, settings); status != 0) return status;
 
   if (printConfig) {
     PrintConfig(settings);
+    const std::string file = ZAXBatchConfigFileRead(app);
+    std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
+    std::printf("where each value came from:\n");
+    for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
+      std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
+                  entry.source.c_str());
+    }
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
@@ -288,8 +414,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
       inputError = true;
     } else {
-      std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
-      if (settings.clean)
+      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
+      if (settings.clean && !jsonOut)
         std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
       if (!result.saveError.empty()) {
         std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
@@ -303,16 +429,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     results.push_back(std::move(result));
   }
-  PrintSummary(results);
+  if (!jsonOut) PrintSummary(results);
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results), reason)) {
+  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }
+  if (jsonOut || !jsonFile.empty()) {
+    const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
+    if (jsonOut) std::fputs(json.c_str(), stdout);
+    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
+      return UsageError("cannot write '" + jsonFile + "': " + reason);
+  }
   if (!sarifFile.empty()) {
-    const std::string log = ZAXBatchSarif(results, ZAXBatchActiveCodes(settings), settings, status);
+    const std::vector<ZAXBatchRuleText> texts = RuleTexts();
+    const std::string log =
+        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
     if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
   }
   return status;

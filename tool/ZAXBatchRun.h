@@ -20,6 +20,10 @@ struct ZAXBatchSettings {
   bool quiet = false;
   bool backup = true;
   bool html = false;  // collect the HTML fragments
+  // Code selection (--select, --ignore), expanded to catalogue codes; `hasSelection` false: all codes.
+  bool hasSelection = false;
+  std::vector<std::string> selected;
+  std::vector<std::string> ignored;
 };
 
 // One violation found by the check, with what the clean made of it.
@@ -32,6 +36,7 @@ struct ZAXBatchViolation {
   std::string message;
   std::string objectName;  // the object's name when checked; "" for the document itself
   bool documentLevel = false;
+  long line = 0;  // 1-based line of the file where the object starts; 0 when unknown
 };
 
 struct ZAXBatchDocumentResult {

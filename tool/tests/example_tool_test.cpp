@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,8 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     EXPECT_TRUE(found);
   }
   EXPECT_EQ(sarifRun["invocations"][0]["exitCode"], 1);
+  const std::string root = sarifRun["originalUriBaseIds"]["ROOT"]["uri"];
+  EXPECT_EQ(root, "file://" + fs::canonical(dir).string() + "/");
 
   const char* levels[] = {"note", "warning", "error", "error"};
   std::size_t next = 0;
@@ -228,15 +231,22 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
       EXPECT_EQ(rules[result["ruleIndex"].get<int>()]["id"], error.code);
       EXPECT_EQ(result["message"]["text"], error.message);
       ASSERT_GE(error.severity, 0);
-      EXPECT_EQ(result["level"], levels[error.severity]);
+      // A repaired violation is a result of kind "pass" (level "none"); one still there keeps its level.
+      if (error.fixable) {
+        EXPECT_EQ(result["kind"], "pass");
+        EXPECT_EQ(result["level"], "none");
+      } else {
+        EXPECT_EQ(result["level"], levels[error.severity]);
+      }
       EXPECT_EQ(result["properties"]["severity"], error.severity);
       EXPECT_EQ(result["properties"]["fixable"], error.fixable);
       EXPECT_EQ(result["properties"]["corrected"],
                 error.fixable);  // every fixable sample violation is repaired
       const nlohmann::json& location = result["locations"][0];
-      const std::string uri = location["physicalLocation"]["artifactLocation"]["uri"];
-      EXPECT_EQ(uri.substr(0, 7), "file://");
-      EXPECT_EQ(uri.substr(uri.size() - std::string(sample).size()), sample);
+      // Artifact URIs are relative to the run's root, given once as the base "ROOT".
+      const nlohmann::json& artifact = location["physicalLocation"]["artifactLocation"];
+      EXPECT_EQ(artifact["uri"], sample);
+      EXPECT_EQ(artifact["uriBaseId"], "ROOT");
       const std::string kind = location["logicalLocations"][0]["kind"];
       EXPECT_EQ(kind, error.code == "DOC_3" ? "module" : "object");
       if (kind == "object" && !location["logicalLocations"][0]["name"].get<std::string>().empty()) {
@@ -246,6 +256,114 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
     }
   }
   EXPECT_EQ(next, results.size());
+}
+
+// Catches a SARIF log that hides a document it could not read, or whose rules lack the texts that code
+// scanning services require (full description, help) or carry a name equal to their id.
+TEST(ExampleTool, SarifLogNotifiesUnreadableDocumentsAndDescribesRules) {
+  const fs::path dir = CopySamples(FreshDir());
+  WriteAll(dir / "Broken.ZAXPART", "not a sample document\n");
+  const ToolRun run = Tool(dir, "--sarif out.sarif " + Common() + " .");
+  ASSERT_EQ(run.status, 2) << run.err;
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded());
+  const nlohmann::json& sarifRun = log["runs"][0];
+  const nlohmann::json& notes = sarifRun["invocations"][0]["toolExecutionNotifications"];
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]["level"], "error");
+  EXPECT_EQ(notes[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "Broken.ZAXPART");
+  EXPECT_NE(notes[0]["message"]["text"].get<std::string>().find("Broken.ZAXPART"), std::string::npos);
+  for (const nlohmann::json& artifact : sarifRun["artifacts"]) {
+    EXPECT_NE(artifact["location"]["uri"], "Broken.ZAXPART");
+  }
+  const nlohmann::json& rules = sarifRun["tool"]["driver"]["rules"];
+  ASSERT_GE(rules.size(), 6u);
+  for (const nlohmann::json& rule : rules) {
+    SCOPED_TRACE(rule.dump());
+    EXPECT_FALSE(rule["fullDescription"]["text"].get<std::string>().empty());
+    EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty());
+    EXPECT_NE(rule["name"], rule["id"]);
+  }
+  // A document-level finding covers the whole file.
+  bool sawDocumentLevel = false;
+  for (const nlohmann::json& result : sarifRun["results"]) {
+    if (result["ruleId"] != "DOC_3") continue;
+    sawDocumentLevel = true;
+    const nlohmann::json& region = result["locations"][0]["physicalLocation"]["region"];
+    EXPECT_EQ(region["startLine"], 1);
+    EXPECT_GT(region["endLine"].get<int>(), 1);
+  }
+  EXPECT_TRUE(sawDocumentLevel);
+}
+
+// Catches a code chosen by the user that silently activates every code (a typo, a code not valid in
+// the repository) and prefixes that select nothing: each row is one command and what it must give.
+TEST(ExampleTool, CodeSelectionIsCheckedAndTakesPrefixes) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "typo.txt", "OBM_10\nXYZ_9\n");
+  WriteAll(dir / "tarvin.txt", "MGN_3\n");  // valid in File only
+  struct Row {
+    const char* args;
+    int status;
+    const char* expected;  // in the output (status 0) or the error (status 2)
+  } rows[] = {
+      {"--print-config --admin-list typo.txt", 2, "typo.txt:2: unknown code 'XYZ_9'"},
+      {"--print-config --admin-list tarvin.txt --repository TARVIN", 2,
+       "'MGN_3' is not valid in the repository 'TARVIN'"},
+      {"--print-config --admin-list typo.txt --allow-unknown-codes", 0, "active codes"},
+      {"--print-config --select XYZ", 2, "unknown code or prefix 'XYZ'"},
+      {"--print-config --select MGN_3", 0, "active codes (1): MGN_3\n"},
+      {"--print-config --select OBM_1", 0, "active codes (3): OBM_10 OBM_11 OBM_13\n"},
+      {"--print-config --select OBM_1 --ignore OBM_10", 0, "active codes (2): OBM_11 OBM_13\n"},
+      {"--print-config --select MGN_3,OBM_10", 0, "active codes (2): OBM_10 MGN_3\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args);
+    const ToolRun run = Tool(dir, row.args);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_NE((row.status == 0 ? run.out : run.err).find(row.expected), std::string::npos)
+        << run.out << run.err;
+  }
+  // A selection narrows what a check reports.
+  CopySamples(dir);
+  const ToolRun run = Tool(dir, "--select OBM_13 --sarif out.sarif " + Common() + " .");
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded()) << run.err;
+  ASSERT_FALSE(log["runs"][0]["results"].empty());
+  for (const nlohmann::json& result : log["runs"][0]["results"]) EXPECT_EQ(result["ruleId"], "OBM_13");
+}
+
+// Catches a catalogue listing that drops codes, ignores its filters, or does not say which codes a
+// loaded module implements, and an explanation without the rule's text.
+TEST(ExampleTool, ListCodesAndExplain) {
+  const fs::path dir = FreshDir();
+  const ToolRun all = Tool(dir, "--list-codes");
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::istringstream listed(all.out);
+  std::string row;
+  std::getline(listed, row);  // header
+  std::set<std::string> codes;
+  while (std::getline(listed, row)) EXPECT_TRUE(codes.insert(row.substr(0, row.find(' '))).second) << row;
+  EXPECT_GT(codes.size(), 201u);  // more than the File repository's codes: every repository's
+  const ToolRun topology = Tool(dir, "--list-codes --domain topology --severity 2 --tag 'ghost links'");
+  ASSERT_EQ(topology.status, 0) << topology.err;
+  std::istringstream lines(topology.out);
+  std::string line;
+  std::getline(lines, line);  // header
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    ++rows;
+    EXPECT_NE(line.find("Topology"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 2 error "), std::string::npos) << line;
+    EXPECT_NE(line.find("Ghost links"), std::string::npos) << line;
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_NE(all.out.find("OBM_10   1 warning"), std::string::npos);
+  const ToolRun explain = Tool(dir, "--explain OBM_10 " + Common());
+  ASSERT_EQ(explain.status, 0) << explain.err;
+  EXPECT_NE(explain.out.find(kDocPath + "#hj-OBM_10"), std::string::npos) << explain.out;
+  EXPECT_NE(explain.out.find("module sample"), std::string::npos) << explain.out;
+  EXPECT_EQ(Tool(dir, "--explain NOPE_1").status, 2);
 }
 
 // Catches a printed configuration that is not the one a run would use.
@@ -259,7 +377,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   std::string line;
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 5u) << run.out;
+  ASSERT_GE(lines.size(), 5u) << run.out;
   EXPECT_EQ(lines[0], "repository: File");
   EXPECT_EQ(lines[1], "administrator's list: admin.txt (all but, 1 codes)");
   EXPECT_EQ(lines[2], "authorised severities: 1,2");
@@ -378,4 +496,151 @@ TEST(ExampleTool, HtmlPageInAHeadlessBrowser) {
   EXPECT_EQ(count(dom, "<img"), 0);
   EXPECT_GE(count(dom, "&lt;script&gt;alert(1)&lt;/script&gt;"), 1);
   EXPECT_EQ(dom.find(" data-ran="), std::string::npos) << "a script of the document ran";
+}
+
+// Catches an HTML page whose overview disagrees with the run's summary, that loses a document, whose
+// chart misses a code or miscounts it, or that no browser renders; leaves a screenshot in the build
+// folder (html-report.png) for a person to look at.
+TEST(ExampleTool, HtmlPageOverviewAndChartsInAHeadlessBrowser) {
+  std::string chromium;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0) {
+      chromium = name;
+      break;
+    }
+  }
+  if (chromium.empty()) GTEST_SKIP() << "no chromium on PATH: the HTML page is not checked in a browser";
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --html page.html " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+
+  const fs::path profile = FreshDir();
+  const std::string browser =
+      chromium + " --headless --disable-gpu --no-first-run --disable-background-networking" +
+      " --disable-component-update --disable-sync" + (getuid() == 0 ? " --no-sandbox" : "") +
+      " --user-data-dir='" + profile.string() + "' ";
+  const std::string url = "'file://" + (dir / "page.html").string() + "'";
+  ASSERT_EQ(
+      std::system(
+          (browser + "--dump-dom " + url + " > '" + (dir / "dom.html").string() + "' 2> /dev/null").c_str()),
+      0);
+  const std::string dom = ReadAll(dir / "dom.html");
+  ASSERT_NE(dom.find("</html>"), std::string::npos);
+
+  // The overview's figures are the summary's.
+  std::smatch total;
+  ASSERT_TRUE(std::regex_search(
+      run.out, total,
+      std::regex(R"(total: (\d+) documents, (\d+) found, (\d+) fixable, (\d+) corrected, (\d+) remaining)")));
+  const char* figures[] = {"documents", "found", "fixable", "corrected", "remaining"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(figures[i]);
+    std::smatch value;
+    ASSERT_TRUE(
+        std::regex_search(dom, value, std::regex(std::string("data-figure=\"") + figures[i] + "\">(\\d+)<")));
+    EXPECT_EQ(value[1].str(), total[i + 1].str());
+  }
+  // One folding section per document.
+  for (const char* sample : kSamples) {
+    EXPECT_NE(dom.find(std::string("<details class=\"zax-document\" data-document=\"./") + sample + "\""),
+              std::string::npos)
+        << sample;
+  }
+  // One bar per code in the code chart, with the summary's count of that code.
+  const std::regex codeRow(R"(^([A-Z]+_\d+) +(\d+) +\d+ +\d+ +\d+$)");
+  std::istringstream lines(run.out);
+  std::string line;
+  int codes = 0;
+  while (std::getline(lines, line)) {
+    std::smatch row;
+    if (!std::regex_match(line, row, codeRow)) continue;
+    ++codes;
+    EXPECT_NE(
+        dom.find("<g class=\"bar\" data-code=\"" + row[1].str() + "\" data-count=\"" + row[2].str() + "\">"),
+        std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(codes, 6);
+  EXPECT_NE(dom.find("id=\"chart-domains\""), std::string::npos);
+  EXPECT_EQ(dom.find("<script"), std::string::npos);
+
+  const fs::path shot =
+      fs::path(getenv("TEST_TMPDIR") != nullptr ? getenv("TEST_TMPDIR") : "/tmp") / "html-report.png";
+  fs::remove(shot);
+  ASSERT_EQ(std::system((browser + "--window-size=1280,1600 --screenshot='" + shot.string() + "' " + url +
+                         " > /dev/null 2>&1")
+                            .c_str()),
+            0);
+  EXPECT_GT(fs::file_size(shot), 10000u) << shot;
+  std::printf("screenshot of the HTML page: %s\n", shot.c_str());
+}
+
+// Catches a JSON result that drifts from the run it describes (summary, per-code counts, findings) or
+// from its published schema (checked with python3-jsonschema when it is installed).
+TEST(ExampleTool, JsonResultReadsBackAndFollowsItsSchema) {
+  const fs::path textDir = CopySamples(FreshDir());
+  const ToolRun text = Tool(textDir, "--clean " + Common() + " .");
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--clean --format json --json result.json " + Common() + " .");
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, ReadAll(dir / "result.json"));
+  EXPECT_EQ(run.out.find("===="), std::string::npos) << "text reports mixed into the JSON output";
+  const nlohmann::json result = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(result.is_discarded()) << run.out;
+  EXPECT_EQ(result["schema"], "zaxbatchclean-result");
+  EXPECT_EQ(result["schemaVersion"], 1);
+  EXPECT_EQ(result["exitCode"], run.status);
+  const nlohmann::json& summary = result["summary"];
+  const std::string total = "total: " + std::to_string(summary["documents"].get<int>()) + " documents, " +
+                            std::to_string(summary["found"].get<int>()) + " found, " +
+                            std::to_string(summary["fixable"].get<int>()) + " fixable, " +
+                            std::to_string(summary["corrected"].get<int>()) + " corrected, " +
+                            std::to_string(summary["remaining"].get<int>()) + " remaining";
+  EXPECT_NE(text.out.find(total + "\n"), std::string::npos) << total;
+  for (const nlohmann::json& row : summary["byCode"]) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8s %6d %8d %10d %10d\n", row["code"].get<std::string>().c_str(),
+                  row["found"].get<int>(), row["fixable"].get<int>(), row["corrected"].get<int>(),
+                  row["remaining"].get<int>());
+    EXPECT_NE(text.out.find(line), std::string::npos) << line;
+  }
+  int findings = 0;
+  for (const nlohmann::json& document : result["documents"])
+    findings += static_cast<int>(document["findings"].size());
+  EXPECT_EQ(findings, summary["found"].get<int>());
+
+  if (std::system("/usr/bin/python3 -c 'import jsonschema' > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "python3-jsonschema is not installed: the JSON result was not checked against its schema";
+  }
+  const std::string check =
+      "/usr/bin/python3 -c 'import json,sys,jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+      "json.load(open(sys.argv[2])))' '" +
+      (dir / "result.json").string() + "' '" + ZAX_EXAMPLES_SOURCE_DIR +
+      "/../docs/schemas/zaxbatchclean-result-1.schema.json'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+}
+
+// Catches a configuration file that is not read, that overrides the command line, that accepts a
+// misspelt key, or a --print-config that does not say where a value came from.
+TEST(ExampleTool, ConfigurationFileAndWhereEachValueCameFrom) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "zaxbatchclean.toml", "select = [\"OBM\"]\nseverity = [1, 2]\nrepository = \"TARVIN\"\n");
+  const ToolRun run = Tool(dir, "--print-config --repository File");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("repository: File\n"), std::string::npos) << run.out;  // the command line wins
+  EXPECT_NE(run.out.find("configuration file: zaxbatchclean.toml\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  repository = File (command line)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  select = OBM (config file zaxbatchclean.toml)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  severity = 1,2 (config file zaxbatchclean.toml)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  sarif = - (default)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos) << run.out;
+
+  WriteAll(dir / "other.toml", "selectt = [\"OBM\"]\n");
+  const ToolRun typo = Tool(dir, "--print-config --config other.toml");
+  EXPECT_EQ(typo.status, 2);
+  EXPECT_NE(typo.err.find("selectt"), std::string::npos) << typo.err;
+  const ToolRun missing = Tool(dir, "--print-config --config nowhere.toml");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nowhere.toml"), std::string::npos) << missing.err;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CheckRepStaticInfo.h"
+#include "ZAXBatchSelect.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanerUtilities.h"
@@ -41,6 +42,7 @@ void Configure(ZAXCheckReport& report, const ZAXBatchSettings& settings) {
   ZAXUnicodeString repository(settings.repository);
   (void)GetValidRepositoryName(repository);  // validated by the caller; the catalogue names pass unchanged
   report.BuildListOfErrors(repository, nullptr);
+  ZAXBatchApplySelection(report, settings.hasSelection, settings.selected, settings.ignored);
   if (!settings.severities.empty()) {
     ZAXRawCollint severities;
     for (int s : settings.severities) severities.Append(s);
