@@ -140,6 +140,7 @@ nlohmann::json SarifResult(const ZAXBatchViolation& v, const ZAXBatchDocumentRes
   json physical = {{"artifactLocation", {{"uri", uri}, {"uriBaseId", "ROOT"}, {"index", artifactIndex}}}};
   if (v.line > 0) {
     physical["region"] = {{"startLine", v.line}};
+    if (v.column > 0) physical["region"]["startColumn"] = v.column;
   } else if (v.documentLevel && lineCount > 0) {
     physical["region"] = {{"startLine", 1}, {"endLine", lineCount}};
   }

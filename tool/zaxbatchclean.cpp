@@ -1,13 +1,16 @@
-// zaxbatchclean: the batch check-and-clean tool of the sample documents.
+// zaxbatchclean: the batch check-and-clean tool. Documents are read, checked, cleaned and saved by
+// the rule modules it loads (tool/ExportedHeaders/ZAXRuleModule.h), chosen by the file's extension.
 //
 //   zaxbatchclean [options] PATH...
 //
-// Each PATH is a document or a folder (walked recursively; a file is kept when IsFileValid accepts
-// its name). For each document: a report named after its report file, the formats, the document, the
-// documentation paths and the creation date are set; the active codes are built for the repository;
-// the example rules run; the check report is written (short with --quiet); with --clean the document
-// is cleaned, the clean report written, the document stamped with MarkAfterRUX and saved (the
-// original kept as "<file>.bak" unless --no-backup).
+// Modules are loaded from the folders of --module-path, then of ZAX_MODULE_PATH, then the folder
+// installed beside the tool (ZAXModuleSearchFolders). Each PATH is a document or a folder (walked
+// recursively; a file is kept when a loaded module claims its extension). For each document: a report
+// named after its report file, the formats, the document, the documentation paths and the creation
+// date are set; the active codes are built for the repository; the module's rules run; the check
+// report is written (short with --quiet); with --clean the document is cleaned, the clean report
+// written, the document stamped with MarkAfterRUX and saved by its module (the original kept as
+// "<file>.bak" unless --no-backup).
 //
 // Exit status: 0 when no violation remains, 1 when some remain, 2 for a usage or input error (one line
 // on standard error naming the file). A repository name that GetValidRepositoryName does not map and
@@ -26,12 +29,13 @@
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
 #include "ZAXBatchJson.h"
+#include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchSelect.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
-#include "ZAXExampleRules.h"
+#include "ZAXModuleLoader.h"
 
 namespace {
 
@@ -74,15 +78,10 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string& r
   return true;
 }
 
-bool IsDocumentName(const std::string& path) {
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  return IsFileValid(name.data(), 0, 0) != 0;
-}
-
-// The documents named by `inputs`, in command-line order, folders walked in name order. Answers 0, or
-// 2 after printing the error.
-int CollectDocuments(const std::vector<std::string>& inputs, std::vector<std::string>& documents) {
+// The documents named by `inputs`, in command-line order, folders walked in name order (keeping the
+// files that a module of `modules` claims). Answers 0, or 2 after printing the error.
+int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoader& modules,
+                     std::vector<std::string>& documents) {
   for (const std::string& input : inputs) {
     std::error_code error;
     const auto status = std::filesystem::status(input, error);
@@ -90,13 +89,13 @@ int CollectDocuments(const std::vector<std::string>& inputs, std::vector<std::st
       return UsageError("cannot read '" + input + "': no such file or folder");
     }
     if (!std::filesystem::is_directory(status)) {
-      documents.push_back(input);  // named explicitly: taken whatever its extension
+      documents.push_back(input);  // named explicitly: a file no module claims is that document's error
       continue;
     }
     std::vector<std::string> found;
     std::filesystem::recursive_directory_iterator it(input, error), end;
     for (; !error && it != end; it.increment(error)) {
-      if (it->is_regular_file(error) && IsDocumentName(it->path().string()))
+      if (it->is_regular_file(error) && modules.ModuleFor(it->path().string()) != nullptr)
         found.push_back(it->path().string());
     }
     if (error) return UsageError("cannot read folder '" + input + "': " + error.message());
@@ -180,6 +179,26 @@ void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
               CountsLine(all).c_str());
 }
 
+// Loads the modules of the search folders into `modules` and prints the warnings about their rules.
+// Answers 0, or 2 after printing the error.
+int LoadModules(const ZAXBatchSettings& settings, const std::vector<std::string>& modulePaths,
+                ZAXModuleLoader& modules) {
+  for (const ZAXModuleFolder& folder :
+       ZAXModuleSearchFolders(modulePaths, std::getenv("ZAX_MODULE_PATH"), ZAXModuleExecutablePath())) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder.path, error)) {
+      if (folder.required) return UsageError("module folder '" + folder.path + "' is not a folder");
+      continue;
+    }
+    std::string reason;
+    if (!modules.LoadFolder(folder.path, reason)) return UsageError("cannot load " + reason);
+  }
+  for (const std::string& line : ZAXBatchModuleWarnings(settings, modules)) {
+    std::fprintf(stderr, "%s: %s\n", kTool, line.c_str());
+  }
+  return 0;
+}
+
 void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("repository: %s\n", settings.repository.c_str());
   const char* list = std::getenv("CHECKREP_ERROR_LIST");
@@ -200,21 +219,33 @@ void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("active codes (%zu):", codes.size());
   for (const std::string& code : codes) std::printf(" %s", code.c_str());
   std::printf("\n");
+  ZAXBatchPrintModules(settings, *settings.modules);
 }
 
 // Prints the versions of the tool, the library and each loaded rule module.
-void PrintVersions() {
+void PrintVersions(const ZAXModuleLoader& modules) {
   std::printf("zaxbatchclean %s\n", ZAX_BATCH_TOOL_VERSION);
   std::printf("ZAXClnBase %s\n", ZAX_CLNBASE_VERSION);
-  std::printf("module sample %s\n", ZAX_CLNBASE_VERSION);
+  for (const ZAXLoadedModule& module : modules.Modules()) {
+    const char* version = module.description->version;
+    std::printf("module %s %s\n", module.description->name, version != nullptr ? version : "");
+  }
 }
 
-// The texts of the rules that the loaded rule modules implement.
-std::vector<ZAXBatchRuleText> RuleTexts() {
+// The texts of the rules that the loaded rule modules implement (the first module of a code wins).
+std::vector<ZAXBatchRuleText> RuleTexts(const ZAXModuleLoader& modules) {
   std::vector<ZAXBatchRuleText> texts;
-  for (int i = 1; i <= ZAXExampleRuleCount(); ++i) {
-    const ZAXExampleRuleDescription* rule = ZAXExampleRuleAt(i);
-    texts.push_back(ZAXBatchRuleText{rule->code, rule->title, "", rule->fixable != 0, "sample"});
+  for (const ZAXLoadedModule& module : modules.Modules()) {
+    const ZAXRuleModule& d = *module.description;
+    for (int i = 0; i < d.ruleCount; ++i) {
+      const ZAXRuleModuleRule& rule = d.rules[i];
+      bool known = false;
+      for (const ZAXBatchRuleText& t : texts) known = known || t.code == rule.code;
+      if (known) continue;
+      texts.push_back(ZAXBatchRuleText{rule.code, rule.title != nullptr ? rule.title : "",
+                                       rule.description != nullptr ? rule.description : "", rule.fixable != 0,
+                                       d.name});
+    }
   }
   return texts;
 }
@@ -298,9 +329,15 @@ int main(int argc, char** argv) {
   std::string htmlFile;
   bool printConfig = false;
   bool noBackup = false;
+  std::vector<std::string> modulePaths;
 
-  CLI::App app{"Checks sample documents with the example rules and, with --clean, repairs them.", kTool};
+  CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
   app.add_option("paths", inputs, "Documents and folders (walked recursively; files kept by extension)");
+  app.add_option("--module-path", modulePaths, "Folder of rule modules, searched first (repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("--module-option", settings.moduleOptions,
+                 "KEY=VALUE option handed to the modules (repeatable)")
+      ->allow_extra_args(false);
   app.add_flag("--clean", settings.clean, "Repair, write the clean report, stamp and save each document");
   app.add_flag("-q,--quiet", settings.quiet, "Short reports (date line and synthetic report only)");
   app.add_option("--repository", settings.repository, "Repository of the active codes (default File)");
@@ -347,10 +384,6 @@ int main(int argc, char** argv) {
   settings.backup = !noBackup;
   settings.html = !htmlFile.empty();
   const bool jsonOut = format == "json";
-  if (showVersion) {
-    PrintVersions();
-    return 0;
-  }
 
   ZAXUnicodeString repository(settings.repository);
   if (FAILED(GetValidRepositoryName(repository)) && repository != "TARVIN5" && repository != "TARVIN") {
@@ -366,14 +399,21 @@ int main(int argc, char** argv) {
     setenv("CHECKREP_ERROR_LIST", settings.adminList.c_str(), 1);
   }
   SetRUXMode(1);
-  ZAXExampleRegisterCleaners();
+  ZAXModuleLoader modules;
+  settings.modules = &modules;
+  if (const int status = LoadModules(settings, modulePaths, modules); status != 0) return status;
+  if (showVersion) {
+    PrintVersions(modules);
+    return 0;
+  }
   if (selection.listCodes) {
     selection.filter.severities = settings.severities;
-    ZAXBatchListCodes(selection.filter, RuleTexts(), stdout);
+    ZAXBatchListCodes(selection.filter, RuleTexts(modules), stdout);
     return 0;
   }
   if (!selection.explain.empty()) {
-    if (!ZAXBatchExplainCode(selection.explain, LinkOf(settings, selection.explain), RuleTexts(), stdout))
+    if (!ZAXBatchExplainCode(selection.explain, LinkOf(settings, selection.explain), RuleTexts(modules),
+                             stdout))
       return UsageError("unknown code '" + selection.explain + "' (see --list-codes)");
     return 0;
   }
@@ -393,7 +433,8 @@ int main(int argc, char** argv) {
   if (inputs.empty()) return UsageError("no document given (see --help)");
 
   std::vector<std::string> paths;
-  if (const int status = CollectDocuments(inputs, paths); status != 0) return status;
+  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
+  if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
   std::string reason;
   for (const std::string& path : paths) {
     const std::string report = ZAXBatchReportFileFor(settings, path);
@@ -444,7 +485,7 @@ int main(int argc, char** argv) {
       return UsageError("cannot write '" + jsonFile + "': " + reason);
   }
   if (!sarifFile.empty()) {
-    const std::vector<ZAXBatchRuleText> texts = RuleTexts();
+    const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
     const std::string log =
         ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
     if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);

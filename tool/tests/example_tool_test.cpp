@@ -1,6 +1,7 @@
 // Tests of the batch tool zaxbatchclean as a user meets it: the golden reports of the sample
 // documents, the SARIF log read back against the report, the configuration it prints, its answers to
-// bad input, and its HTML page rendered by a real browser.
+// bad input, its HTML page rendered by a real browser, and its rule modules: refused, searched for,
+// chosen by extension and warned about.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -59,11 +60,12 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs the tool in `dir` with `args` (a shell word list).
-ToolRun Tool(const fs::path& dir, const std::string& args) {
+// Runs the tool in `dir` with `args` (a shell word list), without the caller's ZAX_MODULE_PATH and
+// with the environment assignments `environment` ("NAME=value ...", shell-quoted).
+ToolRun Tool(const fs::path& dir, const std::string& args, const std::string& environment = "") {
   ToolRun run;
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + ZAX_EXAMPLES_TOOL + "' " + args + " > tool.out 2> tool.err";
+  const std::string command = "cd '" + dir.string() + "' && env -u ZAX_MODULE_PATH " + environment + " '" +
+                              ZAX_EXAMPLES_TOOL + "' " + args + " > tool.out 2> tool.err";
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadAll(dir / "tool.out");
@@ -377,7 +379,7 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   std::string line;
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
-  ASSERT_GE(lines.size(), 5u) << run.out;
+  ASSERT_GE(lines.size(), 12u) << run.out;
   EXPECT_EQ(lines[0], "repository: File");
   EXPECT_EQ(lines[1], "administrator's list: admin.txt (all but, 1 codes)");
   EXPECT_EQ(lines[2], "authorised severities: 1,2");
@@ -388,6 +390,19 @@ TEST(ExampleTool, PrintConfigShowsTheEffectiveSettings) {
   for (const char* code : {" DOC_3 ", " OBM_13 ", " MGN_3 ", " KNR_0 ", " PDS_2 "}) {
     EXPECT_NE(codes.find(code), std::string::npos) << code;
   }
+  // The module found beside the build tree's tool, and the state of each of its rules in this run.
+  EXPECT_EQ(lines[5], std::string("module sample 1.0.0: ") + ZAX_SAMPLE_MODULE +
+                          " (extensions: .ZAXPRODUCT .ZAXDRAWING .ZAXPART .ZAXANALYSIS .ZAXPROCESS .ZAXALOG"
+                          " .ZAXMATERIAL .FEA)");
+  std::string rules;
+  for (std::size_t i = 6; i < 12; ++i) rules += lines[i] + "\n";
+  EXPECT_EQ(rules,
+            "  DOC_3 active: Summary information without a title\n"
+            "  OBM_10 inactive (not among the active codes): Link to a missing object\n"
+            "  OBM_13 active: Duplicate object name\n"
+            "  MGN_3 active: Malformed object name\n"
+            "  KNR_0 inactive (not fixable, repair only): Parameter without a numeric value\n"
+            "  PDS_2 active: Negative feature length\n");
 }
 
 // Catches bad input that crashes the tool, exits with the wrong status, or is reported without naming
@@ -496,6 +511,267 @@ TEST(ExampleTool, HtmlPageInAHeadlessBrowser) {
   EXPECT_EQ(count(dom, "<img"), 0);
   EXPECT_GE(count(dom, "&lt;script&gt;alert(1)&lt;/script&gt;"), 1);
   EXPECT_EQ(dom.find(" data-ran="), std::string::npos) << "a script of the document ran";
+}
+
+namespace {
+
+// The folder of the fixture module built with `variant` (see fixtures/ZAXFixtureModule.cpp).
+std::string Fixtures(const std::string& variant) {
+  return std::string(ZAX_TOOL_FIXTURE_MODULES) + "/" + variant;
+}
+
+std::string FixtureFile(const std::string& variant) { return Fixtures(variant) + "/ZAXFixtureModule.so"; }
+
+}  // namespace
+
+// Catches a module that is loaded although it cannot serve (another interface version, no entry
+// point, not a library, a failed initialize), or refused without naming its file and the reason.
+TEST(ToolModules, RefusedModuleIsAnErrorNamingTheFile) {
+  const fs::path junk = FreshDir();
+  WriteAll(junk / "Junk.so", "not a shared library\n");
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string message;  // the start of the one error line
+  };
+  const Case cases[] = {
+      {"wrong interface version", Fixtures("wrong-version"),
+       "zaxbatchclean: cannot load module '" + FixtureFile("wrong-version") +
+           "': interface version 99, the tool's is 1\n"},
+      {"no entry point", Fixtures("no-entry"),
+       "zaxbatchclean: cannot load module '" + FixtureFile("no-entry") +
+           "': no entry point ZAXRuleModuleEntry\n"},
+      {"initialize fails", Fixtures("init-fails"),
+       "zaxbatchclean: cannot load module '" + FixtureFile("init-fails") +
+           "': initialize failed: the fixture refuses to start\n"},
+      {"not a library", junk.string(),
+       "zaxbatchclean: cannot load module '" + (junk / "Junk.so").string() + "': "},
+      {"missing module folder", junk.string() + "/none",
+       "zaxbatchclean: module folder '" + junk.string() + "/none' is not a folder\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = CopySamples(FreshDir());
+    for (const std::string& how : {std::string("option"), std::string("environment")}) {
+      SCOPED_TRACE(how);
+      if (how == "environment" && c.folder.find("/none") != std::string::npos) continue;  // skipped there
+      const ToolRun run = how == "option" ? Tool(dir, "--module-path '" + c.folder + "' Plate.ZAXPART")
+                                          : Tool(dir, "Plate.ZAXPART", "ZAX_MODULE_PATH='" + c.folder + "'");
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_FALSE(fs::exists(dir / "Plate.ZAXPART.report.txt"));
+    }
+  }
+}
+
+// Catches a module rule on a code the catalogue lacks, or on a code not valid in the run's repository,
+// whose violations the report would drop without a word, and a --print-config that hides it.
+TEST(ToolModules, UnknownCodeOfAModuleIsToldAtLoad) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "a.fixture", "first line\n");
+  const std::string where = "module 'fixture' (" + FixtureFile("good") + "): rule code ";
+  const std::string warnings = "zaxbatchclean: warning: " + where +
+                               "'XYZ_99' is not in the error-code catalogue; its violations are dropped\n" +
+                               "zaxbatchclean: warning: " + where +
+                               "'DOC_1' is not valid in repository 'File'; its violations are dropped\n";
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --quiet a.fixture");
+  EXPECT_EQ(run.status, 1) << run.err;  // a warning does not change the exit status
+  EXPECT_EQ(run.err, warnings);
+  EXPECT_NE(run.out.find("a.fixture: 1 found, 0 fixable, 0 corrected, 1 remaining"), std::string::npos)
+      << run.out;
+
+  const ToolRun config = Tool(dir, "--module-path '" + Fixtures("good") + "' --print-config");
+  EXPECT_EQ(config.status, 0);
+  EXPECT_EQ(config.err, warnings);
+  const std::string listing = config.out.substr(config.out.find("module fixture"));
+  EXPECT_EQ(
+      listing.substr(0, listing.find("module sample")),
+      "module fixture 0.1: " + FixtureFile("good") +
+          " (extensions: .fixture)\n"
+          "  MGN_3 active: Fixture rule on a valid code\n"
+          "  XYZ_99 unknown code: Fixture rule on a code the catalogue lacks\n"
+          "  DOC_1 inactive (not valid in repository File): Fixture rule on a code not valid in File\n");
+  // In a repository where DOC_1 is valid and MGN_3 is not, the warnings follow, and DOC_1 is checked.
+  const ToolRun tarvin = Tool(dir, "--module-path '" + Fixtures("good") + "' --repository TARVIN5 a.fixture");
+  EXPECT_EQ(tarvin.status, 1);
+  EXPECT_NE(tarvin.err.find(where + "'XYZ_99' is not in the error-code catalogue"), std::string::npos);
+  EXPECT_NE(tarvin.err.find(where + "'MGN_3' is not valid in repository 'TARVIN5'"), std::string::npos);
+  EXPECT_EQ(tarvin.err.find(where + "'DOC_1'"), std::string::npos) << tarvin.err;
+  EXPECT_NE(tarvin.out.find("fixture DOC_1: first line"), std::string::npos) << tarvin.out;
+  EXPECT_EQ(tarvin.out.find("fixture MGN_3"), std::string::npos) << tarvin.out;
+}
+
+// Catches documents sent to the wrong module, extensions compared with case, walked folders that keep
+// files no module claims, and a named file of an unclaimed kind that is not an error.
+TEST(ToolModules, ModuleIsChosenByTheFileExtension) {
+  const fs::path dir = FreshDir();
+  fs::create_directory(dir / "docs");
+  fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / "Untitled.ZAXPART",
+                dir / "docs" / "u.zaxpart");
+  WriteAll(dir / "docs" / "a.fixture", "alpha\n");
+  WriteAll(dir / "docs" / "B.FIXTURE", "beta\n");
+  WriteAll(dir / "docs" / "notes.txt", "not a document\n");
+  WriteAll(dir / "docs" / ".fixture", "nothing but the extension\n");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' docs");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("==== Check report of docs/B.FIXTURE\n"), std::string::npos);
+  EXPECT_NE(run.out.find("==== Check report of docs/a.fixture\n"), std::string::npos);
+  EXPECT_NE(run.out.find("==== Check report of docs/u.zaxpart\n"), std::string::npos);
+  EXPECT_EQ(run.out.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(run.out.find("docs/.fixture"), std::string::npos);
+  EXPECT_NE(run.out.find("total: 3 documents, 6 found, 4 fixable, 0 corrected, 6 remaining"),
+            std::string::npos)
+      << run.out;
+  const std::string fixtureReport = ReadAll(dir / "docs" / "B.FIXTURE.report.txt");
+  EXPECT_NE(fixtureReport.find("fixture MGN_3: beta"), std::string::npos) << fixtureReport;
+  const std::string sampleReport = ReadAll(dir / "docs" / "u.zaxpart.report.txt");
+  EXPECT_EQ(sampleReport.find("fixture"), std::string::npos) << sampleReport;
+
+  const ToolRun named = Tool(dir, "docs/notes.txt docs/u.zaxpart");
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.err.rfind(
+                "zaxbatchclean: cannot read 'docs/notes.txt': no rule module reads this kind of file\n", 0),
+            0u)
+      << named.err;
+}
+
+// Catches module folders searched in the wrong order, or ZAX_MODULE_PATH and --module-path not read:
+// a module named like the installed one shadows it from either, the option before the variable.
+TEST(ToolModules, ModulePathOptionAndEnvironmentComeFirst) {
+  const fs::path dir = CopySamples(FreshDir());
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string environment;
+    bool fixtureReadsPlate;
+    bool fixtureReadsA;
+  };
+  const std::string good = Fixtures("good");
+  const std::string asSample = Fixtures("as-sample");
+  const Case cases[] = {
+      {"neither", "", "", false, false},
+      {"option", "--module-path '" + asSample + "'", "", true, false},
+      {"environment, empty entries skipped", "", "ZAX_MODULE_PATH='::" + asSample + ":" + good + "'", true,
+       true},
+      {"option before environment", "--module-path '" + good + "'", "ZAX_MODULE_PATH='" + asSample + "'",
+       true, true},
+      {"missing folders in the variable skipped", "", "ZAX_MODULE_PATH='/no/such/folder:" + good + "'", false,
+       true},
+  };
+  WriteAll(dir / "a.fixture", "alpha\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool(dir, c.args + " Plate.ZAXPART a.fixture", c.environment);
+    const std::string plate = ReadAll(dir / "Plate.ZAXPART.report.txt");
+    EXPECT_EQ(plate.find("fixture MGN_3: ZAXSAMPLE 1") != std::string::npos, c.fixtureReadsPlate) << plate;
+    if (c.fixtureReadsA) {
+      EXPECT_NE(run.out.find("a.fixture: 1 found"), std::string::npos) << run.out << run.err;
+    } else {
+      EXPECT_NE(run.err.find("cannot read 'a.fixture': no rule module reads this kind of file"),
+                std::string::npos)
+          << run.err;
+    }
+    fs::remove(dir / "Plate.ZAXPART.report.txt");
+    fs::remove(dir / "a.fixture.report.txt");
+  }
+}
+
+// Catches a module's check or load failure that stops the batch or is not told with the file's name.
+TEST(ToolModules, ModuleFailuresAreTheDocumentsErrors) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "a.fixture", "fail-load\n");
+  WriteAll(dir / "b.fixture", "fail-check\n");
+  WriteAll(dir / "c.fixture", "fine\n");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --module-option depth=2 --clean .");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(
+      run.err.find("zaxbatchclean: cannot read './a.fixture': ./a.fixture: the fixture cannot read it\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_NE(
+      run.err.find("zaxbatchclean: cannot read './b.fixture': check failed: the fixture's check broke\n"),
+      std::string::npos)
+      << run.err;
+  // The next document is processed, with the module options handed over, and saved through the module.
+  EXPECT_NE(ReadAll(dir / "c.fixture.report.txt").find("fixture MGN_3: fine (options: depth=2)"),
+            std::string::npos);
+  EXPECT_EQ(ReadAll(dir / "c.fixture"), "fine\n");
+  EXPECT_EQ(ReadAll(dir / "c.fixture.bak"), "fine\n");
+  EXPECT_EQ(ReadAll(dir / "a.fixture"), "fail-load\n");
+  EXPECT_FALSE(fs::exists(dir / "a.fixture.bak"));
+}
+
+// Catches a module folder not found from the tool's own place (a copy of the tool away from the build
+// tree must not find the build's modules), and a run without any module that is not told.
+TEST(ToolModules, ToolFindsTheModulesBesideItself) {
+  const fs::path dir = CopySamples(FreshDir());
+  fs::create_directories(dir / "bin");
+  fs::copy_file(ZAX_EXAMPLES_TOOL, dir / "bin" / "zaxbatchclean");
+  auto run = [&](const std::string& args) {
+    const std::string command = "cd '" + dir.string() + "' && env -u ZAX_MODULE_PATH bin/zaxbatchclean " +
+                                args + " > tool.out 2> tool.err";
+    const int raw = std::system(command.c_str());
+    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "tool.out"),
+                   ReadAll(dir / "tool.err")};
+  };
+  const ToolRun alone = run("Plate.ZAXPART");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "zaxbatchclean: no rule module found (see --module-path)\n");
+  EXPECT_NE(run("--print-config").out.find("\nmodules: none\n"), std::string::npos);
+  // The same layout as an installation: <prefix>/bin and <prefix>/lib/zaxbatchclean/modules.
+  const fs::path modules = dir / fs::path(ZAX_TOOL_MODULE_SUBDIR);
+  fs::create_directories(modules);
+  fs::copy_file(ZAX_SAMPLE_MODULE, modules / "ZAXSampleRuleModule.so");
+  const ToolRun beside = run("Plate.ZAXPART");
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.err, "");
+}
+
+// Catches a save that a module breaks half-way and that damages the document, leaves the partial file
+// behind, or is not told.
+TEST(ToolModules, FailedModuleSaveLeavesTheDocumentWhole) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "x.fixture", "fail-save\nthe user's content\n");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --clean --quiet x.fixture");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("zaxbatchclean: cannot save 'x.fixture': "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(": the fixture's write broke\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(dir / "x.fixture"), "fail-save\nthe user's content\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"tool.err", "tool.out", "x.fixture", "x.fixture.bak",
+                                             "x.fixture.report.txt"}));
+}
+
+// Catches SARIF results without the object's line that the module knows.
+TEST(ToolModules, SarifRegionHoldsTheObjectLine) {
+  const fs::path dir = CopySamples(FreshDir());
+  const ToolRun run = Tool(dir, "--sarif out.sarif " + Common() + " Bracket.ZAXPART");
+  ASSERT_EQ(run.status, 1) << run.err;
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded());
+  const std::string text = ReadAll(dir / "Bracket.ZAXPART");
+  int checked = 0;
+  for (const auto& result : log["runs"][0]["results"]) {
+    const auto& location = result["locations"][0];
+    if (location["logicalLocations"][0]["kind"] != "object") continue;
+    const std::string name = location["logicalLocations"][0]["name"];
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(location["physicalLocation"].contains("region")) << location.dump();
+    const int line = location["physicalLocation"]["region"]["startLine"];
+    // The line holds "object <name> ...": count the lines of the file up to it.
+    std::istringstream in(text);
+    std::string row;
+    for (int n = 1; n <= line && std::getline(in, row); ++n) {
+    }
+    EXPECT_EQ(row.rfind("object ", 0), 0u) << row;
+    EXPECT_NE(row.find(name), std::string::npos) << row;
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
 }
 
 // Catches an HTML page whose overview disagrees with the run's summary, that loses a document, whose
@@ -634,7 +910,8 @@ TEST(ExampleTool, ConfigurationFileAndWhereEachValueCameFrom) {
   EXPECT_NE(run.out.find("  severity = 1,2 (config file zaxbatchclean.toml)\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("  sarif = - (default)\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("active codes (6): OBM_2 OBM_3 OBM_9 OBM_10 OBM_11 OBM_13\n"), std::string::npos)
+      << run.out;
 
   WriteAll(dir / "other.toml", "selectt = [\"OBM\"]\n");
   const ToolRun typo = Tool(dir, "--print-config --config other.toml");
