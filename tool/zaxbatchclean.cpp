@@ -398,6 +398,53 @@ int PrepareLaterRuns(const LaterRunOptions& options, const ZAXBatchSettings& set
   return 0;
 }
 
+// The summary's lines of the baseline and the cache, when the run has them.
+void PrintLaterRunCounts(const ZAXBatchIncremental& run, const LaterRunOptions& options) {
+  if (run.baseline != nullptr) {
+    std::printf("baselined: %s (in %s)\n",
+                Plural(run.baselined, run.baselined == 1 ? "finding" : "findings").c_str(),
+                options.baseline.c_str());
+  }
+  if (run.cache != nullptr)
+    std::printf("cached: %s\n", Plural(run.cached, run.cached == 1 ? "document" : "documents").c_str());
+}
+
+// Processes `paths` in order (through the cache and the baseline of `run`), printing each document's
+// lines under `verbosity` when `print`, the progress on standard error, and each input or save error.
+// Answers the results; `inputError` is set when a document could not be read or saved.
+std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
+                                               const std::vector<std::string>& paths,
+                                               ZAXBatchIncremental& run, ZAXBatchVerbosity verbosity,
+                                               bool print, bool& inputError) {
+  const bool colour = ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
+  std::vector<ZAXBatchDocumentResult> results;
+  const int n = static_cast<int>(paths.size());
+  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, n);
+  for (int i = 0; i < n; ++i) {
+    progress.Begin(i + 1, paths[i]);
+    std::vector<std::string> notes;
+    ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(settings, paths[i], run, notes);
+    progress.Clear();
+    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, note.c_str());
+    if (!result.error.empty()) {
+      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
+      inputError = true;
+    } else {
+      const std::string counts = CountsLine(TotalsOf(result));
+      if (print) std::fputs(ZAXBatchDocumentText(result, counts, verbosity, colour).c_str(), stdout);
+      std::fflush(stdout);
+      if (!result.saveError.empty()) {
+        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
+        inputError = true;
+      }
+      progress.Done(i + 1, paths[i], counts);
+    }
+    results.push_back(std::move(result));
+  }
+  progress.Finish();
+  return results;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -539,44 +586,12 @@ int main(int argc, char** argv) {
   const ZAXBatchVerbosity verbosity = later.verbose    ? ZAXBatchVerbosity::kVerbose
                                       : settings.quiet ? ZAXBatchVerbosity::kQuiet
                                                        : ZAXBatchVerbosity::kDefault;
-  const bool colour = ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
-  std::vector<ZAXBatchDocumentResult> results;
-  const int n = static_cast<int>(paths.size());
-  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, n);
   bool inputError = false;
-  for (int i = 0; i < n; ++i) {
-    progress.Begin(i + 1, paths[i]);
-    std::vector<std::string> notes;
-    ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(settings, paths[i], incremental, notes);
-    progress.Clear();
-    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, note.c_str());
-    if (!result.error.empty()) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
-      inputError = true;
-    } else {
-      const std::string counts = CountsLine(TotalsOf(result));
-      if (!jsonOut) std::fputs(ZAXBatchDocumentText(result, counts, verbosity, colour).c_str(), stdout);
-      std::fflush(stdout);
-      if (!result.saveError.empty()) {
-        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
-        inputError = true;
-      }
-      progress.Done(i + 1, paths[i], counts);
-    }
-    results.push_back(std::move(result));
-  }
-  progress.Finish();
+  std::vector<ZAXBatchDocumentResult> results =
+      ProcessAll(settings, paths, incremental, verbosity, !jsonOut, inputError);
   if (!jsonOut) {
     PrintSummary(results);
-    if (incremental.baseline != nullptr) {
-      std::printf("baselined: %s (in %s)\n",
-                  Plural(incremental.baselined, incremental.baselined == 1 ? "finding" : "findings").c_str(),
-                  later.baseline.c_str());
-    }
-    if (incremental.cache != nullptr) {
-      std::printf("cached: %s\n",
-                  Plural(incremental.cached, incremental.cached == 1 ? "document" : "documents").c_str());
-    }
+    PrintLaterRunCounts(incremental, later);
   }
 
   int remaining = 0;

@@ -41,7 +41,7 @@ fs::path SampleFolder() {
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxoutput.XXXXXX";
   const char* made = mkdtemp(pattern.data());
   EXPECT_NE(made, nullptr);
-  const fs::path dir = made != nullptr ? fs::path(made) : fs::path("/tmp");
+  fs::path dir = made != nullptr ? fs::path(made) : fs::path("/tmp");
   for (const char* sample : kSamples) {
     fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / sample, dir / sample);
   }
