@@ -61,6 +61,7 @@ ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settin
   }
   if (fromCache) {
     ++run.cached;
+    result.fromCache = true;
     result.checkText = "(findings from the cache " + run.cache->EntryFile(path) + ": not checked again)\n";
   } else {
     result = ZAXBatchProcess(settings, path);

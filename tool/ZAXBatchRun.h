@@ -62,7 +62,8 @@ struct ZAXBatchDocumentResult {
   std::string cleanText;
   std::vector<std::string> checkHtml;
   std::vector<std::string> cleanHtml;
-  std::string saveError;  // set when --clean could not save the document
+  std::string saveError;   // set when --clean could not save the document
+  bool fromCache = false;  // the findings come from the cache (--cache): nothing was read, checked or written
 };
 
 // The report file of `document` under `settings`.
