@@ -1,6 +1,7 @@
 // Sample documents and their objects.
 #include "ZAXSampleDocument.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ZAXSampleExtensions.h"
@@ -20,29 +21,38 @@ void ZAXSampleObject::MarkModified() {
 }
 
 void ZAXSampleObject::SetName(const std::string& name) {
+  if (name == _name) return;
+  const std::string old = _name;
   _name = name;
+  if (_document != nullptr) _document->Renamed(this, old);
   MarkModified();
 }
 
 void ZAXSampleObject::SetProperty(const std::string& key, const std::string& value) {
-  MarkModified();
   for (auto& entry : _properties) {
     if (entry.first == key) {
+      if (entry.second == value) return;  // no change: the document stays unmodified
       entry.second = value;
+      MarkModified();
       return;
     }
   }
   _properties.emplace_back(key, value);
+  MarkModified();
 }
 
 void ZAXSampleObject::AddLink(const std::string& role, const std::string& target) {
   _links.emplace_back(role, target);
+  if (_document != nullptr) _document->Linked(this, target);
   MarkModified();
 }
 
 int ZAXSampleObject::RemoveLinksTo(const std::string& target) {
   const auto removed = std::erase_if(_links, [&](const auto& link) { return link.second == target; });
-  if (removed != 0) MarkModified();
+  if (removed != 0) {
+    if (_document != nullptr) _document->Unlinked(this, target);
+    MarkModified();
+  }
   return static_cast<int>(removed);
 }
 
@@ -78,21 +88,64 @@ std::string ZAXSampleDocument::GetStem() const {
 }
 
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
-  for (ZAXSampleObject* object : _objects) {
-    if (object->GetName() == name) return object;
-  }
-  return nullptr;
+  const auto found = _byName.find(name);
+  return found == _byName.end() || found->second.empty() ? nullptr : found->second.front();
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
-  int count = 0;
-  for (const ZAXSampleObject* object : _objects) count += object->GetName() == name ? 1 : 0;
-  return count;
+  const auto found = _byName.find(name);
+  return found == _byName.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
+  const auto found = _linkers.find(name);
+  if (found == _linkers.end()) return {};
+  std::vector<ZAXSampleObject*> objects = found->second;
+  std::sort(objects.begin(), objects.end(),
+            [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  return objects;
+}
+
+std::string ZAXSampleDocument::FreeName(const std::string& base) {
+  if (FindObject(base) == nullptr) return base;
+  int& next = _nextSuffix[base];
+  if (next < 2) next = 2;
+  for (;; ++next) {
+    std::string candidate = base + "." + std::to_string(next);
+    if (FindObject(candidate) == nullptr) return candidate;
+  }
+}
+
+void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
+  const auto found = _byName.find(old);
+  if (found != _byName.end()) {
+    std::erase(found->second, object);
+    if (found->second.empty()) _byName.erase(found);
+  }
+  std::vector<ZAXSampleObject*>& list = _byName[object->_name];
+  const auto at = std::lower_bound(list.begin(), list.end(), object, [](const ZAXSampleObject* a, const ZAXSampleObject* b) {
+    return a->_position < b->_position;
+  });
+  list.insert(at, object);
+}
+
+void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
+  _linkers[target].push_back(object);
+}
+
+void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
+  const auto found = _linkers.find(target);
+  if (found == _linkers.end()) return;
+  std::erase(found->second, object);
+  if (found->second.empty()) _linkers.erase(found);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
+  object->_position = _objects.size();
   _objects.push_back(object);
+  _byName[name].push_back(object);  // the last position: document order holds
   SetDirty(1);
   return object;
 }

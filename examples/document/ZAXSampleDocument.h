@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZAXDocument.h"
@@ -26,10 +27,15 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
 
   // The objects in file order; each is owned by the document.
   const std::vector<ZAXSampleObject*>& Objects() const { return _objects; }
-  // The first object named `name`, or null. No reference added.
+  // The first object named `name`, or null. No reference added. A hash lookup.
   ZAXSampleObject* FindObject(const std::string& name) const;
-  // Number of objects named `name`.
+  // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
+  // The objects holding a link whose target is `name`, each once, in document order (no reference).
+  std::vector<ZAXSampleObject*> ObjectsLinkingTo(const std::string& name) const;
+  // A name that no object holds: `base` when free, else `base`.N for a free N >= 2, searched upwards
+  // from the last N answered for `base` (so that k objects of one name are renamed in time linear in k).
+  std::string FreeName(const std::string& base);
   // Appends a new object owned by the document and answers it (no reference for the caller).
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Number of links of all objects.
@@ -48,8 +54,18 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
 
  private:
   ~ZAXSampleDocument() override;
+  friend class ZAXSampleObject;
+  // Index upkeep, called by the objects' setters.
+  void Renamed(ZAXSampleObject* object, const std::string& old);
+  void Linked(ZAXSampleObject* object, const std::string& target);
+  void Unlinked(ZAXSampleObject* object, const std::string& target);
 
   std::string _path;
+  // Objects by name, each list in document order; objects by the targets of their links (an object
+  // once per link).
+  std::unordered_map<std::string, std::vector<ZAXSampleObject*>> _byName;
+  std::unordered_map<std::string, std::vector<ZAXSampleObject*>> _linkers;
+  std::unordered_map<std::string, int> _nextSuffix;
   std::vector<ZAXSampleObject*> _objects;
   ZAXSamplePropertyStore* _store;
 };

@@ -55,7 +55,7 @@ TEST(ExampleDocumentLoader, MalformedFilesNameFileAndLine) {
       {"ZAXSAMPLE 1\nobject A Pad\n  link to Sketch\nend\n",
        "error: t.ZAXPART:3: 'property KEY = VALUE', 'link ROLE -> NAME' or 'end' expected"},
       {"ZAXSAMPLE 1\nobject A; Pad\nend\n", "error: t.ZAXPART:2: unexpected character ';'"},
-      {std::string("ZAXSAMPLE 1\n\0\n", 14), "error: t.ZAXPART:1: not a text file (NUL byte)"},
+      {std::string("ZAXSAMPLE 1\n\0\n", 14), "error: t.ZAXPART:2: not a text file (NUL byte)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
