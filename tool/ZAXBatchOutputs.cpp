@@ -1,6 +1,8 @@
 // SARIF log and HTML page of a batch run.
 #include "ZAXBatchOutputs.h"
 
+#include "ZAXTextSafety.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -124,7 +126,8 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
                                      {"columnKind", "unicodeCodePoints"},
                                      {"artifacts", artifacts},
                                      {"results", results}}})}};
-  return log.dump(2) + "\n";
+  // Texts from documents need not be valid UTF-8: replaced by U+FFFD rather than aborting the run.
+  return log.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::string ZAXBatchHtmlEscape(const std::string& text) {
@@ -181,5 +184,5 @@ std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& document
     }
     page += "</section>\n";
   }
-  return page + "</body>\n</html>\n";
+  return ZAXValidUtf8(page + "</body>\n</html>\n");  // the page declares UTF-8
 }

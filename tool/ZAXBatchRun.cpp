@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <utility>
 
 #include "CheckRepStaticInfo.h"
+#include "ZAXBatchSafety.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanerUtilities.h"
@@ -70,12 +70,6 @@ void Count(std::vector<std::pair<std::string, int>>& counts, const std::string& 
     }
   }
   counts.emplace_back(code, 1);
-}
-
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
 }
 
 }  // namespace
@@ -207,14 +201,10 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
     v.corrected = settings.clean && v.fixable && !stillThere;
   }
 
-  if (settings.clean) {
+  // Only a document that a cleaner changed is stamped and written back (atomically, or as a diff).
+  if (settings.clean && document->IsDirty() != 0) {
     (void)MarkAfterRUX(document);
-    std::string saveError;
-    if (settings.backup && !CopyFile(path, path + ".bak")) {
-      result.saveError = "cannot keep a backup '" + path + ".bak'";
-    } else if (!ZAXSampleSaveDocument(*document, path, saveError)) {
-      result.saveError = saveError;
-    }
+    ZAXBatchWriteBack(settings, path, *document, result);
   }
   document->Release();
   return result;

@@ -19,7 +19,9 @@ struct ZAXBatchSettings {
   bool clean = false;
   bool quiet = false;
   bool backup = true;
-  bool html = false;  // collect the HTML fragments
+  bool html = false;            // collect the HTML fragments
+  bool diff = false;            // with clean: show the changes as a unified diff, save nothing
+  bool allowHardLinks = false;  // save a document that has other hard links
 };
 
 // One violation found by the check, with what the clean made of it.
@@ -48,6 +50,9 @@ struct ZAXBatchDocumentResult {
   std::vector<std::string> checkHtml;
   std::vector<std::string> cleanHtml;
   std::string saveError;  // set when --clean could not save the document
+  bool saved = false;     // the clean changed the document and it was saved
+  std::string saveNote;   // a remark on the save (e.g. the first backup kept), may be empty
+  std::string diffText;   // with settings.diff: what the save would change (unified diff), may be empty
 };
 
 // The report file of `document` under `settings`.

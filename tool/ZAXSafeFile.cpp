@@ -213,7 +213,8 @@ bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why) {
   nlink_t ours = 1;
   for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
     ZAXFileIdentity identity;
-    if (ZAXFileIdentityOf(backup, identity) && identity.device == info.st_dev && identity.inode == info.st_ino)
+    if (ZAXFileIdentityOf(backup, identity) && identity.device == info.st_dev &&
+        identity.inode == info.st_ino)
       ++ours;
   }
   if (info.st_nlink <= ours) return false;
@@ -242,7 +243,8 @@ ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, st
       return busy ? kBusy : kError;
     }
     // Another process may have replaced the document between the open and the lock: lock the new file.
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     if (fstat(fd, &held) == 0 && stat(resolved.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
         held.st_ino == now.st_ino) {
       if (_fd >= 0) close(_fd);
@@ -333,13 +335,13 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
   _final = path;
   if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
-      error = "cannot write '" + path + "': is a folder";
+      error = "is a folder";
       return false;
     }
     if (!S_ISREG(info.st_mode)) {
       const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd < 0) {
-        error = Reason("cannot write '" + path + "'");
+        error = std::strerror(errno);
         return false;
       }
       close(fd);
@@ -354,7 +356,7 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
   }
   const int fd = MakeTemporary(_final, "zaxout", _write, error);
   if (fd < 0) {
-    error = "cannot write '" + path + "': " + error;
+    error = std::strerror(errno);
     return false;
   }
   const mode_t mask = umask(0);
@@ -374,8 +376,10 @@ bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) 
   bool ok = WriteFd(fd, text);
   if (ok && !_direct) ok = fsync(fd) == 0;
   const int saved = errno;
-  if (close(fd) != 0 && ok) ok = false;
-  else errno = saved;
+  if (close(fd) != 0 && ok)
+    ok = false;
+  else
+    errno = saved;
   if (!ok) {
     error = Reason("cannot write '" + _final + "'");
     return false;

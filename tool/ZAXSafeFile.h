@@ -55,8 +55,8 @@ class ZAXDocumentLock {
 
 // How ZAXSafeSave treats a document.
 struct ZAXSafeSaveOptions {
-  bool backup = true;            // keep the original as a backup (never overwriting an older one)
-  bool allowHardLinks = false;   // save a document that has other hard links (they keep the original)
+  bool backup = true;               // keep the original as a backup (never overwriting an older one)
+  bool allowHardLinks = false;      // save a document that has other hard links (they keep the original)
   unsigned long long maxBytes = 0;  // refuse a new content larger than this; 0: no limit
 };
 
@@ -94,7 +94,8 @@ class ZAXOutputFile {
   ZAXOutputFile(const ZAXOutputFile&) = delete;
   ZAXOutputFile& operator=(const ZAXOutputFile&) = delete;
   ~ZAXOutputFile();
-  // Creates the temporary file for `path` (this proves the folder writable). False with `error` set.
+  // Creates the temporary file for `path` (this proves the folder writable). False with `error` set to
+  // the reason alone ("is a folder", the system's reason), for the caller to name the output.
   [[nodiscard]] bool Prepare(const std::string& path, std::string& error);
   // The file to write into: the temporary file (or the path itself when written directly).
   const std::string& WritePath() const { return _write; }

@@ -124,9 +124,9 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
     if (found->second.empty()) _byName.erase(found);
   }
   std::vector<ZAXSampleObject*>& list = _byName[object->_name];
-  const auto at = std::lower_bound(list.begin(), list.end(), object, [](const ZAXSampleObject* a, const ZAXSampleObject* b) {
-    return a->_position < b->_position;
-  });
+  const auto at = std::lower_bound(
+      list.begin(), list.end(), object,
+      [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
   list.insert(at, object);
 }
 

@@ -123,7 +123,7 @@ std::string Quote(const std::string& text) {
 struct Layout {
   struct Block {
     bool isSet = false;
-    std::string name;      // the set's name (sets only)
+    std::string name;       // the set's name (sets only)
     std::size_t gap = 0;    // start of the blank and comment lines before the block
     std::size_t start = 0;  // start of the block's first line
     std::size_t end = 0;    // just after the block's 'end' line
@@ -334,7 +334,8 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       const ZAXSamplePropertySet* now = document.GetStore()->Find(block.name);
       if (now != nullptr) {
         const std::string canonical = FormatSet(block.name, *now);
-        out += canonical == FormatSet(block.name, *before.GetStore()->Find(block.name)) ? verbatim : canonical;
+        out +=
+            canonical == FormatSet(block.name, *before.GetStore()->Find(block.name)) ? verbatim : canonical;
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {

@@ -110,9 +110,9 @@ TEST(ExampleTool, GoldenReportsOfTheSampleDocuments) {
   const fs::path dir = CopySamples(FreshDir());
   for (const char* sample : kSamples) {
     SCOPED_TRACE(sample);
-    const ToolRun run = Tool(dir, "--clean --no-backup " + Common() + " " + sample);
+    const ToolRun run = Tool(dir, "--clean --no-backup --output-dir out " + Common() + " " + sample);
     EXPECT_EQ(run.err, "");
-    const std::string report = ReadAll(dir / (std::string(sample) + ".report.txt"));
+    const std::string report = ReadAll(dir / "out" / (std::string(sample) + ".report.txt"));
     const fs::path golden =
         fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "golden" / (std::string(sample) + ".report.txt");
     if (getenv("ZAX_UPDATE_GOLDEN") != nullptr) WriteAll(golden, report);
@@ -192,7 +192,7 @@ TEST(ExampleTool, SummaryAndProgressOfSeveralDocuments) {
 // Catches a SARIF log that is not 2.1.0-shaped or disagrees with the text report on any violation.
 TEST(ExampleTool, SarifLogMatchesTheReport) {
   const fs::path dir = CopySamples(FreshDir());
-  const ToolRun run = Tool(dir, "--clean --sarif out.sarif " + Common() + " .");
+  const ToolRun run = Tool(dir, "--clean --sarif out.sarif --output-dir out " + Common() + " .");
   ASSERT_EQ(run.status, 1) << run.err;
   const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
   ASSERT_FALSE(log.is_discarded());
@@ -219,7 +219,7 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
   const nlohmann::json& results = sarifRun["results"];
   for (const char* sample : kSamples) {
     SCOPED_TRACE(sample);
-    const std::string report = ReadAll(dir / (std::string(sample) + ".report.txt"));
+    const std::string report = ReadAll(dir / "out" / (std::string(sample) + ".report.txt"));
     for (const ReportedError& error : CheckReportErrors(report)) {
       SCOPED_TRACE(error.code + ": " + error.message);
       ASSERT_LT(next, results.size());

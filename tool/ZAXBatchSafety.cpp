@@ -1,0 +1,249 @@
+// The data safety of a batch run.
+#include "ZAXBatchSafety.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "ZAXLineDiff.h"
+#include "ZAXSampleDocumentIO.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// `path` made absolute with its folder's links resolved (the file itself may not exist yet).
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const fs::path p = fs::absolute(path, error);
+  const fs::path folder = fs::weakly_canonical(p.parent_path(), error);
+  return (error ? p.parent_path() : folder).string() + "/" + p.filename().string();
+}
+
+// True when `name` is "<resolved>.bak" or "<resolved>.bak.N": a backup this run may make.
+bool IsBackupName(const std::string& name, const std::string& resolved) {
+  const std::string stem = resolved + ".bak";
+  if (name.compare(0, stem.size(), stem) != 0) return false;
+  if (name.size() == stem.size()) return true;
+  if (name[stem.size()] != '.' || name.size() == stem.size() + 1) return false;
+  return name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos;
+}
+
+// A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.
+std::string MakeRunFolder(const std::string& base, bool mustBeNew, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(fs::path(base).parent_path().empty() ? fs::path(".") : fs::path(base).parent_path(),
+                         ec);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (mkdir(name.c_str(), 0777) == 0) return name;
+    if (errno == EEXIST && !mustBeNew) {
+      struct stat info {};
+      if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return name;
+      error = "cannot use output folder '" + name + "': not a folder";
+      return "";
+    }
+    if (errno != EEXIST) break;
+  }
+  error = "cannot create output folder '" + base + "': " + std::strerror(errno);
+  return "";
+}
+
+// The system's reason for a report the library could not finish: a full file system, or an I/O error.
+std::string CutReason(const std::string& path) {
+  struct statvfs info {};
+  const std::string folder = fs::path(path).parent_path().string();
+  if (statvfs(folder.empty() ? "." : folder.c_str(), &info) == 0 && info.f_bavail == 0)
+    return std::strerror(ENOSPC);
+  return std::strerror(EIO);
+}
+
+}  // namespace
+
+std::string ZAXBatchDefaultOutputDir() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return std::string("zaxbatchclean-out/") + stamp + "-" + std::to_string(getpid());
+}
+
+bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
+                                 const std::string& reportOption, const std::string& html,
+                                 const std::string& sarif, std::string& error) {
+  // What must never be written: the documents and their backups, by identity and by backup name.
+  std::vector<ZAXFileIdentity> protectedFiles;
+  std::vector<std::string> resolvedDocuments;
+  for (const std::string& document : documents) {
+    ZAXFileIdentity identity;
+    if (ZAXFileIdentityOf(document, identity)) protectedFiles.push_back(identity);
+    std::string ignored;
+    const std::string resolved = ZAXSafeResolve(document, ignored);
+    if (resolved.empty()) continue;
+    resolvedDocuments.push_back(resolved);
+    for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+      if (ZAXFileIdentityOf(backup, identity)) protectedFiles.push_back(identity);
+    }
+  }
+  auto refuse = [&](const std::string& option, const std::string& path) -> bool {
+    ZAXFileIdentity identity;
+    bool isDocument = false;
+    if (ZAXFileIdentityOf(path, identity)) {
+      for (const ZAXFileIdentity& p : protectedFiles) isDocument = isDocument || p == identity;
+    }
+    std::string ignored;
+    const std::string resolved = ZAXSafeResolve(path, ignored);
+    const std::string name = resolved.empty() ? Absolute(path) : resolved;
+    bool isBackup = false;
+    for (const std::string& document : resolvedDocuments) isBackup = isBackup || IsBackupName(name, document);
+    if (!isDocument && !isBackup) return false;
+    error = option + " '" + path + "' is " +
+            (isDocument ? "one of the documents of the run or a backup" : "the name of a document's backup") +
+            ": refused, nothing was read or written";
+    return true;
+  };
+  if ((!reportOption.empty() && refuse("--report", reportOption)) ||
+      (!html.empty() && refuse("--html", html)) || (!sarif.empty() && refuse("--sarif", sarif)))
+    return false;
+
+  _shared = !reportOption.empty();
+  std::vector<std::string> reportNames;
+  if (_shared) {
+    reportNames.push_back(reportOption);
+  } else {
+    if (outputDir.empty()) {
+      _outputDir = MakeRunFolder(ZAXBatchDefaultOutputDir(), true, error);
+    } else if (refuse("--output-dir", outputDir)) {
+      return false;
+    } else {
+      _outputDir = MakeRunFolder(outputDir, false, error);
+    }
+    if (_outputDir.empty()) return false;
+    std::map<std::string, int> used;
+    for (const std::string& document : documents) {
+      const std::string base = NameOf(document);
+      const int n = ++used[base];
+      const std::string name =
+          _outputDir + "/" + base + (n == 1 ? "" : "." + std::to_string(n)) + ".report.txt";
+      if (refuse("the report file", name)) return false;
+      reportNames.push_back(name);
+    }
+  }
+  for (const std::string& name : reportNames) {
+    _reports.push_back(std::make_unique<ZAXOutputFile>());
+    if (!_reports.back()->Prepare(name, error)) {
+      error = "cannot write report file '" + name + "': " + error;
+      return false;
+    }
+  }
+  for (auto [path, file] : {std::pair{&html, &_html}, std::pair{&sarif, &_sarif}}) {
+    if (path->empty()) continue;
+    *file = std::make_unique<ZAXOutputFile>();
+    if (!(*file)->Prepare(*path, error)) {
+      error = "cannot write '" + *path + "': " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string& ZAXBatchRunOutputs::ReportWritePath(std::size_t index) const {
+  return _reports[_shared ? 0 : index]->WritePath();
+}
+
+const std::string& ZAXBatchRunOutputs::ReportFinalPath(std::size_t index) const {
+  return _reports[_shared ? 0 : index]->FinalPath();
+}
+
+bool ZAXBatchRunOutputs::FinishReport(std::size_t index, unsigned long long expectedBytes,
+                                      std::string& error) {
+  if (_shared) {
+    _sharedExpected += expectedBytes;
+    return true;
+  }
+  ZAXOutputFile& file = *_reports[index];
+  struct stat info {};
+  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<unsigned long long>(info.st_size) < expectedBytes) {
+    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
+    return false;
+  }
+  return file.Commit(error);
+}
+
+bool ZAXBatchRunOutputs::WriteHtml(const std::string& page, std::string& error) {
+  return _html == nullptr || _html->WriteAndCommit(page, error);
+}
+
+bool ZAXBatchRunOutputs::WriteSarif(const std::string& log, std::string& error) {
+  return _sarif == nullptr || _sarif->WriteAndCommit(log, error);
+}
+
+bool ZAXBatchRunOutputs::Finish(std::string& error) {
+  if (!_shared) return true;
+  ZAXOutputFile& file = *_reports[0];
+  struct stat info {};
+  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<unsigned long long>(info.st_size) < _sharedExpected) {
+    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
+    return false;
+  }
+  return file.Commit(error);
+}
+
+bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
+                           std::string& why) {
+  const std::string resolved = ZAXSafeResolve(path, why);
+  if (resolved.empty()) return false;
+  if (!allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) return false;
+  const ZAXDocumentLock::Result locked = lock.Acquire(resolved, why);
+  if (locked == ZAXDocumentLock::kBusy) why += "; skipped";
+  return locked == ZAXDocumentLock::kLocked;
+}
+
+void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, ZAXSampleDocument& document,
+                       ZAXBatchDocumentResult& result) {
+  std::string error;
+  const std::string resolved = ZAXSafeResolve(path, error);
+  if (resolved.empty()) {
+    result.saveError = error;
+    return;
+  }
+  if (settings.diff) {
+    std::string original;
+    if (std::FILE* file = std::fopen(resolved.c_str(), "rb")) {
+      char buffer[65536];
+      std::size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) original.append(buffer, got);
+      std::fclose(file);
+    }
+    result.diffText =
+        ZAXUnifiedDiff(original, ZAXSampleRenderDocument(document, original), "a/" + path, "b/" + path);
+    return;
+  }
+  ZAXSafeSaveOptions options;
+  options.backup = settings.backup;
+  options.allowHardLinks = settings.allowHardLinks;
+  options.maxBytes = ZAXSampleMaxFileBytes();
+  const ZAXSafeSaveResult saved = ZAXSafeSave(
+      path,
+      [&](const std::string& temporary, std::string& writeError) {
+        return ZAXSampleWriteDocument(document, temporary, resolved, writeError);
+      },
+      options);
+  result.saved = saved.saved;
+  result.saveError = saved.error;
+  result.saveNote = saved.note;
+  if (saved.saved) document.SetDirty(0);
+}
