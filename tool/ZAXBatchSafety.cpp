@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "ZAXCleanerUtilities.h"
 #include "ZAXLineDiff.h"
 #include "ZAXSampleDocumentIO.h"
 
@@ -37,6 +38,12 @@ bool IsBackupName(const std::string& name, const std::string& resolved) {
   if (name.size() == stem.size()) return true;
   if (name[stem.size()] != '.' || name.size() == stem.size() + 1) return false;
   return name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos;
+}
+
+bool IsDocumentFile(const std::string& path) {
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  return IsFileValid(name.data(), 0, 0) != 0;
 }
 
 // A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.
@@ -107,16 +114,29 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     const std::string name = resolved.empty() ? Absolute(path) : resolved;
     bool isBackup = false;
     for (const std::string& document : resolvedDocuments) isBackup = isBackup || IsBackupName(name, document);
-    if (!isDocument && !isBackup) return false;
-    error = option + " '" + path + "' is " +
-            (isDocument ? "one of the documents of the run or a backup" : "the name of a document's backup") +
-            ": refused, nothing was read or written";
+    // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
+    std::error_code ec;
+    const bool looksLikeDocument =
+        !isDocument && !isBackup && fs::is_regular_file(path, ec) && IsDocumentFile(path);
+    if (!isDocument && !isBackup && !looksLikeDocument) return false;
+    const char* what = isDocument          ? "one of the documents of the run or a backup"
+                       : looksLikeDocument ? "a document (by its extension)"
+                                           : "the name of a document's backup";
+    error = option + " '" + path + "' is " + what + ": refused, nothing was read or written";
     return true;
   };
   if ((!reportOption.empty() && refuse("--report", reportOption)) ||
       (!html.empty() && refuse("--html", html)) || (!sarif.empty() && refuse("--sarif", sarif)))
     return false;
 
+  for (auto [path, file] : {std::pair{&html, &_html}, std::pair{&sarif, &_sarif}}) {
+    if (path->empty()) continue;
+    *file = std::make_unique<ZAXOutputFile>();
+    if (!(*file)->Prepare(*path, error)) {
+      error = "cannot write '" + *path + "': " + error;
+      return false;
+    }
+  }
   _shared = !reportOption.empty();
   std::vector<std::string> reportNames;
   if (_shared) {
@@ -144,14 +164,6 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     _reports.push_back(std::make_unique<ZAXOutputFile>());
     if (!_reports.back()->Prepare(name, error)) {
       error = "cannot write report file '" + name + "': " + error;
-      return false;
-    }
-  }
-  for (auto [path, file] : {std::pair{&html, &_html}, std::pair{&sarif, &_sarif}}) {
-    if (path->empty()) continue;
-    *file = std::make_unique<ZAXOutputFile>();
-    if (!(*file)->Prepare(*path, error)) {
-      error = "cannot write '" + *path + "': " + error;
       return false;
     }
   }
