@@ -4,6 +4,7 @@
 // linear in the document's size gives about 10; a name lookup that walks the objects gives about 100.
 //
 //   sample_scaling_bench [--max-ratio R]   # exit 1 when the ratio exceeds R (used as a timing test)
+//   sample_scaling_bench --objects N M     # other sizes (e.g. 50000 100000: past the caches' size)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,23 +40,15 @@ std::string MakeDocument(int count) {
 }
 
 // Seconds for one load, check, clean and save layout of `text`; `violations` receives the count.
-double phase[4];
-double Since(std::chrono::steady_clock::time_point& t) {
-  const auto now = std::chrono::steady_clock::now();
-  const double d = std::chrono::duration<double>(now - t).count();
-  t = now;
-  return d;
-}
 double Run(const std::string& text, int& violations) {
   const auto start = std::chrono::steady_clock::now();
-  auto t = start;
+
   std::string error;
   ZAXSampleDocument* document = ZAXSampleParseDocument("Scale.ZAXPART", text, error);
   if (document == nullptr) {
     std::fprintf(stderr, "sample_scaling_bench: %s\n", error.c_str());
     std::exit(2);
   }
-  phase[0] = Since(t);
   {
     ZAXCheckReport report(nullptr, 1, 0);
     report.SetChkRepReportFormat(75186);  // neither text nor HTML: the module's work is measured
@@ -63,15 +56,11 @@ double Run(const std::string& text, int& violations) {
     report.SetDocument(document);
     report.SetZAXDoc(document);
     violations = ZAXExampleRunChecks(&report, document);
-    phase[1] = Since(t);
     report.LaunchClean();
-    phase[2] = Since(t);
   }
   (void)MarkAfterRUX(document);
   const std::string saved = ZAXSampleRenderDocument(*document, text);
   document->Release();
-  phase[3] = Since(t);
-  std::fprintf(stderr, "phases %.2f %.2f %.2f %.2f\n", phase[0]*1e3, phase[1]*1e3, phase[2]*1e3, phase[3]*1e3);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (saved.size() < text.size() / 2) std::exit(2);  // keeps the layout step from being optimised away
   return seconds;
@@ -94,14 +83,19 @@ int main(int argc, char** argv) {
   SetRUXMode(1);
   ZAXExampleRegisterCleaners();
   int smallViolations = 0, largeViolations = 0;
-  const std::string small = MakeDocument(5000), large = MakeDocument(50000);
+  int smallCount = 5000, largeCount = 50000;
+  for (int i = 1; i + 2 < argc; ++i) {
+    if (std::strcmp(argv[i], "--objects") == 0)
+      smallCount = std::atoi(argv[i + 1]), largeCount = std::atoi(argv[i + 2]);
+  }
+  const std::string small = MakeDocument(smallCount), large = MakeDocument(largeCount);
   const double smallSeconds = Best(small, 5, smallViolations);
   const double largeSeconds = Best(large, 3, largeViolations);
   const double ratio = largeSeconds / smallSeconds;
   std::printf(
-      "sample module check+clean: 5000 objects %.2f ms (%d violations), 50000 objects %.2f ms (%d "
+      "sample module load+check+clean+save layout: %d objects %.2f ms (%d violations), %d objects %.2f ms (%d "
       "violations), ratio %.2f\n",
-      smallSeconds * 1e3, smallViolations, largeSeconds * 1e3, largeViolations, ratio);
+      smallCount, smallSeconds * 1e3, smallViolations, largeCount, largeSeconds * 1e3, largeViolations, ratio);
   if (maxRatio > 0 && ratio > maxRatio) {
     std::printf("ratio %.2f exceeds %.2f: the module is not linear in the document's size\n", ratio,
                 maxRatio);

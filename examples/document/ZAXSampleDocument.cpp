@@ -87,20 +87,70 @@ std::string ZAXSampleDocument::GetStem() const {
   return name;
 }
 
+void ZAXSampleDocument::ObjectList::Append(ZAXSampleObject* object) {
+  if (first == nullptr) {
+    first = object;
+  } else {
+    rest.push_back(object);
+  }
+}
+
+void ZAXSampleDocument::ObjectList::InsertInOrder(ZAXSampleObject* object) {
+  if (first == nullptr) {
+    first = object;
+    return;
+  }
+  if (object->_position < first->_position) {
+    rest.insert(rest.begin(), first);
+    first = object;
+    return;
+  }
+  const auto at = std::lower_bound(
+      rest.begin(), rest.end(), object,
+      [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
+  rest.insert(at, object);
+}
+
+void ZAXSampleDocument::ObjectList::EraseAll(const ZAXSampleObject* object) {
+  std::erase(rest, object);
+  if (first != object) return;
+  if (rest.empty()) {
+    first = nullptr;
+  } else {
+    first = rest.front();
+    rest.erase(rest.begin());
+  }
+}
+
+void ZAXSampleDocument::EnsureIndex() const {
+  if (_indexed) return;
+  _byName.reserve(_objects.size());
+  _linkers.reserve(_objects.size());
+  for (ZAXSampleObject* object : _objects) {
+    _byName[object->_name].Append(object);
+    for (const auto& link : object->_links) _linkers[link.second].Append(object);
+  }
+  _indexed = true;
+}
+
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
+  EnsureIndex();
   const auto found = _byName.find(name);
-  return found == _byName.end() || found->second.empty() ? nullptr : found->second.front();
+  return found == _byName.end() ? nullptr : found->second.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
+  EnsureIndex();
   const auto found = _byName.find(name);
-  return found == _byName.end() ? 0 : static_cast<int>(found->second.size());
+  return found == _byName.end() ? 0 : static_cast<int>(found->second.Size());
 }
 
 std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
+  EnsureIndex();
   const auto found = _linkers.find(name);
-  if (found == _linkers.end()) return {};
-  std::vector<ZAXSampleObject*> objects = found->second;
+  if (found == _linkers.end() || found->second.first == nullptr) return {};
+  std::vector<ZAXSampleObject*> objects{found->second.first};
+  objects.insert(objects.end(), found->second.rest.begin(), found->second.rest.end());
   std::sort(objects.begin(), objects.end(),
             [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
@@ -118,34 +168,32 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 }
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
+  if (!_indexed) return;
   const auto found = _byName.find(old);
   if (found != _byName.end()) {
-    std::erase(found->second, object);
-    if (found->second.empty()) _byName.erase(found);
+    found->second.EraseAll(object);
+    if (found->second.first == nullptr) _byName.erase(found);
   }
-  std::vector<ZAXSampleObject*>& list = _byName[object->_name];
-  const auto at = std::lower_bound(
-      list.begin(), list.end(), object,
-      [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
-  list.insert(at, object);
+  _byName[object->_name].InsertInOrder(object);
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  _linkers[target].push_back(object);
+  if (_indexed) _linkers[target].Append(object);
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
+  if (!_indexed) return;
   const auto found = _linkers.find(target);
   if (found == _linkers.end()) return;
-  std::erase(found->second, object);
-  if (found->second.empty()) _linkers.erase(found);
+  found->second.EraseAll(object);
+  if (found->second.first == nullptr) _linkers.erase(found);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
   object->_position = _objects.size();
   _objects.push_back(object);
-  _byName[name].push_back(object);  // the last position: document order holds
+  if (_indexed) _byName[name].Append(object);  // the last position: document order holds
   SetDirty(1);
   return object;
 }

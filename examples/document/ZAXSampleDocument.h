@@ -55,6 +55,17 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
  private:
   ~ZAXSampleDocument() override;
   friend class ZAXSampleObject;
+  // Objects sharing a key, in document order; the first is held inline, as most names are unique.
+  struct ObjectList {
+    ZAXSampleObject* first = nullptr;
+    std::vector<ZAXSampleObject*> rest;
+    std::size_t Size() const { return first == nullptr ? 0 : 1 + rest.size(); }
+    void Append(ZAXSampleObject* object);
+    void InsertInOrder(ZAXSampleObject* object);
+    void EraseAll(const ZAXSampleObject* object);
+  };
+  // Builds the indexes on the first lookup (a document only loaded and saved never needs them).
+  void EnsureIndex() const;
   // Index upkeep, called by the objects' setters.
   void Renamed(ZAXSampleObject* object, const std::string& old);
   void Linked(ZAXSampleObject* object, const std::string& target);
@@ -62,9 +73,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
 
   std::string _path;
   // Objects by name, each list in document order; objects by the targets of their links (an object
-  // once per link).
-  std::unordered_map<std::string, std::vector<ZAXSampleObject*>> _byName;
-  std::unordered_map<std::string, std::vector<ZAXSampleObject*>> _linkers;
+  // once per link). Caches of the objects, built by EnsureIndex and kept up to date from then on.
+  mutable bool _indexed = false;
+  mutable std::unordered_map<std::string, ObjectList> _byName;
+  mutable std::unordered_map<std::string, ObjectList> _linkers;
   std::unordered_map<std::string, int> _nextSuffix;
   std::vector<ZAXSampleObject*> _objects;
   ZAXSamplePropertyStore* _store;
