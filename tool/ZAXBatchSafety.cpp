@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,7 +16,6 @@
 
 #include "ZAXCleanerUtilities.h"
 #include "ZAXLineDiff.h"
-#include "ZAXSampleDocumentIO.h"
 
 namespace {
 
@@ -66,6 +66,22 @@ std::string MakeRunFolder(const std::string& base, bool mustBeNew, std::string& 
   return "";
 }
 
+// Reads the whole file `path` into `text`; false with `error` set.
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) error = "cannot read '" + path + "': read error";
+  return !failed;
+}
+
 // The system's reason for a report the library could not finish: a full file system, or an I/O error.
 std::string CutReason(const std::string& path) {
   struct statvfs info {};
@@ -87,8 +103,8 @@ std::string ZAXBatchDefaultOutputDir() {
 }
 
 bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
-                                 const std::string& reportOption, const std::string& html,
-                                 const std::string& sarif, std::string& error) {
+                                 const std::string& reportOption,
+                                 const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error) {
   // What must never be written: the documents and their backups, by identity and by backup name.
   std::vector<ZAXFileIdentity> protectedFiles;
   std::vector<std::string> resolvedDocuments;
@@ -125,15 +141,17 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     error = option + " '" + path + "' is " + what + ": refused, nothing was read or written";
     return true;
   };
-  if ((!reportOption.empty() && refuse("--report", reportOption)) ||
-      (!html.empty() && refuse("--html", html)) || (!sarif.empty() && refuse("--sarif", sarif)))
-    return false;
+  if (!reportOption.empty() && refuse("--report", reportOption)) return false;
+  for (const ZAXBatchNamedOutput& whole : wholes) {
+    if (!whole.path.empty() && refuse(whole.option, whole.path)) return false;
+  }
 
-  for (auto [path, file] : {std::pair{&html, &_html}, std::pair{&sarif, &_sarif}}) {
-    if (path->empty()) continue;
-    *file = std::make_unique<ZAXOutputFile>();
-    if (!(*file)->Prepare(*path, error)) {
-      error = "cannot write '" + *path + "': " + error;
+  for (const ZAXBatchNamedOutput& whole : wholes) {
+    _wholes.emplace_back();
+    if (whole.path.empty()) continue;
+    _wholes.back() = std::make_unique<ZAXOutputFile>();
+    if (!_wholes.back()->Prepare(whole.path, error)) {
+      error = "cannot write '" + whole.path + "': " + error;
       return false;
     }
   }
@@ -194,12 +212,8 @@ bool ZAXBatchRunOutputs::FinishReport(std::size_t index, unsigned long long expe
   return file.Commit(error);
 }
 
-bool ZAXBatchRunOutputs::WriteHtml(const std::string& page, std::string& error) {
-  return _html == nullptr || _html->WriteAndCommit(page, error);
-}
-
-bool ZAXBatchRunOutputs::WriteSarif(const std::string& log, std::string& error) {
-  return _sarif == nullptr || _sarif->WriteAndCommit(log, error);
+bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, std::string& error) {
+  return index >= _wholes.size() || _wholes[index] == nullptr || _wholes[index]->WriteAndCommit(text, error);
 }
 
 bool ZAXBatchRunOutputs::Finish(std::string& error) {
@@ -224,38 +238,34 @@ bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocu
   return locked == ZAXDocumentLock::kLocked;
 }
 
-void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, ZAXSampleDocument& document,
+void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, const ZAXSafeWriter& writer,
                        ZAXBatchDocumentResult& result) {
-  std::string error;
-  const std::string resolved = ZAXSafeResolve(path, error);
-  if (resolved.empty()) {
-    result.saveError = error;
-    return;
-  }
   if (settings.diff) {
-    std::string original;
-    if (std::FILE* file = std::fopen(resolved.c_str(), "rb")) {
-      char buffer[65536];
-      std::size_t got = 0;
-      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) original.append(buffer, got);
-      std::fclose(file);
+    // The new content goes to a private temporary file, never beside the user's document.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchclean-diff-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+      result.saveError = std::string("cannot create a temporary file for the diff: ") + std::strerror(errno);
+      return;
     }
-    result.diffText =
-        ZAXUnifiedDiff(original, ZAXSampleRenderDocument(document, original), "a/" + path, "b/" + path);
+    close(fd);
+    std::string error, original, cleaned;
+    const bool written = writer(pattern, error);
+    if (written && ReadWhole(path, original, error) && ReadWhole(pattern, cleaned, error)) {
+      result.diffText = ZAXUnifiedDiff(original, cleaned, "a/" + path, "b/" + path);
+    } else {
+      result.saveError = error;
+    }
+    unlink(pattern.c_str());
     return;
   }
   ZAXSafeSaveOptions options;
   options.backup = settings.backup;
   options.allowHardLinks = settings.allowHardLinks;
-  options.maxBytes = ZAXSampleMaxFileBytes();
-  const ZAXSafeSaveResult saved = ZAXSafeSave(
-      path,
-      [&](const std::string& temporary, std::string& writeError) {
-        return ZAXSampleWriteDocument(document, temporary, resolved, writeError);
-      },
-      options);
+  const ZAXSafeSaveResult saved = ZAXSafeSave(path, writer, options);
   result.saved = saved.saved;
   result.saveError = saved.error;
   result.saveNote = saved.note;
-  if (saved.saved) document.SetDirty(0);
 }

@@ -13,14 +13,20 @@
 #include "ZAXBatchRun.h"
 #include "ZAXSafeFile.h"
 
-class ZAXSampleDocument;
+// A whole output file of a run named on the command line: the option (for messages) and the path
+// (empty: not written).
+struct ZAXBatchNamedOutput {
+  std::string option;
+  std::string path;
+};
 
 // The default output folder of a run, relative to the current folder: a new
 // "zaxbatchclean-out/<YYYYmmdd-HHMMSS>-<pid>" per run.
 std::string ZAXBatchDefaultOutputDir();
 
 // Every file a run writes, prepared before the first document is read: the report files (one per
-// document in the output folder, or the one --report file), the HTML page and the SARIF log. Each is
+// document in the output folder, or the one --report file) and the whole outputs (HTML page, SARIF
+// log, JSON result). Each is
 // written through a temporary file renamed into place once complete, so a new run never appends to an
 // old run's report and a failed run leaves the old files whole.
 class ZAXBatchRunOutputs {
@@ -28,10 +34,10 @@ class ZAXBatchRunOutputs {
   // Plans the outputs of `documents`, refuses any that is one of the documents or of their backups
   // (by file identity, and by name for backups still to come), creates the output folder and a
   // temporary file for every output. Answers true; false with `error` set (a usage error: nothing was
-  // read or changed). `reportOption`, `html`, `sarif` may be empty (not written).
+  // read or changed). `reportOption` and any whole output's path may be empty (not written).
   [[nodiscard]] bool Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
-                             const std::string& reportOption, const std::string& html,
-                             const std::string& sarif, std::string& error);
+                             const std::string& reportOption, const std::vector<ZAXBatchNamedOutput>& wholes,
+                             std::string& error);
   const std::string& OutputDir() const { return _outputDir; }
   // The file the library appends the report of document `index` to (a temporary file).
   const std::string& ReportWritePath(std::size_t index) const;
@@ -41,8 +47,8 @@ class ZAXBatchRunOutputs {
   // Finish). `expectedBytes` is the least the report holds; a shorter file was cut by a write failure.
   // False with `error` set.
   [[nodiscard]] bool FinishReport(std::size_t index, unsigned long long expectedBytes, std::string& error);
-  [[nodiscard]] bool WriteHtml(const std::string& page, std::string& error);
-  [[nodiscard]] bool WriteSarif(const std::string& log, std::string& error);
+  // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
+  [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
   // Commits the shared --report file. False with `error` set.
   [[nodiscard]] bool Finish(std::string& error);
 
@@ -51,8 +57,7 @@ class ZAXBatchRunOutputs {
   bool _shared = false;
   unsigned long long _sharedExpected = 0;
   std::vector<std::unique_ptr<ZAXOutputFile>> _reports;
-  std::unique_ptr<ZAXOutputFile> _html;
-  std::unique_ptr<ZAXOutputFile> _sarif;
+  std::vector<std::unique_ptr<ZAXOutputFile>> _wholes;  // null for an output not written
 };
 
 // Claims the document `path` for a clean: locks it (held by `lock` until it goes) and refuses it when
@@ -61,8 +66,9 @@ class ZAXBatchRunOutputs {
 [[nodiscard]] bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
                                          std::string& why);
 
-// Writes a cleaned `document` back to `path`: with settings.diff, fills result.diffText and changes
-// nothing; otherwise the atomic save (backup unless !settings.backup), filling result.saved, saveNote
-// or saveError. Clears the document's modified state once saved.
-void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, ZAXSampleDocument& document,
+// Writes a cleaned document back to `path`, its whole new content written by `writer` (the module's
+// save) into a file the tool made: with settings.diff into a temporary file outside the documents'
+// folders, read back into result.diffText (a unified diff against `path`), nothing changed; otherwise
+// the atomic save (backup unless !settings.backup), filling result.saved, saveNote or saveError.
+void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, const ZAXSafeWriter& writer,
                        ZAXBatchDocumentResult& result);

@@ -201,6 +201,7 @@ class Parser {
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
             object = document.AddObject(w[1], w[2]);
+            object->SetLine(number);
             state = kObject;
           } else {
             return Fail(number, "'propertyset' or 'object' expected, found '" + w[0] + "'");
@@ -435,6 +436,11 @@ bool ZAXSampleWriteDocument(const ZAXSampleDocument& document, const std::string
   const std::string text = !originalPath.empty() && ReadWhole(originalPath, original, ignored)
                                ? ZAXSampleRenderDocument(document, original)
                                : ZAXSampleFormatDocument(document);
+  if (text.size() > kMaxFileBytes) {
+    error = path + ": the saved document would be " + std::to_string(text.size()) +
+            " bytes, more than the loader's limit of " + std::to_string(kMaxFileBytes) + " bytes";
+    return false;
+  }
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);

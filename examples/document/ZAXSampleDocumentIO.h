@@ -34,7 +34,8 @@ ZAX_SAMPLE_EXPORT unsigned long long ZAXSampleMaxFileBytes();
 
 // Writes the whole document into the existing file `path` (truncated first), laid out as the file
 // `originalPath` (empty or unreadable: the canonical form). Writes nothing else and leaves the modified
-// state as it is. Answers true; false with `error` set (naming the file, with the system's reason).
+// state as it is. Answers true; false with `error` set (naming the file, with the system's reason), also
+// when the text would be larger than the loader reads (ZAXSampleMaxFileBytes), writing nothing then.
 ZAX_SAMPLE_EXPORT bool ZAXSampleWriteDocument(const ZAXSampleDocument& document, const std::string& path,
                                               const std::string& originalPath, std::string& error);
 

@@ -197,7 +197,8 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
 TEST(ToolSafety, LaterCleansKeepTheFirstBackupAndLeaveUnchangedDocumentsAlone) {
   const fs::path dir = CopySamples(FreshDir());
   const std::string original = Sample("Bracket.ZAXPART");
-  ASSERT_EQ(Tool(dir, "--clean --quiet Bracket.ZAXPART").status, 1);
+  const ToolRun first = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+  ASSERT_EQ(first.status, 1) << first.err;
   const std::string cleaned = ReadAll(dir / "Bracket.ZAXPART");
   ASSERT_NE(cleaned, original);
 
