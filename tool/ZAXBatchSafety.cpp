@@ -91,6 +91,17 @@ std::string CutReason(const std::string& path) {
   return std::strerror(EIO);
 }
 
+// Commits the report `file` unless it holds fewer than `expectedBytes` (the library's append was cut).
+bool CommitReport(ZAXOutputFile& file, unsigned long long expectedBytes, std::string& error) {
+  struct stat info {};
+  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<unsigned long long>(info.st_size) < expectedBytes) {
+    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
+    return false;
+  }
+  return file.Commit(error);
+}
+
 }  // namespace
 
 std::string ZAXBatchDefaultOutputDir() {
@@ -202,14 +213,7 @@ bool ZAXBatchRunOutputs::FinishReport(std::size_t index, unsigned long long expe
     _sharedExpected += expectedBytes;
     return true;
   }
-  ZAXOutputFile& file = *_reports[index];
-  struct stat info {};
-  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<unsigned long long>(info.st_size) < expectedBytes) {
-    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
-    return false;
-  }
-  return file.Commit(error);
+  return CommitReport(*_reports[index], expectedBytes, error);
 }
 
 bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, std::string& error) {
@@ -218,14 +222,7 @@ bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, 
 
 bool ZAXBatchRunOutputs::Finish(std::string& error) {
   if (!_shared) return true;
-  ZAXOutputFile& file = *_reports[0];
-  struct stat info {};
-  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<unsigned long long>(info.st_size) < _sharedExpected) {
-    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
-    return false;
-  }
-  return file.Commit(error);
+  return CommitReport(*_reports[0], _sharedExpected, error);
 }
 
 bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
