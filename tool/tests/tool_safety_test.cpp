@@ -172,6 +172,8 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
       {"sarif is a hard link to a document", "--clean --sarif hard.sarif Bracket.ZAXPART"},
       {"html names a backup still to come", "--clean --html Bracket.ZAXPART.bak Bracket.ZAXPART"},
       {"numbered backup still to come", "--clean --html Plate.ZAXPART.bak.1 Plate.ZAXPART"},
+      {"json names the run's document", "--json Plate.ZAXPART Plate.ZAXPART"},
+      {"output folder is a document", "--output-dir Plate.ZAXPART Plate.ZAXPART"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,7 +520,7 @@ TEST(ToolSafety, InvalidUtf8AndControlCharactersAreMadeSafeForEachOutput) {
   WriteAll(dir / "Odd.ZAXPART",
            "ZAXSAMPLE 1\npropertyset ZAXSummaryInformation\n  string Title = Odd\nend\n"
            "object \"Bad\xff\xfeName\" Pad\nend\nobject \"Esc\x1b]0;owned\x07\" Pad\nend\n");
-  const ToolRun run = Tool(dir, "--sarif log.sarif --html page.html Odd.ZAXPART");
+  const ToolRun run = Tool(dir, "--sarif log.sarif --html page.html --json result.json Odd.ZAXPART");
   EXPECT_EQ(run.status, 1) << run.err;
   const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "log.sarif"), nullptr, false);
   ASSERT_FALSE(log.is_discarded());
@@ -529,6 +531,9 @@ TEST(ToolSafety, InvalidUtf8AndControlCharactersAreMadeSafeForEachOutput) {
   }
   EXPECT_TRUE(replaced) << ReadAll(dir / "log.sarif");
   EXPECT_EQ(ZAXValidUtf8(ReadAll(dir / "page.html")), ReadAll(dir / "page.html"));
+  const std::string json = ReadAll(dir / "result.json");
+  EXPECT_FALSE(nlohmann::json::parse(json, nullptr, false).is_discarded()) << json;
+  EXPECT_NE(json.find("Bad\xEF\xBF\xBD\xEF\xBF\xBDName"), std::string::npos) << json;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(run.out.find('\x07'), std::string::npos);
   EXPECT_NE(run.out.find("Esc\\x1b]0;owned\\x07"), std::string::npos) << run.out;
