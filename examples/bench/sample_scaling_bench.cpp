@@ -66,13 +66,6 @@ double Run(const std::string& text, int& violations) {
   return seconds;
 }
 
-// The best of `runs` timings (the least disturbed by other work on the machine).
-double Best(const std::string& text, int runs, int& violations) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Run(text, violations));
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,13 +82,20 @@ int main(int argc, char** argv) {
       smallCount = std::atoi(argv[i + 1]), largeCount = std::atoi(argv[i + 2]);
   }
   const std::string small = MakeDocument(smallCount), large = MakeDocument(largeCount);
-  const double smallSeconds = Best(small, 5, smallViolations);
-  const double largeSeconds = Best(large, 3, largeViolations);
+  // The best of several rounds, the two sizes alternating so that a change of the machine's load
+  // between them does not bias the ratio.
+  double smallSeconds = 1e300, largeSeconds = 1e300;
+  for (int round = 0; round < 4; ++round) {
+    smallSeconds = std::min(smallSeconds, Run(small, smallViolations));
+    largeSeconds = std::min(largeSeconds, Run(large, largeViolations));
+  }
   const double ratio = largeSeconds / smallSeconds;
   std::printf(
-      "sample module load+check+clean+save layout: %d objects %.2f ms (%d violations), %d objects %.2f ms (%d "
+      "sample module load+check+clean+save layout: %d objects %.2f ms (%d violations), %d objects %.2f ms "
+      "(%d "
       "violations), ratio %.2f\n",
-      smallCount, smallSeconds * 1e3, smallViolations, largeCount, largeSeconds * 1e3, largeViolations, ratio);
+      smallCount, smallSeconds * 1e3, smallViolations, largeCount, largeSeconds * 1e3, largeViolations,
+      ratio);
   if (maxRatio > 0 && ratio > maxRatio) {
     std::printf("ratio %.2f exceeds %.2f: the module is not linear in the document's size\n", ratio,
                 maxRatio);

@@ -122,32 +122,38 @@ void ZAXSampleDocument::ObjectList::EraseAll(const ZAXSampleObject* object) {
   }
 }
 
+ZAXSampleDocument::ObjectList& ZAXSampleDocument::Slot(Index& index, const std::string& key) {
+  const auto found = index.find(std::string_view(key));
+  if (found != index.end()) return found->second;
+  return index.emplace(std::pmr::string(key, index.get_allocator()), ObjectList{}).first->second;
+}
+
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
   _byName.reserve(_objects.size());
   _linkers.reserve(_objects.size());
   for (ZAXSampleObject* object : _objects) {
-    _byName[object->_name].Append(object);
-    for (const auto& link : object->_links) _linkers[link.second].Append(object);
+    Slot(_byName, object->_name).Append(object);
+    for (const auto& link : object->_links) Slot(_linkers, link.second).Append(object);
   }
   _indexed = true;
 }
 
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(name);
+  const auto found = _byName.find(std::string_view(name));
   return found == _byName.end() ? nullptr : found->second.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(name);
+  const auto found = _byName.find(std::string_view(name));
   return found == _byName.end() ? 0 : static_cast<int>(found->second.Size());
 }
 
 std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
   EnsureIndex();
-  const auto found = _linkers.find(name);
+  const auto found = _linkers.find(std::string_view(name));
   if (found == _linkers.end() || found->second.first == nullptr) return {};
   std::vector<ZAXSampleObject*> objects{found->second.first};
   objects.insert(objects.end(), found->second.rest.begin(), found->second.rest.end());
@@ -169,21 +175,21 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
   if (!_indexed) return;
-  const auto found = _byName.find(old);
+  const auto found = _byName.find(std::string_view(old));
   if (found != _byName.end()) {
     found->second.EraseAll(object);
     if (found->second.first == nullptr) _byName.erase(found);
   }
-  _byName[object->_name].InsertInOrder(object);
+  Slot(_byName, object->_name).InsertInOrder(object);
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) _linkers[target].Append(object);
+  if (_indexed) Slot(_linkers, target).Append(object);
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
   if (!_indexed) return;
-  const auto found = _linkers.find(target);
+  const auto found = _linkers.find(std::string_view(target));
   if (found == _linkers.end()) return;
   found->second.EraseAll(object);
   if (found->second.first == nullptr) _linkers.erase(found);
@@ -193,7 +199,7 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
   object->_position = _objects.size();
   _objects.push_back(object);
-  if (_indexed) _byName[name].Append(object);  // the last position: document order holds
+  if (_indexed) Slot(_byName, name).Append(object);  // the last position: document order holds
   SetDirty(1);
   return object;
 }

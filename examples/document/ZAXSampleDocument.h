@@ -7,7 +7,9 @@
 // its store. Components are used on one thread at a time.
 #pragma once
 
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +66,21 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     void InsertInOrder(ZAXSampleObject* object);
     void EraseAll(const ZAXSampleObject* object);
   };
+  // Hash and equality of index keys, usable with any string (no key built for a lookup).
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+  };
+  // An index, its nodes in the document's arena (one allocation run, freed at once with the document).
+  using Index = std::pmr::unordered_map<std::pmr::string, ObjectList, NameHash, NameEqual>;
+  // The list of `key` in `index`, created empty when absent.
+  static ObjectList& Slot(Index& index, const std::string& key);
   // Builds the indexes on the first lookup (a document only loaded and saved never needs them).
   void EnsureIndex() const;
   // Index upkeep, called by the objects' setters.
@@ -75,8 +92,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // Objects by name, each list in document order; objects by the targets of their links (an object
   // once per link). Caches of the objects, built by EnsureIndex and kept up to date from then on.
   mutable bool _indexed = false;
-  mutable std::unordered_map<std::string, ObjectList> _byName;
-  mutable std::unordered_map<std::string, ObjectList> _linkers;
+  mutable std::pmr::monotonic_buffer_resource _arena;
+  mutable Index _byName{&_arena};
+  mutable Index _linkers{&_arena};
   std::unordered_map<std::string, int> _nextSuffix;
   std::vector<ZAXSampleObject*> _objects;
   ZAXSamplePropertyStore* _store;
