@@ -202,7 +202,7 @@ TEST(ToolSafety, LaterCleansKeepTheFirstBackupAndLeaveUnchangedDocumentsAlone) {
   const ToolRun first = Tool(dir, "--clean --quiet Bracket.ZAXPART");
   ASSERT_EQ(first.status, 1) << first.err;
   const std::string cleaned = ReadAll(dir / "Bracket.ZAXPART");
-  ASSERT_NE(cleaned, original);
+  ASSERT_TRUE(cleaned != original) << "the clean changed nothing";
 
   // Nothing left to repair: not rewritten (same file, same bytes), no new backup.
   struct stat before {
@@ -337,7 +337,7 @@ TEST(ToolSafety, KillAtRandomMomentsLeavesTheOriginalOrTheNewFile) {
         "object P." + std::to_string(i) + " Pad\n  property length = -" + std::to_string(i + 1) + "\nend\n";
   }
   const std::string cleaned = CleanedForm("Big.ZAXPART", original);
-  ASSERT_NE(cleaned, original);
+  ASSERT_TRUE(cleaned != original) << "the clean changed nothing";
   // How long a whole run takes, to spread the kills over it.
   const fs::path timing = FreshDir();
   WriteAll(timing / "Big.ZAXPART", original);
