@@ -46,6 +46,53 @@ bool IsDocumentFile(const std::string& path) {
   return IsFileValid(name.data(), 0, 0) != 0;
 }
 
+// What a run's outputs must never be: the documents and their backups, by file identity, the names
+// of backups a save may make, and existing files with a document's extension.
+class OutputGuard {
+ public:
+  explicit OutputGuard(const std::vector<std::string>& documents) {
+    for (const std::string& document : documents) {
+      ZAXFileIdentity identity;
+      if (ZAXFileIdentityOf(document, identity)) _files.push_back(identity);
+      std::string ignored;
+      const std::string resolved = ZAXSafeResolve(document, ignored);
+      if (resolved.empty()) continue;
+      _resolved.push_back(resolved);
+      for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+        if (ZAXFileIdentityOf(backup, identity)) _files.push_back(identity);
+      }
+    }
+  }
+
+  // True, with `error` set, when the output `path` of `option` is one of those.
+  bool Refuses(const std::string& option, const std::string& path, std::string& error) const {
+    ZAXFileIdentity identity;
+    bool isDocument = false;
+    if (ZAXFileIdentityOf(path, identity)) {
+      for (const ZAXFileIdentity& file : _files) isDocument = isDocument || file == identity;
+    }
+    std::string ignored;
+    const std::string resolved = ZAXSafeResolve(path, ignored);
+    const std::string name = resolved.empty() ? Absolute(path) : resolved;
+    bool isBackup = false;
+    for (const std::string& document : _resolved) isBackup = isBackup || IsBackupName(name, document);
+    // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
+    std::error_code ec;
+    const bool looksLikeDocument =
+        !isDocument && !isBackup && fs::is_regular_file(path, ec) && IsDocumentFile(path);
+    if (!isDocument && !isBackup && !looksLikeDocument) return false;
+    const char* what = isDocument          ? "one of the documents of the run or a backup"
+                       : looksLikeDocument ? "a document (by its extension)"
+                                           : "the name of a document's backup";
+    error = option + " '" + path + "' is " + what + ": refused, nothing was read or written";
+    return true;
+  }
+
+ private:
+  std::vector<ZAXFileIdentity> _files;
+  std::vector<std::string> _resolved;
+};
+
 // A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.
 std::string MakeRunFolder(const std::string& base, bool mustBeNew, std::string& error) {
   std::error_code ec;
@@ -116,41 +163,9 @@ std::string ZAXBatchDefaultOutputDir() {
 bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                                  const std::string& reportOption,
                                  const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error) {
-  // What must never be written: the documents and their backups, by identity and by backup name.
-  std::vector<ZAXFileIdentity> protectedFiles;
-  std::vector<std::string> resolvedDocuments;
-  for (const std::string& document : documents) {
-    ZAXFileIdentity identity;
-    if (ZAXFileIdentityOf(document, identity)) protectedFiles.push_back(identity);
-    std::string ignored;
-    const std::string resolved = ZAXSafeResolve(document, ignored);
-    if (resolved.empty()) continue;
-    resolvedDocuments.push_back(resolved);
-    for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
-      if (ZAXFileIdentityOf(backup, identity)) protectedFiles.push_back(identity);
-    }
-  }
-  auto refuse = [&](const std::string& option, const std::string& path) -> bool {
-    ZAXFileIdentity identity;
-    bool isDocument = false;
-    if (ZAXFileIdentityOf(path, identity)) {
-      for (const ZAXFileIdentity& p : protectedFiles) isDocument = isDocument || p == identity;
-    }
-    std::string ignored;
-    const std::string resolved = ZAXSafeResolve(path, ignored);
-    const std::string name = resolved.empty() ? Absolute(path) : resolved;
-    bool isBackup = false;
-    for (const std::string& document : resolvedDocuments) isBackup = isBackup || IsBackupName(name, document);
-    // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
-    std::error_code ec;
-    const bool looksLikeDocument =
-        !isDocument && !isBackup && fs::is_regular_file(path, ec) && IsDocumentFile(path);
-    if (!isDocument && !isBackup && !looksLikeDocument) return false;
-    const char* what = isDocument          ? "one of the documents of the run or a backup"
-                       : looksLikeDocument ? "a document (by its extension)"
-                                           : "the name of a document's backup";
-    error = option + " '" + path + "' is " + what + ": refused, nothing was read or written";
-    return true;
+  const OutputGuard guard(documents);
+  auto refuse = [&](const std::string& option, const std::string& path) {
+    return guard.Refuses(option, path, error);
   };
   if (!reportOption.empty() && refuse("--report", reportOption)) return false;
   for (const ZAXBatchNamedOutput& whole : wholes) {

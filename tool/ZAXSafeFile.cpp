@@ -108,6 +108,13 @@ bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSaf
     const std::string name = resolved + ".bak" + (n == 0 ? "" : "." + std::to_string(n));
     ZAXSafeFaultPoint("backup-start");
     if (link(resolved.c_str(), name.c_str()) == 0) {
+      // The link names whatever the path holds now: a file another program put there is no backup.
+      ZAXFileIdentity made;
+      if (!ZAXFileIdentityOf(name, made) || made.device != original.st_dev || made.inode != original.st_ino) {
+        unlink(name.c_str());
+        result.error = "'" + resolved + "' was replaced by another program during the run; not saved";
+        return false;
+      }
       result.backupPath = name;
     } else if (errno == EEXIST) {
       continue;
@@ -309,12 +316,18 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
     unlink(temporary.c_str());
     return result;
   };
+  // A document replaced by another program since it was read is neither backed up nor overwritten.
+  auto replaced = [&]() {
+    struct stat now {};
+    return stat(resolved.c_str(), &now) != 0 || now.st_dev != original.st_dev ||
+           now.st_ino != original.st_ino;
+  };
+  const std::string replacedError =
+      "'" + resolved + "' was replaced by another program during the run; not saved";
+  if (replaced()) return drop(replacedError);
   if (options.backup && (!MakeBackup(resolved, original, result) || !SyncFolder(resolved, result.error)))
     return drop(result.error);
-  // A document replaced by another program since it was read is not overwritten.
-  struct stat now {};
-  if (stat(resolved.c_str(), &now) != 0 || now.st_dev != original.st_dev || now.st_ino != original.st_ino)
-    return drop("'" + resolved + "' was replaced by another program during the run; not saved");
+  if (replaced()) return drop(replacedError);  // the backup made holds the original: it stays
   if (rename(temporary.c_str(), resolved.c_str()) != 0)
     return drop(Reason("cannot replace '" + resolved + "'"));
   ZAXSafeFaultPoint("renamed");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ZAXLineDiff.h"
+#include "ZAXSafeFile.h"
 #include "ZAXTextSafety.h"
 
 extern char** environ;
@@ -677,5 +678,63 @@ TEST(ToolSafetyUnits, TextsAreValidUtf8AndTerminalSafe) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ZAXValidUtf8(c.in), c.utf8);
     EXPECT_EQ(ZAXTerminalSafe(c.in), c.terminal);
+  }
+}
+
+// Catches a safe save that overwrites a document another program replaced meanwhile, leaves a
+// temporary file or a backup behind when the writer fails, or writes past the size limit.
+TEST(ToolSafetyUnits, SafeSaveRefusesWhatItCannotDoSafely) {
+  struct Case {
+    const char* name;
+    ZAXSafeSaveOptions options;
+    // Writes the new content into the temporary file, doing to `document` what the case needs.
+    bool (*write)(const std::string& temporary, const std::string& document, std::string& error);
+    const char* error;     // part of the expected reason
+    const char* document;  // the document's content afterwards
+  };
+  const Case cases[] = {
+      {"the writer fails",
+       {},
+       [](const std::string& temporary, const std::string&, std::string& error) {
+         WriteAll(temporary, "half");
+         error = "the module broke";
+         return false;
+       },
+       "the module broke",
+       "original\n"},
+      {"larger than the limit",
+       {true, false, 4},
+       [](const std::string& temporary, const std::string&, std::string&) {
+         WriteAll(temporary, "new content\n");
+         return true;
+       },
+       "more than the loader's limit",
+       "original\n"},
+      {"replaced by another program meanwhile",
+       {},
+       [](const std::string& temporary, const std::string& document, std::string&) {
+         WriteAll(document + ".other", "the other program's\n");
+         fs::rename(document + ".other", document);
+         WriteAll(temporary, "new content\n");
+         return true;
+       },
+       "was replaced by another program",
+       "the other program's\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir();
+    const std::string document = (dir / "D.ZAXPART").string();
+    WriteAll(document, "original\n");
+    const ZAXSafeSaveResult result = ZAXSafeSave(
+        document,
+        [&](const std::string& temporary, std::string& error) { return c.write(temporary, document, error); },
+        c.options);
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_EQ(ReadAll(document), c.document);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"D.ZAXPART"}) << "a temporary file or a backup was left";
   }
 }
