@@ -372,9 +372,15 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  (void)fchmod(fd, 0666 & ~mask);  // the mode a new file gets; mkstemp's 0600 would hide the output
+  // The mode of the output it replaces, else the mode a new file gets (mkstemp's 0600 would hide it).
+  struct stat existing {};
+  if (stat(_final.c_str(), &existing) == 0) {
+    (void)fchmod(fd, existing.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)fchmod(fd, 0666 & ~mask);
+  }
   close(fd);
   _pending = true;
   return true;

@@ -593,8 +593,12 @@ TEST(ToolSafety, EachRunWritesNewReportsIntoItsOutputFolder) {
   EXPECT_EQ(ReadAll(dir / "same" / "Bracket.ZAXPART.report.txt"), first);
   ASSERT_EQ(Tool(dir, "--quiet --report one.txt Bracket.ZAXPART Plate.ZAXPART").status, 1);
   const std::string shared = ReadAll(dir / "one.txt");
+  ASSERT_EQ(chmod((dir / "one.txt").c_str(), 0600), 0);  // a private report stays private when replaced
   ASSERT_EQ(Tool(dir, "--quiet --report one.txt Bracket.ZAXPART Plate.ZAXPART").status, 1);
   EXPECT_EQ(ReadAll(dir / "one.txt"), shared);
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "one.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_EQ(first, ReadAll(runs[0] / "Bracket.ZAXPART.report.txt"));
 }
 
