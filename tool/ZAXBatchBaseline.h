@@ -33,15 +33,10 @@ ZAXBatchBaselineState ZAXBatchBaselineRead(const std::string& path, ZAXBatchBase
                                            std::string& error);
 
 // The baseline text of the findings of `documents` (processed documents only; a violation the clean
-// corrected is left out: it is not a finding any more). Ends with a line feed.
-std::string ZAXBatchBaselineText(const std::vector<ZAXBatchDocumentResult>& documents);
-
-// Replaces (or creates) the baseline file `path` with ZAXBatchBaselineText(documents), atomically; a
-// symbolic link is followed (its target replaced). A `path` that exists and is not a regular file (a
-// device, a pipe, a folder) is refused. Answers the number of findings recorded, or -1 with `error`
-// naming the file (`path` as it was).
-int ZAXBatchBaselineWrite(const std::string& path, const std::vector<ZAXBatchDocumentResult>& documents,
-                          std::string& error);
+// corrected is left out: it is not a finding any more). Ends with a line feed. `recorded` (may be null)
+// receives the number of findings in it. The tool writes it as one of its outputs (atomically).
+std::string ZAXBatchBaselineText(const std::vector<ZAXBatchDocumentResult>& documents,
+                                 int* recorded = nullptr);
 
 // Leaves out of `documents` the findings `baseline` holds, so that every output and the exit status
 // see only new ones: their violations go, and a baselined violation that remains lowers `remaining`
@@ -50,11 +45,3 @@ int ZAXBatchBaselineApply(const ZAXBatchBaseline& baseline, std::vector<ZAXBatch
 
 // ZAXBatchBaselineApply on one document.
 int ZAXBatchBaselineApplyTo(const ZAXBatchBaseline& baseline, ZAXBatchDocumentResult& document);
-
-// Writes `text` as the whole content of `path` so that no reader sees part of it: a uniquely named
-// temporary file beside it, fsync (when `durable`), rename over `path`, fsync of the folder (when
-// `durable`). Without `durable` a crash of the machine may leave an empty file under `path` (a cache
-// entry, which is then ignored), never a part of `text`. Answers true, or false with `error` naming the
-// file, leaving `path` as it was and no temporary file behind.
-bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error,
-                             bool durable = true);

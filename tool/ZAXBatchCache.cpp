@@ -1,16 +1,18 @@
 // The incremental-run cache of the batch tool.
 #include "ZAXBatchCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
-
-#include "ZAXBatchBaseline.h"  // ZAXBatchWriteAtomically
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -59,6 +61,59 @@ ZAXBatchViolation ViolationFrom(const nlohmann::json& value) {
 
 }  // namespace
 
+namespace {
+
+// Makes the folder entry of a renamed file durable; best effort (the rename already happened).
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error,
+                             bool durable) {
+  const std::filesystem::path target(path);
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  std::string temporary =
+      (std::filesystem::path(folder) / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, text);
+  const int writeErrno = errno;
+  const bool synced = written && (!durable || fsync(fd) == 0);
+  const int syncErrno = errno;
+  const bool closed = close(fd) == 0;
+  if (!written || !synced || !closed) {
+    error = "cannot write '" + path + "': " + std::strerror(!written ? writeErrno : syncErrno);
+    (void)unlink(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    (void)unlink(temporary.c_str());
+    return false;
+  }
+  if (durable) SyncFolder(folder);
+  return true;
+}
+
 std::string ZAXBatchCacheRunKey(const ZAXBatchSettings& settings, const std::string& adminListText,
                                 const std::vector<ZAXLoadedModule>& modules, const std::string& toolVersion) {
   nlohmann::json key = {{"tool", toolVersion},
@@ -101,14 +156,18 @@ bool ZAXBatchCacheHashFile(const std::string& path, std::string& hex) {
   return ok;
 }
 
-bool ZAXBatchCacheStateAfterClean(const ZAXBatchDocumentResult& cleaned, ZAXBatchDocumentResult& state) {
-  state.module = cleaned.module;
-  state.guardState = cleaned.guardState;
-  state.violations.clear();
-  state.remainingByCode.clear();
-  for (const ZAXBatchViolation& v : cleaned.violations) {
-    if (v.corrected) continue;
+namespace {
+
+// `document`'s violations (without the corrected ones when `dropCorrected`), none marked corrected,
+// each remaining.
+ZAXBatchDocumentResult Unchanged(const ZAXBatchDocumentResult& document, bool dropCorrected) {
+  ZAXBatchDocumentResult state;
+  state.module = document.module;
+  state.guardState = document.guardState;
+  for (const ZAXBatchViolation& v : document.violations) {
+    if (dropCorrected && v.corrected) continue;
     state.violations.push_back(v);
+    state.violations.back().corrected = false;
     bool counted = false;
     for (auto& [code, count] : state.remainingByCode) {
       if (code == v.code) {
@@ -119,6 +178,17 @@ bool ZAXBatchCacheStateAfterClean(const ZAXBatchDocumentResult& cleaned, ZAXBatc
     if (!counted) state.remainingByCode.emplace_back(v.code, 1);
   }
   state.remaining = static_cast<int>(state.violations.size());
+  return state;
+}
+
+}  // namespace
+
+ZAXBatchDocumentResult ZAXBatchCacheStateAsChecked(const ZAXBatchDocumentResult& checked) {
+  return Unchanged(checked, false);
+}
+
+bool ZAXBatchCacheStateAfterClean(const ZAXBatchDocumentResult& cleaned, ZAXBatchDocumentResult& state) {
+  state = Unchanged(cleaned, true);
   for (const auto& [code, count] : cleaned.remainingByCode) {
     int mine = 0;
     for (const auto& [ownCode, ownCount] : state.remainingByCode) mine += ownCode == code ? ownCount : 0;

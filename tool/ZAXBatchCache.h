@@ -34,6 +34,18 @@ bool ZAXBatchCacheHashFile(const std::string& path, std::string& hex);
 // (the check after the clean found other counts per code than those violations).
 bool ZAXBatchCacheStateAfterClean(const ZAXBatchDocumentResult& cleaned, ZAXBatchDocumentResult& state);
 
+// What a checked document that was not changed holds, for its cache entry: all its violations, none
+// marked fixed (a dry run's corrections were not saved), all remaining.
+ZAXBatchDocumentResult ZAXBatchCacheStateAsChecked(const ZAXBatchDocumentResult& checked);
+
+// Writes `text` as the whole content of `path` so that no reader sees part of it: a uniquely named
+// temporary file beside it, fsync (when `durable`), rename over `path`, fsync of the folder (when
+// `durable`). Without `durable` a crash of the machine may leave an empty file under `path` (a cache
+// entry, which is then ignored), never a part of `text`. Answers true, or false with `error` naming the
+// file, leaving `path` as it was and no temporary file behind.
+bool ZAXBatchWriteAtomically(const std::string& path, const std::string& text, std::string& error,
+                             bool durable = true);
+
 // A cache folder under one run key.
 class ZAXBatchCache {
  public:

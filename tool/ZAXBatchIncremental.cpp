@@ -20,14 +20,13 @@ std::string Seconds(double seconds) {
 }
 
 // Caches what a checked document holds now; a note when the entry cannot be written.
-void Remember(const ZAXBatchSettings& settings, const ZAXBatchCache& cache, const std::string& path,
-              const std::string& hashBefore, const ZAXBatchDocumentResult& result,
-              std::vector<std::string>& notes) {
+void Remember(const ZAXBatchCache& cache, const std::string& path, const std::string& hashBefore,
+              const ZAXBatchDocumentResult& result, std::vector<std::string>& notes) {
   if (!result.error.empty() || !result.saveError.empty()) return;
   std::string error;
   bool stored = true;
-  if (!settings.clean) {
-    stored = cache.Store(path, hashBefore, result, error);
+  if (!result.saved) {  // the content is the one checked (a check, a dry run, a clean that changed nothing)
+    stored = cache.Store(path, hashBefore, ZAXBatchCacheStateAsChecked(result), error);
   } else {
     ZAXBatchDocumentResult state;
     std::string hashAfter;
@@ -65,7 +64,7 @@ ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settin
     result.checkText = "(findings from the cache " + run.cache->EntryFile(path) + ": not checked again)\n";
   } else {
     result = ZAXBatchProcess(settings, path);
-    if (hashed) Remember(settings, *run.cache, path, hash, result, notes);
+    if (hashed) Remember(*run.cache, path, hash, result, notes);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     const std::string late = ZAXBatchTimeLimitNote(path, took.count(), settings.timeLimitSeconds);
     if (!late.empty()) notes.push_back("warning: " + late);

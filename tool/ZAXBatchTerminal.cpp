@@ -2,29 +2,20 @@
 #include "ZAXBatchTerminal.h"
 
 #include "ZAXBatchOutputs.h"
+#include "ZAXTextSafety.h"
 
 namespace {
 
 constexpr const char* kReset = "\x1b[0m";
 constexpr const char* kClearLine = "\r\x1b[2K";
 
-// `text` on one line with no control character sent raw: line feeds and tabs become spaces, other
-// control bytes (and DEL) are written as "\xNN", so that a document's text cannot move the cursor,
-// change colours or forge lines.
+// `text` on one line and safe for a terminal (ZAXTerminalSafe: no control character sent raw, invalid
+// UTF-8 replaced), so that a document's text cannot move the cursor, change colours or forge lines;
+// line feeds and tabs become spaces.
 std::string OneLine(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') {
-      out += ' ';
-    } else if (c < 0x20 || c == 0x7f) {
-      static const char* digits = "0123456789abcdef";
-      out += "\\x";
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+  std::string out = ZAXTerminalSafe(text);
+  for (char& c : out) {
+    if (c == '\n' || c == '\t') c = ' ';
   }
   return out;
 }

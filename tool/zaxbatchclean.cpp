@@ -38,52 +38,25 @@
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
 #include "ZAXBatchTerminal.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
+#include "ZAXTextSafety.h"
 
 namespace {
 
 constexpr const char* kTool = "zaxbatchclean";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kTool, ZAXTerminalSafe(message).c_str());
   return 2;
 }
 
-// Tests that `path` can be appended to without changing its content.
-bool CanAppend(const std::string& path, std::string& reason) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    reason = "is a folder";
-    return false;
-  }
-  const bool existed = std::filesystem::exists(path, error);
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::fclose(file);
-  if (!existed) std::filesystem::remove(path, error);
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !ok) {
-    reason = "write error";
-    return false;
-  }
-  return true;
-}
+// `text` with its control characters escaped, as printed on the terminal.
+std::string Shown(const std::string& text) { return ZAXTerminalSafe(text); }
 
 // The documents named by `inputs`, in command-line order, folders walked in name order (keeping the
 // files that a module of `modules` claims). Answers 0, or 2 after printing the error.
@@ -156,12 +129,12 @@ void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
   int processed = 0;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) {
-      std::printf("%s: not processed (%s)\n", document.path.c_str(), document.error.c_str());
+      std::printf("%s: not processed (%s)\n", Shown(document.path).c_str(), Shown(document.error).c_str());
       continue;
     }
     ++processed;
     const Totals t = TotalsOf(document);
-    std::printf("%s: %s%s\n", document.path.c_str(), CountsLine(t).c_str(),
+    std::printf("%s: %s%s\n", Shown(document.path).c_str(), CountsLine(t).c_str(),
                 document.saveError.empty() ? "" : " (not saved)");
     all.found += t.found;
     all.fixable += t.fixable;
@@ -409,39 +382,91 @@ void PrintLaterRunCounts(const ZAXBatchIncremental& run, const LaterRunOptions& 
     std::printf("cached: %s\n", Plural(run.cached, run.cached == 1 ? "document" : "documents").c_str());
 }
 
-// Processes `paths` in order (through the cache and the baseline of `run`), printing each document's
-// lines under `verbosity` when `print`, the progress on standard error, and each input or save error.
-// Answers the results; `inputError` is set when a document could not be read or saved.
+// Where the per-document loop prints and what it counts.
+struct DocumentLoop {
+  ZAXBatchRunOutputs& outputs;
+  ZAXBatchIncremental& run;
+  ZAXBatchVerbosity verbosity;
+  bool print;       // the documents' lines go to standard output (not with --format json)
+  bool colour;      // standard output is a terminal and NO_COLOR is not set
+  bool inputError;  // a document could not be read, claimed, saved or reported
+  int stdoutError;  // the reason of the first failed write to standard output; 0: none
+};
+
+// Processes document `index` of the run, `path` (claimed first for a clean; through the cache and the
+// baseline of `loop.run`), and prints its lines, notes and errors. Answers its result.
+ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t index,
+                                  const std::string& path, ZAXBatchProgress& progress, DocumentLoop& loop) {
+  const std::string shown = Shown(path);
+  ZAXDocumentLock lock;  // held while the document is cleaned
+  std::string why;
+  if (settings.clean && !settings.diff && !ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, why)) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, shown.c_str(), Shown(why).c_str());
+    ZAXBatchDocumentResult skipped;
+    skipped.path = path;
+    skipped.error = why;
+    loop.inputError = true;
+    return skipped;
+  }
+  ZAXBatchSettings documentSettings = settings;
+  documentSettings.reportFile = loop.outputs.ReportWritePath(index);
+  std::vector<std::string> notes;
+  ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, notes);
+  result.reportFile = loop.outputs.ReportFinalPath(index);
+  progress.Clear();
+  for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
+  if (!result.error.empty()) {
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, shown.c_str(), Shown(result.error).c_str());
+    loop.inputError = true;
+  } else {
+    const std::string counts = CountsLine(TotalsOf(result));
+    if (loop.print) {
+      std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
+      // The diff ends with a line of its own: the next document's violation lines follow it.
+      if (settings.diff) {
+        std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
+                    Shown(result.diffText).c_str(), shown.c_str());
+      }
+    }
+    if (!result.saveError.empty()) {
+      std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, shown.c_str(),
+                   Shown(result.saveError).c_str());
+      loop.inputError = true;
+    }
+    if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
+    progress.Done(static_cast<int>(index) + 1, path, counts);
+  }
+  // The library appends the check text to the report file (write errors unreported): a shorter file was
+  // cut. A cached document has no report in this run: its uncommitted file goes with the outputs.
+  const unsigned long long expected = result.error.empty() ? result.checkText.size() : 0;
+  if (!result.fromCache && !loop.outputs.FinishReport(index, expected, why)) {
+    std::fprintf(stderr, "%s: %s\n", kTool, Shown(why).c_str());
+    loop.inputError = true;
+  }
+  if (std::fflush(stdout) != 0 && loop.stdoutError == 0) loop.stdoutError = errno;
+  return result;
+}
+
+// Processes `paths` in order with ProcessOne, showing the progress on standard error. Answers the
+// results; sets `inputError` and `stdoutError` (see DocumentLoop).
 std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                const std::vector<std::string>& paths,
-                                               ZAXBatchIncremental& run, ZAXBatchVerbosity verbosity,
-                                               bool print, bool& inputError) {
-  const bool colour = ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"));
+                                               ZAXBatchRunOutputs& outputs, ZAXBatchIncremental& run,
+                                               ZAXBatchVerbosity verbosity, bool print, bool& inputError,
+                                               int& stdoutError) {
+  DocumentLoop loop{
+      outputs, run, verbosity, print, ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
+      false,   0};
   std::vector<ZAXBatchDocumentResult> results;
-  const int n = static_cast<int>(paths.size());
-  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, n);
-  for (int i = 0; i < n; ++i) {
-    progress.Begin(i + 1, paths[i]);
-    std::vector<std::string> notes;
-    ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(settings, paths[i], run, notes);
-    progress.Clear();
-    for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, note.c_str());
-    if (!result.error.empty()) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
-      inputError = true;
-    } else {
-      const std::string counts = CountsLine(TotalsOf(result));
-      if (print) std::fputs(ZAXBatchDocumentText(result, counts, verbosity, colour).c_str(), stdout);
-      std::fflush(stdout);
-      if (!result.saveError.empty()) {
-        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
-        inputError = true;
-      }
-      progress.Done(i + 1, paths[i], counts);
-    }
-    results.push_back(std::move(result));
+  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    progress.Begin(static_cast<int>(i) + 1, paths[i]);
+    results.push_back(ProcessOne(settings, i, paths[i], progress, loop));
   }
   progress.Finish();
+  inputError = inputError || loop.inputError;
+  stdoutError = loop.stdoutError;
   return results;
 }
 
@@ -454,6 +479,7 @@ int main(int argc, char** argv) {
   std::string htmlFile;
   bool printConfig = false;
   bool noBackup = false;
+  std::string outputDir;
   std::vector<std::string> modulePaths;
 
   CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
@@ -485,6 +511,12 @@ int main(int argc, char** argv) {
   app.add_option("--doc-path", settings.docPath, "Documentation page of the error codes");
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
+  app.add_flag("--diff", settings.diff,
+               "Dry run: show what --clean would change as a unified diff, change nothing");
+  app.add_flag("--allow-hard-links", settings.allowHardLinks,
+               "Clean a document that has other hard links (they keep the original)");
+  app.add_option("--output-dir", outputDir,
+                 "Folder of the report files (default: a new zaxbatchclean-out/<date-time>-<pid>)");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
   SelectionOptions selection;
   AddSelectionOptions(app, selection);
@@ -500,7 +532,9 @@ int main(int argc, char** argv) {
   AddLaterRunOptions(app, quiet, later, settings);
   ZAXBatchAddConfigOption(app);
   app.footer(
-      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
+      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
+      "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
+      "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
     app.parse(argc, argv);
@@ -511,6 +545,7 @@ int main(int argc, char** argv) {
     return UsageError(std::string(error.what()) + " (see --help)");
   }
   settings.backup = !noBackup;
+  settings.clean = settings.clean || settings.diff;
   settings.html = !htmlFile.empty();
   const bool jsonOut = format == "json";
 
@@ -565,16 +600,6 @@ int main(int argc, char** argv) {
   if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
   if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
   std::string reason;
-  for (const std::string& path : paths) {
-    const std::string report = ZAXBatchReportFileFor(settings, path);
-    if (!CanAppend(report, reason)) return UsageError("cannot write report file '" + report + "': " + reason);
-  }
-  for (const std::string* output : {&htmlFile, &sarifFile}) {
-    if (!output->empty() && !CanAppend(*output, reason)) {
-      return UsageError("cannot write '" + *output + "': " + reason);
-    }
-  }
-
   ZAXBatchIncremental incremental;
   std::unique_ptr<ZAXBatchCache> cache;
   ZAXBatchBaseline baseline;
@@ -583,12 +608,21 @@ int main(int argc, char** argv) {
           PrepareLaterRuns(later, settings, paths, cache, baseline, recordBaseline, incremental);
       status != 0)
     return status;
+  ZAXBatchRunOutputs outputs;  // every output checked and prepared before the first document is read
+  if (!outputs.Prepare(paths, outputDir, settings.reportFile,
+                       {{"--html", htmlFile},
+                        {"--sarif", sarifFile},
+                        {"--json", jsonFile},
+                        {"--baseline", recordBaseline ? later.baseline : ""}},
+                       reason))
+    return UsageError(reason);
   const ZAXBatchVerbosity verbosity = later.verbose    ? ZAXBatchVerbosity::kVerbose
                                       : settings.quiet ? ZAXBatchVerbosity::kQuiet
                                                        : ZAXBatchVerbosity::kDefault;
   bool inputError = false;
+  int stdoutError = 0;  // the reason of the first failed write to standard output
   std::vector<ZAXBatchDocumentResult> results =
-      ProcessAll(settings, paths, incremental, verbosity, !jsonOut, inputError);
+      ProcessAll(settings, paths, outputs, incremental, verbosity, !jsonOut, inputError, stdoutError);
   if (!jsonOut) {
     PrintSummary(results);
     PrintLaterRunCounts(incremental, later);
@@ -596,30 +630,44 @@ int main(int argc, char** argv) {
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
-  const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
-    return UsageError("cannot write '" + htmlFile + "': " + reason);
-  }
+  int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  bool written = outputs.Finish(reason) || (UsageError(reason), false);
+  if (!htmlFile.empty())
+    written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||
+               (UsageError(reason), false)) &&
+              written;
   if (jsonOut || !jsonFile.empty()) {
     const std::string json = ZAXBatchJsonResult(
         results, settings, status, ZAXBatchJsonExtras{incremental.baselined, incremental.cached});
     if (jsonOut) std::fputs(json.c_str(), stdout);
-    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
-      return UsageError("cannot write '" + jsonFile + "': " + reason);
+    if (!jsonFile.empty())
+      written = (outputs.WriteWhole(2, json, reason) || (UsageError(reason), false)) && written;
   }
   if (!sarifFile.empty()) {
     const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
-    const std::string log =
-        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
-    if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
+    const std::string log = ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings,
+                                          written ? status : 2);
+    written = (outputs.WriteWhole(1, log, reason) || (UsageError(reason), false)) && written;
   }
   if (recordBaseline) {
-    const int recorded = ZAXBatchBaselineWrite(later.baseline, results, reason);
-    if (recorded < 0) return UsageError(reason);
-    if (!jsonOut) {
-      std::printf("baseline: %s recorded in %s\n",
-                  Plural(recorded, recorded == 1 ? "finding" : "findings").c_str(), later.baseline.c_str());
+    int recorded = 0;
+    const std::string text = ZAXBatchBaselineText(results, &recorded);
+    if (outputs.WriteWhole(3, text, reason)) {
+      if (!jsonOut) {
+        std::printf("baseline: %s recorded in %s\n",
+                    Plural(recorded, recorded == 1 ? "finding" : "findings").c_str(),
+                    Shown(later.baseline).c_str());
+      }
+    } else {
+      UsageError(reason);
+      written = false;
     }
   }
+  if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
+  if (stdoutError == 0 && std::ferror(stdout) != 0) stdoutError = EIO;
+  if (stdoutError != 0) status = 2;
+  if (stdoutError != 0)
+    UsageError(std::string("cannot write standard output: ") + std::strerror(stdoutError));
+  if (!written) status = 2;
   return status;
 }

@@ -118,8 +118,8 @@ TEST(BatchTerminal, ViolationLines) {
        "a/b.ZAXPART: Edge: GEO_2 \x1b[1;31mcritical\x1b[0m: open [fixable]\n"},
       {OnUnnamedObject(Violation("MGN_3", 1, true, false, "", "empty name")), false,
        "a/b.ZAXPART: (unnamed): MGN_3 warning: empty name [fixable]\n"},
-      {Violation("OBM_1", 2, false, false, "evil\x1b[2Jname", "two\nlines\r"), false,
-       "a/b.ZAXPART: evil\\x1b[2Jname: OBM_1 error: two lines \n"},
+      {Violation("OBM_1", 2, false, false, "evil\x1b[2Jname\xc2\x9b", "two\nlines\r\xff"), false,
+       "a/b.ZAXPART: evil\\x1b[2Jname\\u009b: OBM_1 error: two lines\\r\xef\xbf\xbd\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -198,7 +198,9 @@ TEST(BatchBaseline, RoundTripAndApply) {
                {Violation("OBM_1", 2, true, false, "P1", "m"), Violation("DOC_7", 0, false, false, "", "t")}),
       Document("b.ZAXPART", {Violation("OBM_1", 2, true, true, "P2", "m")})};
   std::string error;
-  ASSERT_EQ(ZAXBatchBaselineWrite(file, first, error), 2) << error;
+  int recorded = 0;
+  ASSERT_TRUE(ZAXBatchWriteAtomically(file, ZAXBatchBaselineText(first, &recorded), error)) << error;
+  EXPECT_EQ(recorded, 2);
   ZAXBatchBaseline baseline;
   ASSERT_EQ(ZAXBatchBaselineRead(file, baseline, error), ZAXBatchBaselineState::kRead) << error;
   EXPECT_EQ(baseline.fingerprints.size(), 2u);
@@ -256,9 +258,9 @@ TEST(BatchBaseline, ReadStates) {
   }
 }
 
-// Catches an atomic write that leaves a temporary file behind or damages what is in the way when the
-// rename cannot happen (the target is a folder) or the folder does not exist.
-TEST(BatchBaseline, AtomicWriteFailuresLeaveNothingBehind) {
+// Catches an atomic write (of the cache entries) that leaves a temporary file behind or damages what is
+// in the way when the rename cannot happen (the target is a folder) or the folder does not exist.
+TEST(BatchCache, AtomicWriteFailuresLeaveNothingBehind) {
   const fs::path folder = FreshFolder("atomic");
   fs::create_directories(folder / "in-the-way" / "kept");
   std::string error;
@@ -273,30 +275,9 @@ TEST(BatchBaseline, AtomicWriteFailuresLeaveNothingBehind) {
   EXPECT_EQ(ReadAll(folder / "f.json"), "new");
 }
 
-// Catches a baseline write that replaces a device or a pipe by a file, or replaces a symbolic link
-// instead of the baseline it points to.
-TEST(BatchBaseline, WriteRefusesDevicesAndFollowsLinks) {
-  const fs::path folder = FreshFolder("baseline-kinds");
-  const std::vector<ZAXBatchDocumentResult> documents = {
-      Document("a.ZAXPART", {Violation("OBM_1", 2, true, false, "P1", "m")})};
-  std::string error;
-  EXPECT_EQ(ZAXBatchBaselineWrite("/dev/null", documents, error), -1);
-  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
-  EXPECT_EQ(ZAXBatchBaselineWrite((folder / "pipe").string(), documents, error), -1);
-  EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
-  fs::create_directory(folder / "shared");
-  WriteText(folder / "shared" / "base.json", "old");
-  fs::create_symlink(folder / "shared" / "base.json", folder / "link.json");
-  ASSERT_EQ(ZAXBatchBaselineWrite((folder / "link.json").string(), documents, error), 1) << error;
-  EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
-  EXPECT_EQ(ReadAll(folder / "shared" / "base.json"), ZAXBatchBaselineText(documents));
-}
-
 // Catches an atomic write that truncates the file it replaces, or leaves a partial temporary file,
 // when the disk is full (a small tmpfs, mounted when the test runs as root).
-TEST(BatchBaseline, AtomicWriteOnAFullDiskKeepsTheOldFile) {
+TEST(BatchCache, AtomicWriteOnAFullDiskKeepsTheOldFile) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
   const fs::path folder = FreshFolder("full");
   if (mount("zaxfull", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {

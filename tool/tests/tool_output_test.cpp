@@ -258,18 +258,18 @@ TEST(ToolBaseline, RoundTrip) {
 // configuration, fails on a damaged entry, or saves again a cleaned document that has nothing to fix.
 TEST(ToolCache, RoundTrip) {
   const fs::path dir = SampleFolder();
-  const ToolRun first = Tool(dir, "--quiet --cache cache --json first.json .");
+  const ToolRun first = Tool(dir, "--quiet --cache cache --output-dir reports --json first.json .");
   EXPECT_EQ(first.status, 1);
   EXPECT_NE(first.out.find("cached: 0 documents\n"), std::string::npos) << first.out;
-  for (const char* sample : kSamples) fs::remove(dir / (std::string(sample) + ".report.txt"));
+  for (const char* sample : kSamples) {
+    EXPECT_TRUE(fs::remove(dir / "reports" / (std::string(sample) + ".report.txt"))) << sample;
+  }
 
-  const ToolRun second = Tool(dir, "--quiet --cache cache --json second.json .");
+  const ToolRun second = Tool(dir, "--quiet --cache cache --output-dir reports --json second.json .");
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(Before(second.out, "==== Summary"), Before(first.out, "==== Summary"));
   EXPECT_NE(second.out.find("cached: 4 documents\n"), std::string::npos) << second.out;
-  for (const char* sample : kSamples) {
-    EXPECT_FALSE(fs::exists(dir / (std::string(sample) + ".report.txt"))) << sample << " was checked again";
-  }
+  EXPECT_TRUE(fs::is_empty(dir / "reports")) << "a cached document was checked again (or left a file)";
   nlohmann::json a = nlohmann::json::parse(ReadAll(dir / "first.json"), nullptr, false);
   nlohmann::json b = nlohmann::json::parse(ReadAll(dir / "second.json"), nullptr, false);
   EXPECT_EQ(b["summary"]["cached"], 4);
