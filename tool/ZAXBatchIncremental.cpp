@@ -45,7 +45,8 @@ std::string ZAXBatchTimeLimitNote(const std::string& path, double seconds, doubl
 }
 
 ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settings, const std::string& path,
-                                                  ZAXBatchIncremental& run, std::vector<std::string>& notes) {
+                                                  ZAXBatchIncremental& run, std::vector<std::string>& notes,
+                                                  const ZAXBatchProcessFunction& process) {
   const auto started = std::chrono::steady_clock::now();
   std::string hash;
   ZAXBatchDocumentResult result;
@@ -63,7 +64,7 @@ ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settin
     result.fromCache = true;
     result.checkText = "(findings from the cache " + run.cache->EntryFile(path) + ": not checked again)\n";
   } else {
-    result = ZAXBatchProcess(settings, path);
+    result = process(settings, path);
     if (hashed) Remember(*run.cache, path, hash, result, notes);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     const std::string late = ZAXBatchTimeLimitNote(path, took.count(), settings.timeLimitSeconds);

@@ -3,6 +3,7 @@
 // (--time-limit). Used on one thread, between the tool's main loop and ZAXBatchProcess.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct ZAXBatchIncremental {
 // and saved one under its new content, when ZAXBatchCacheStateAfterClean can tell them). The
 // baseline's findings are left out of the result. `notes` receives one line per thing the user should
 // know (a cache entry not written, a document over the time limit), without the tool's name.
+// `process` checks a document when the cache cannot answer (ZAXBatchProcess, or a caller's function
+// around it that keeps records).
+using ZAXBatchProcessFunction =
+    std::function<ZAXBatchDocumentResult(const ZAXBatchSettings& settings, const std::string& path)>;
 ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settings, const std::string& path,
-                                                  ZAXBatchIncremental& run, std::vector<std::string>& notes);
+                                                  ZAXBatchIncremental& run, std::vector<std::string>& notes,
+                                                  const ZAXBatchProcessFunction& process = ZAXBatchProcess);
 
 // The note of a document that took `seconds` under a limit of `limitSeconds` (0: none): "" when
 // within it, else "'path' took S s, over the time limit of L s".
