@@ -17,8 +17,11 @@
 #include <StepBasic_Product.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
+#include <StepBasic_ProductDefinitionWithAssociatedDocuments.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepRepr_CharacterizedDefinition.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
+#include <StepRepr_ProductDefinitionShape.hxx>
 #include <StepShape_Edge.hxx>
 #include <StepShape_EdgeLoop.hxx>
 #include <StepShape_OrientedEdge.hxx>
@@ -370,12 +373,23 @@ void StepDocument::ScanText() {
 void StepDocument::CollectProducts() {
   const Handle(StepData_StepModel)& model = _session->model;
   std::set<const Standard_Transient*> parents;
+  // Definitions that take part in the product structure: used as components, or given a shape.
+  std::set<const Standard_Transient*> structural;
   const Standard_Integer count = model->NbEntities();
   for (Standard_Integer i = 1; i <= count; ++i) {
+    const Handle(Standard_Transient)& entity = model->Value(i);
     Handle(StepRepr_NextAssemblyUsageOccurrence) usage =
-        Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(model->Value(i));
-    if (!usage.IsNull() && !usage->RelatingProductDefinition().IsNull())
-      parents.insert(usage->RelatingProductDefinition().get());
+        Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(entity);
+    if (!usage.IsNull()) {
+      if (!usage->RelatingProductDefinition().IsNull())
+        parents.insert(usage->RelatingProductDefinition().get());
+      if (!usage->RelatedProductDefinition().IsNull())
+        structural.insert(usage->RelatedProductDefinition().get());
+      continue;
+    }
+    Handle(StepRepr_ProductDefinitionShape) shape = Handle(StepRepr_ProductDefinitionShape)::DownCast(entity);
+    if (!shape.IsNull() && !shape->Definition().ProductDefinition().IsNull())
+      structural.insert(shape->Definition().ProductDefinition().get());
   }
   std::map<const Standard_Transient*, int> byProduct;
   std::map<const Standard_Transient*, int> byDefinition;
@@ -383,6 +397,8 @@ void StepDocument::CollectProducts() {
     Handle(StepBasic_ProductDefinition) definition =
         Handle(StepBasic_ProductDefinition)::DownCast(model->Value(i));
     if (definition.IsNull() || definition->Formation().IsNull()) continue;
+    // A document's record (the file of an external reference), not a product of the structure.
+    if (definition->IsKind(STANDARD_TYPE(StepBasic_ProductDefinitionWithAssociatedDocuments))) continue;
     Handle(StepBasic_Product) product = definition->Formation()->OfProduct();
     if (product.IsNull()) continue;
     auto found = byProduct.find(product.get());
@@ -399,6 +415,8 @@ void StepDocument::CollectProducts() {
     const TopoDS_Shape shape = TransferBRep::ShapeResult(_session->process, definition);
     entry.hasGeometry = entry.hasGeometry || HasSubShape(shape);
     entry.hasComponents = entry.hasComponents || parents.count(definition.get()) != 0;
+    entry.inStructure =
+        entry.inStructure || structural.count(definition.get()) != 0 || parents.count(definition.get()) != 0;
     TDF_Label label;
     if (entry.label.IsNull() && !shape.IsNull() && _session->shapeTool->FindShape(shape, label))
       entry.label = label;

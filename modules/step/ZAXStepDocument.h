@@ -77,6 +77,7 @@ struct StepProduct {
   bool hasGeometry = false;    // its definition gave a shape with at least one sub-shape
   bool hasComponents = false;  // it is the parent of an assembly usage
   bool external = false;       // its geometry is in another file (a document reference)
+  bool inStructure = false;    // used as a component or given a shape (not, say, a material's record)
 };
 
 // One external reference of the file (a DOCUMENT_FILE naming another file).

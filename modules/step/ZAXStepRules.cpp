@@ -88,7 +88,9 @@ const ZAXRuleModuleRule kRules[] = {
     {"PST_0", 2, 1, "Two products with the same name",
      "A PRODUCT whose name an earlier product of the file already holds. The cleaner makes the name unique."},
     {"PST_5", 1, 0, "Empty assembly node",
-     "A product without geometry, without components and without an external reference: an empty shape."},
+     "A product of the product structure (a component, or given a shape) without geometry, without "
+     "components "
+     "and without an external reference: an empty shape."},
 };
 const int kRuleCount = static_cast<int>(sizeof(kRules) / sizeof(kRules[0]));
 
@@ -543,7 +545,7 @@ void CheckDuplicateProducts(CheckRun& run) {
 void CheckEmptyNodes(CheckRun& run) {
   for (int i = 0; i < static_cast<int>(run.document.Products().size()); ++i) {
     const StepProduct& product = run.document.Products()[static_cast<std::size_t>(i)];
-    if (product.hasGeometry || product.hasComponents || product.external) continue;
+    if (!product.inStructure || product.hasGeometry || product.hasComponents || product.external) continue;
     StepObject* object = run.document.ProductObject(i);
     run.Add(object,
             object->Name() + " has no geometry, no component and no external reference (an empty shape).");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -130,6 +132,130 @@ TEST(StepModule, ObjectLinesAreWhereTheirEntitiesStart) {
     EXPECT_TRUE(std::regex_search(step_test::LineText(path, found.line), std::regex("^" + entity + " ?=")))
         << found.line << ": " << step_test::LineText(path, found.line);
   }
+}
+
+// Catches a ghost link that is not seen, seen when the file is there, or that names another file; and
+// an assembly whose part lives in another file taken for an empty node.
+TEST(StepModule, MissingPartFileOfAnAssemblyIsOneGhostLink) {
+  const std::string folder = step_test::FreshFolder("assembly");
+  std::string partFile;
+  ASSERT_TRUE(zax_step_defects::WriteTwoFileAssembly(folder, partFile));
+  const std::string top = folder + "/Frame.stp";
+  const ModuleRun whole = step_test::RunModule(top, false);
+  ASSERT_EQ(whole.loadError, "");
+  EXPECT_EQ(step_test::Listing(whole), "");
+  ASSERT_TRUE(std::filesystem::remove(partFile));
+  const ModuleRun ghost = step_test::RunModule(top, false);
+  ASSERT_EQ(ghost.loadError, "");
+  ASSERT_EQ(ghost.found.size(), 1U) << step_test::Listing(ghost);
+  EXPECT_EQ(ghost.found[0].code, "PST_7");
+  const std::string file = std::filesystem::path(partFile).filename().string();
+  EXPECT_NE(ghost.found[0].object.find("'" + file + "'"), std::string::npos) << ghost.found[0].object;
+  EXPECT_TRUE(std::regex_search(step_test::LineText(top, ghost.found[0].line), std::regex("DOCUMENT_FILE")))
+      << step_test::LineText(top, ghost.found[0].line);
+}
+
+// Replaces the first PRODUCT's name in the text of `path` by `name` (its id too when `id` is set).
+bool RenameFirstProduct(const std::string& path, const std::string& name, bool id) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::regex product(id ? "PRODUCT\\('[^']*','[^']*'" : "PRODUCT\\('[^']*'");
+  std::smatch match;
+  if (!std::regex_search(text, match, product)) return false;
+  text.replace(static_cast<std::size_t>(match.position(0)), static_cast<std::size_t>(match.length(0)),
+               id ? "PRODUCT('" + name + "','" + name + "'" : "PRODUCT('" + name + "'");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// Catches an empty product name that is not seen or not repaired, and a repair that the saved file
+// does not keep.
+TEST(StepModule, ProductWithoutNameIsNamedAfterTheFile) {
+  const std::string folder = step_test::FreshFolder("noname");
+  const std::string path = folder + "/Plate.stp";
+  ASSERT_TRUE(zax_step_defects::WriteCleanPart(path));
+  ASSERT_TRUE(RenameFirstProduct(path, "", true));
+  const ModuleRun run = step_test::RunModule(path, true);
+  ASSERT_EQ(run.found.size(), 1U) << step_test::Listing(run);
+  EXPECT_EQ(run.found[0].code, "PST_2");
+  ASSERT_EQ(run.cleanMessages.size(), 1U);
+  EXPECT_NE(run.cleanMessages[0].find("to 'Plate'"), std::string::npos) << run.cleanMessages[0];
+  EXPECT_EQ(step_test::Listing(step_test::RunModule(path, false)), "");
+  const step_test::Measure measure = step_test::MeasureFile(path);
+  EXPECT_EQ(measure.products, std::vector<std::string>{"Plate"});
+  EXPECT_EQ(measure.solids, 1);
+}
+
+// Catches a run that stops, crashes or stays silent on an assembly node with nothing in it.
+TEST(StepModule, EmptyAssemblyNodeIsReported) {
+  const std::string folder = step_test::FreshFolder("emptynode");
+  const std::string path = folder + "/Empty.stp";
+  ASSERT_TRUE(zax_step_defects::WriteEmptyNode(path));
+  const ModuleRun run = step_test::RunModule(path, true);
+  ASSERT_EQ(run.loadError, "");
+  ASSERT_EQ(run.checkError, "");
+  ASSERT_EQ(run.found.size(), 1U) << step_test::Listing(run);
+  EXPECT_EQ(run.found[0].code, "PST_5");
+  EXPECT_NE(run.found[0].object.find("'Spare'"), std::string::npos) << run.found[0].object;
+}
+
+// Catches an exception or a silent success on files that cannot be read, a malformed option taken as
+// a threshold, and a time limit that does not stop the document.
+TEST(StepModule, FailuresAreClearErrorsNamingTheFile) {
+  const std::string folder = step_test::FreshFolder("failures");
+  const std::string garbage = folder + "/Garbage.stp";
+  { std::ofstream(garbage) << "ISO-10303-21;\nHEADER;\nthis is not STEP\n"; }
+  const std::string empty = folder + "/Empty.stp";
+  { std::ofstream(empty) << ""; }
+  const std::string good = folder + "/Good.stp";
+  ASSERT_TRUE(zax_step_defects::WriteCleanPart(good));
+  const struct {
+    std::string path;
+    std::vector<std::string> options;
+    double timeLimit;
+    const char* says;
+  } kCases[] = {
+      {garbage, {}, 0, "not a readable STEP file"},
+      {empty, {}, 0, "not a readable STEP file"},
+      {folder + "/Missing.stp", {}, 0, "no such STEP file"},
+      {good, {"tiny-edge=abc"}, 0, "module option 'tiny-edge=abc'"},
+      {good, {"max-tolerance=-1"}, 0, "module option 'max-tolerance=-1'"},
+      {good, {}, 1e-9, "time limit"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path + " " + c.says);
+    const ModuleRun run = step_test::RunModule(c.path, false, c.options, c.timeLimit);
+    EXPECT_NE(run.loadError.find(c.says), std::string::npos) << run.loadError;
+    EXPECT_NE(run.loadError.find(c.path), std::string::npos) << run.loadError;
+  }
+  const ModuleRun unknownKey = step_test::RunModule(good, false, {"colour=red", "tiny-edge=0.01"});
+  EXPECT_EQ(unknownKey.loadError, "");
+}
+
+// Catches thresholds read in millimetres whatever the file's unit, or options that are not applied.
+TEST(StepModule, ThresholdsAreInTheFileUnit) {
+  const std::string folder = step_test::FreshFolder("units");
+  const std::string path = folder + "/TinyEdge.stp";
+  ASSERT_TRUE(zax_step_defects::WriteTinyEdgePart(path));
+  // 0.0004 mm is below the edge; 0.0006 mm is above it.
+  EXPECT_EQ(step_test::RunModule(path, false, {"tiny-edge=0.0004"}).found.size(), 0U);
+  EXPECT_EQ(step_test::RunModule(path, false, {"tiny-edge=0.0006"}).found.size(), 2U);
+  // The same text in centimetres: the edge is 0.0005 cm (0.005 mm) long, so the same thresholds in the
+  // file's unit give the same answers (in millimetres 0.0006 would find nothing).
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string milli = "SI_UNIT(.MILLI.,.METRE.)";
+  ASSERT_NE(text.find(milli), std::string::npos);
+  text.replace(text.find(milli), milli.size(), "SI_UNIT(.CENTI.,.METRE.)");
+  const std::string centimetres = folder + "/TinyEdgeCm.stp";
+  { std::ofstream(centimetres, std::ios::binary) << text; }
+  EXPECT_EQ(step_test::RunModule(centimetres, false, {"tiny-edge=0.0004"}).found.size(), 0U);
+  const ModuleRun cm = step_test::RunModule(centimetres, false, {"tiny-edge=0.0006"});
+  ASSERT_EQ(cm.found.size(), 2U);
+  EXPECT_NE(cm.found[0].message.find(" CM long"), std::string::npos) << cm.found[0].message;
 }
 
 }  // namespace

@@ -238,6 +238,21 @@ bool WriteTwoFileAssembly(const std::string& folder, std::string& partFile) {
   });
 }
 
+bool WriteEmptyNode(const std::string& path) {
+  return Guarded([&] {
+    Document document;
+    const TDF_Label assembly = document.shapes->NewShape();
+    TDataStd_Name::Set(assembly, "Shelf");
+    const TDF_Label board = document.AddPart(BRepPrimAPI_MakeBox(30, 10, 1).Shape(), "Board");
+    const TDF_Label spare = document.shapes->NewShape();  // an empty compound: no geometry, no component
+    TDataStd_Name::Set(spare, "Spare");
+    document.shapes->AddComponent(assembly, board, TopLoc_Location());
+    document.shapes->AddComponent(assembly, spare, TopLoc_Location());
+    document.shapes->UpdateAssemblies();
+    return Write(document, path);
+  });
+}
+
 bool WriteCleanPart(const std::string& path) {
   return Guarded([&] {
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();

@@ -24,6 +24,8 @@ bool WriteDuplicateNames(const std::string& path);
 // An assembly "Frame" in `folder`/Frame.stp whose part "Pin" is stored in another file beside it
 // (external reference); `partFile` receives that file's path.
 bool WriteTwoFileAssembly(const std::string& folder, std::string& partFile);
+// An assembly "Shelf" with a part and a component "Spare" that holds no shape and no component.
+bool WriteEmptyNode(const std::string& path);
 // A clean part: a 10 mm box with a 3 mm hole. Product "CleanPlate".
 bool WriteCleanPart(const std::string& path);
 // One part made of `boxes` small boxes (6 faces each) in one compound, for the benchmark.
