@@ -39,7 +39,10 @@ ZAXDocument* Load(const char* path, const ZAXRuleModuleSettings* settings, ZAXRu
       return nullptr;
     }
     if (!OptionsOf(settings, options, reason)) {
-      Say(error, errorContext, "'" + std::string(path) + "': " + reason);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the operator+ chain.
+      std::string message = "'";
+      message.append(path).append("': ").append(reason);
+      Say(error, errorContext, message);
       return nullptr;
     }
     const StepDeadline deadline(options.timeLimitSeconds);
