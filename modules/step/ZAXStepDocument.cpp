@@ -618,10 +618,11 @@ bool StepDocument::Save(const std::string& path, const std::string& originalPath
       return !code;
     }
     SilenceOpenCascade();
+    STEPCAFControl_Writer writer;  // made first: it initialises the STEP settings set below
     // The writer's settings are process-wide statics of Open CASCADE: set for this file, on this thread.
+    // The length unit stays the writer's (millimetres, the unit the shapes are held in): Open CASCADE
+    // 7.6 labels the values with write.step.unit without converting them.
     Interface_Static::SetCVal("write.step.schema", _schema.c_str());
-    Interface_Static::SetCVal("write.step.unit", _unitName.c_str());
-    STEPCAFControl_Writer writer;
     writer.SetColorMode(Standard_True);
     writer.SetNameMode(Standard_True);
     writer.SetLayerMode(Standard_True);

@@ -157,7 +157,7 @@ class StepDocument final : public ZAXDocument {
 
   // Writes the document into `path` (which exists, empty): an unmodified document is copied byte for
   // byte from `originalPath`; a modified one is written by STEPCAFControl_Writer in the file's own
-  // schema and length unit, names, colours and layers kept. False with `error` on failure.
+  // schema, in millimetres, names, colours and layers kept. False with `error` on failure.
   bool Save(const std::string& path, const std::string& originalPath, std::string& error);
 
   const std::string& Path() const { return _path; }

@@ -91,7 +91,8 @@ class Reporter final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.iterations > 0)
-        g_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        g_seconds[run.benchmark_name().substr(0, run.benchmark_name().find("/iterations:"))] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -111,12 +112,14 @@ std::vector<File> Files(const fs::path& generated) {
   }
   fs::create_directories(generated);
   for (const int boxes : {1667, 16667}) {
-    const fs::path path = generated / ("boxes-" + std::to_string(boxes) + ".stp");
+    const fs::path path = generated / ("boxes-v2-" + std::to_string(boxes) + ".stp");
     if (!fs::exists(path) && !zax_step_defects::WriteManyBoxes(path.string(), boxes)) continue;
-    files.push_back(
-        File{"generated " + std::to_string(boxes * 6) + " faces", path.string(), 0, boxes > 5000 ? 1 : 3});
+    files.push_back(File{"generated " + std::to_string(boxes * 6) + " faces", path.string(), boxes * 6,
+                         boxes > 5000 ? 1 : 2});
   }
-  for (File& file : files) file.faces = FaceCount(file.path);
+  for (File& file : files) {
+    if (file.faces == 0) file.faces = FaceCount(file.path);  // the real files; the generated ones are known
+  }
   return files;
 }
 

@@ -63,15 +63,18 @@ struct Document {
   }
 };
 
-// Writes `document` as AP214 in millimetres; `multi` non-null writes each part in a file of its own.
-bool Write(Document& document, const std::string& path, const char* multi = nullptr) {
+// Writes `document` as AP214 in millimetres; `multi` non-null writes each part in a file of its own;
+// `pcurves` false leaves the edges' curves on faces out.
+bool Write(Document& document, const std::string& path, const char* multi = nullptr, bool pcurves = true) {
+  STEPCAFControl_Writer writer;  // made first: it initialises the STEP settings set below
   Interface_Static::SetCVal("write.step.schema", "AP214IS");
   Interface_Static::SetCVal("write.step.unit", "MM");
-  STEPCAFControl_Writer writer;
+  Interface_Static::SetIVal("write.surfacecurve.mode", pcurves ? 1 : 0);
   writer.SetNameMode(Standard_True);
   writer.SetColorMode(Standard_True);
-  if (!writer.Transfer(document.document, STEPControl_AsIs, multi)) return false;
-  return writer.Write(path.c_str()) == IFSelect_RetDone;
+  const bool transferred = writer.Transfer(document.document, STEPControl_AsIs, multi);
+  Interface_Static::SetIVal("write.surfacecurve.mode", 1);
+  return transferred && writer.Write(path.c_str()) == IFSelect_RetDone;
 }
 
 // Runs `body`, answering false for any exception (Open CASCADE's included).
@@ -279,7 +282,8 @@ bool WriteManyBoxes(const std::string& path, int boxes) {
     }
     Document document;
     document.AddPart(compound, "ManyBoxes");
-    return Write(document, path);
+    // Without the pcurves of the edges (the reader computes them on planes): a file a third the size.
+    return Write(document, path, nullptr, false);
   });
 }
 
