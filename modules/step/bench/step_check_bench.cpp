@@ -81,6 +81,9 @@ struct File {
   std::string path;
   int faces = 0;
   int iterations = 3;
+  // The file references others: the XCAF reader reads them too, the baseline's reader does not, so
+  // its ratio measures different work and is printed apart from the goal.
+  bool references = false;
 };
 
 // Seconds per iteration of each benchmark, by name, as the reporter saw them.
@@ -104,7 +107,9 @@ std::vector<File> Files(const fs::path& generated) {
   if (fs::is_directory(real)) {
     for (const char* name : {"as1-oc-214.stp", "dm1-id-214.stp", "io1-cm-214.stp", "s1_pe_214/s1_pe_214.stp",
                              "s1_pe_214/main_body_back_prt.stp"}) {
-      if (fs::exists(real / name)) files.push_back(File{name, (real / name).string(), 0, 3});
+      if (fs::exists(real / name))
+        files.push_back(
+            File{name, (real / name).string(), 0, 3, std::string(name) == "s1_pe_214/s1_pe_214.stp"});
     }
   } else {
     std::printf("real STEP files not found in %s: only the generated parts are measured\n",
@@ -132,12 +137,13 @@ void PrintSummary(const std::vector<File>& files) {
   for (const File& file : files) {
     const double ours = g_seconds["ours/" + file.name];
     const double base = g_seconds["baseline/" + file.name];
-    if (base > 0 && ours / base > worst) {
+    if (base > 0 && ours / base > worst && !file.references) {
       worst = ours / base;
       worstFile = file.name;
     }
-    std::printf("%-34s %10d %12.1f %12.1f %7.2f %12.0f\n", file.name.c_str(), file.faces, ours * 1e3,
-                base * 1e3, base > 0 ? ours / base : 0.0, ours > 0 ? file.faces / ours : 0.0);
+    std::printf("%-34s %10d %12.1f %12.1f %7.2f %12.0f%s\n", file.name.c_str(), file.faces, ours * 1e3,
+                base * 1e3, base > 0 ? ours / base : 0.0, ours > 0 ? file.faces / ours : 0.0,
+                file.references ? "  (also reads its referenced files; not in the goal)" : "");
     if (file.name.rfind("generated", 0) == 0 && file.faces > 0) perFace[file.faces] = ours / file.faces;
   }
   std::printf("STEP check: worst ratio %.3f (%s) over %zu files (goal <= 1.5)\n", worst, worstFile.c_str(),
