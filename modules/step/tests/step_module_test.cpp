@@ -234,6 +234,29 @@ TEST(StepModule, FailuresAreClearErrorsNamingTheFile) {
   EXPECT_EQ(unknownKey.loadError, "");
 }
 
+// Catches a check that runs past its document's time limit, or stops without saying so and where.
+TEST(StepModule, CheckPastTheTimeLimitStopsWithAReason) {
+  const std::string folder = step_test::FreshFolder("deadline");
+  const std::string path = folder + "/Good.stp";
+  ASSERT_TRUE(zax_step_defects::WriteCleanPart(path));
+  const ZAXRuleModule* module = zax_step::ModuleDescription(ZAX_RULE_MODULE_INTERFACE_VERSION);
+  const ZAXRuleModuleSettings none{0, nullptr};
+  std::string error;
+  ZAXDocument* document = module->load(path.c_str(), &none, step_test::Append, &error);
+  ASSERT_NE(document, nullptr) << error;
+  {
+    ZAXCheckReport report(nullptr, 1, 0);
+    report.SetChkRepReportFormat(75186);
+    report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    const ZAXRuleModuleSettings tight{1e-9, nullptr};
+    EXPECT_EQ(module->runChecks(&report, document, &tight, step_test::Append, &error), -1);
+  }
+  document->Release();
+  EXPECT_NE(error.find("time limit"), std::string::npos) << error;
+  EXPECT_NE(error.find("while checking (rule HLA_3)"), std::string::npos) << error;
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
 // Catches thresholds read in millimetres whatever the file's unit, or options that are not applied.
 TEST(StepModule, ThresholdsAreInTheFileUnit) {
   const std::string folder = step_test::FreshFolder("units");
