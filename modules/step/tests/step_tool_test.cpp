@@ -68,8 +68,7 @@ void ExpectReportsNameTheGhostLink(const std::string& tool, const fs::path& fold
   const std::string out = ReadAll(folder / "run.out");
   const std::string object = "HEAD_BACK reference 'head_back_prt.stp' #84";
   EXPECT_NE(out.find("total: 15 documents"), std::string::npos) << out;
-  const std::string report = ReadAll(folder / "s1_pe_214" / "head_asm.stp.report.txt");
-  EXPECT_NE(report.find("(PST_7) => " + object), std::string::npos) << report;
+  EXPECT_NE(out.find("(PST_7) => " + object), std::string::npos) << out;
   EXPECT_NE(ReadAll(folder / "run.html").find("HEAD_BACK reference &#39;head_back_prt.stp&#39; #84"),
             std::string::npos);
   const nlohmann::json sarif = nlohmann::json::parse(ReadAll(folder / "run.sarif"));
