@@ -69,6 +69,9 @@ ToolRun Tool(const fs::path& dir, const std::string& args) {
   return run;
 }
 
+// ToolOnTerminal's status when this machine gives no pseudo-terminal.
+constexpr int kNoTerminal = -2;
+
 // Runs the tool in `dir` with `args` on a pseudo-terminal (standard output and error both), with
 // NO_COLOR set to `noColor` (null: unset). `out` is what the terminal received, line ends as "\n".
 ToolRun ToolOnTerminal(const fs::path& dir, const std::vector<std::string>& args, const char* noColor) {
@@ -90,8 +93,10 @@ ToolRun ToolOnTerminal(const fs::path& dir, const std::vector<std::string>& args
     execv(ZAX_EXAMPLES_TOOL, argv.data());
     _exit(127);
   }
-  EXPECT_GT(pid, 0) << "forkpty failed";
-  if (pid < 0) return run;
+  if (pid < 0) {
+    run.status = kNoTerminal;
+    return run;
+  }
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(master, buffer, sizeof buffer);
@@ -137,6 +142,8 @@ const std::string kBracketLines =
 TEST(ToolTerminal, ColourAndLiveProgressOnATerminal) {
   const fs::path dir = SampleFolder();
   const ToolRun run = ToolOnTerminal(dir, {"."}, nullptr);
+  if (run.status == kNoTerminal)
+    GTEST_SKIP() << "no pseudo-terminal here (forkpty failed): colour and progress not tested";
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("./Bracket.ZAXPART: Pad.1: PDS_2 \x1b[31merror\x1b[0m: Pad 'Pad.1'"),
             std::string::npos)
