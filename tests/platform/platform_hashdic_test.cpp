@@ -58,6 +58,37 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   EXPECT_EQ(dictionary.Locate("ABC_12"), nullptr);
 }
 
+// Catches a key representation that confuses two keys: keys kept in the slot (up to 16 bytes) are told
+// apart by their length and by every byte, and longer keys by a full comparison, around each boundary of
+// the whole-word reads (3/4, 7/8, 16/17 bytes) and with NUL bytes inside.
+TEST(PlatformHashDicTest, KeysDifferingInOneByteOrInLengthAreDistinct) {
+  std::vector<std::string> keys;
+  for (std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 40u}) {
+    const std::string base(length, 'k');
+    keys.push_back(base);
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string changed = base;
+      changed[i] = 'x';
+      keys.push_back(changed);
+      changed[i] = '\0';
+      keys.push_back(changed);
+    }
+  }
+  keys.emplace_back();
+  ZAXHashDico dictionary(8);
+  std::vector<int> values(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_NE(dictionary.Insert(ZAXUnicodeString(keys[i]), &values[i]), 0) << "key " << i;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE("key " + std::to_string(i) + " of length " + std::to_string(keys[i].size()));
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i])), &values[i]);
+    EXPECT_EQ(dictionary.Insert(ZAXUnicodeString(keys[i]), &values[0]), 0);
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i] + "z")), nullptr);  // no key holds a 'z'
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i].substr(keys[i].empty() ? 0 : 1) + "z")), nullptr);
+  }
+  EXPECT_EQ(dictionary.Size(), static_cast<int>(keys.size()));
+}
+
 // Catches a table that loses entries or stops finding them once it holds far more than its dimension.
 TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   constexpr int kCount = 10000;

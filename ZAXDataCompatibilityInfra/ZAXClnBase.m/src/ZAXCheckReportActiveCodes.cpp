@@ -13,6 +13,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXHashDico.h"
@@ -190,7 +191,9 @@ int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
     return 0;
   }
-  GuardStep(code);
+  // The guard is off in every run but the tested-rule one: the common case costs this test alone, and
+  // the lookup is the dictionary's inline one, so IsActive stays one call.
+  if (zax_cln_internal::_TestedRuleMode != 0) GuardStep(code);
   return _ActiveCodes->Locate(code) != nullptr ? 1 : 0;
 }
 
