@@ -4,11 +4,13 @@
 // heap copy of the code owned by the dictionary (freed by ApplyDelete). BuildListOfErrors only adds,
 // SetActiveErrorsList replaces. Each of the two operations also activates one process-wide external
 // code found in the environment, for rules under development that the catalogue does not hold yet.
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "CheckRepCatalogueTables.h"
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -101,12 +103,24 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors - %d Error Code with AllBut=%d", adminCount,
                    allBut);
 
-  CheckRepStaticInfo catalogue;
-  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors Created Static filter definition for Error codes");
-  ZAXRawCollint severities;
-  for (int severity = 0; severity <= 3; ++severity) severities.Append(severity);
-  ZAXListValZAXUnicodeString valid;
-  (void)catalogue.GetListValidError(repository, severities, valid);  // empty for an unknown repository
+  // The codes valid for the repository at every severity (none for an unknown name). With the trace on,
+  // a catalogue is made and asked, so that the trace shows its lines; otherwise they are the shared
+  // rows' own list, with no catalogue of this call.
+  ZAXListValZAXUnicodeString traced;
+  std::shared_ptr<const zax_cln_internal::CatalogueTables> tables;
+  const ZAXListValZAXUnicodeString* validCodes = &traced;
+  if (CheckRepTrace.IsActive()) {
+    CheckRepStaticInfo catalogue;
+    ZAX_CHKREP_TRACE(Log,
+                     "ZAXCheckReport:BuildListOfErrors Created Static filter definition for Error codes");
+    ZAXRawCollint severities;
+    for (int severity = 0; severity <= 3; ++severity) severities.Append(severity);
+    (void)catalogue.GetListValidError(repository, severities, traced);
+  } else {
+    tables = zax_cln_internal::SharedCatalogueTables();
+    if (const ZAXListValZAXUnicodeString* codes = tables->ValidCodesOf(repository)) validCodes = codes;
+  }
+  const ZAXListValZAXUnicodeString& valid = *validCodes;
 
   const auto insert = [this](const ZAXUnicodeString& code) {
     if (InsertCopy(*_ActiveCodes, code, "InsertedCode!=NULL", __LINE__) != 0) {
