@@ -14,6 +14,10 @@
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXTestSupport.h"
 
+// The by-value form of ZAXCheckReport::IsActive, under its symbol name, as earlier modules call it.
+extern "C" int EarlierIsActive(ZAXCheckReport* report, const ZAXUnicodeString* code) __asm__(
+    "_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
+
 namespace {
 
 using zax_test::Ints;
@@ -315,6 +319,20 @@ TEST(ActiveCodesIsActive, EmptyCode) {
   report.SetActiveErrorsList(Strings({""}));
   EXPECT_EQ(1, report.IsActive(""));
   EXPECT_EQ(0, report.IsActive("DOC_3"));
+}
+
+// Catches the loss of the entry that modules built against the earlier header call (IsActive taking the
+// code by value: the address of the caller's copy after the report's), or an entry that answers wrongly.
+TEST(ActiveCodesIsActive, EarlierByValueEntryAnswersAsIsActive) {
+  CleanEnvironment env;
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetActiveErrorsList(Strings({"DOC_3"}));
+  for (const char* code : {"DOC_3", "DOC_4", ""}) {
+    SCOPED_TRACE(code);
+    const ZAXUnicodeString copy(code);
+    EXPECT_EQ(report.IsActive(copy), EarlierIsActive(&report, &copy));
+  }
+  EXPECT_EQ(1, report.IsActive("DOC_3"));
 }
 
 // Catches operations that touch a missing dictionary instead of failing with their trace line.

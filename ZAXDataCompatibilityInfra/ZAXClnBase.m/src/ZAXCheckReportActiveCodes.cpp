@@ -200,7 +200,7 @@ void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:SetActiveErrorsList -> <%d> Errors", _ActiveCodes->Size());
 }
 
-int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
+int ZAXCheckReport::IsActive(const ZAXUnicodeString& code) {
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
     return 0;
@@ -209,6 +209,16 @@ int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
   // the lookup is the dictionary's inline one, so IsActive stays one call.
   if (zax_cln_internal::_TestedRuleMode != 0) GuardStep(code);
   return _ActiveCodes->Locate(code) != nullptr ? 1 : 0;
+}
+
+// The entry of IsActive as modules built against the earlier header call it: the member that took the
+// code by value. The platform's C++ ABI passes such an argument as the address of a copy that the caller
+// makes and destroys, after the report's address, so this function of that symbol name answers for it.
+extern "C" ZAX_CLNBASE_EXPORT int ZAXCheckReportIsActiveByValue(
+    ZAXCheckReport* report,
+    const ZAXUnicodeString* code) __asm__("_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
+int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report, const ZAXUnicodeString* code) {
+  return report->IsActive(*code);
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
