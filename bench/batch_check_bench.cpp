@@ -7,7 +7,8 @@
 // text report (WriteAfterCheck), take the fragments back, ask the document guard, drop the report and
 // release the document. The baseline loads and releases each document and nothing else. Both loops run
 // over the same files in each repetition, in alternating order; the figures are medians over the
-// repetitions. Goal: check per document at most 2.5 times load and parse per document.
+// repetitions, and the ratio is the median of the ratios of each repetition (the machine's speed drifts
+// less within one repetition than over the run). Goal: check per document at most 2.5 times load and parse per document.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDocuments = 200;
 constexpr int kFeatures = 12;  // sketch, pad and parameter triples per document
-constexpr int kRepetitions = 9;
+constexpr int kRepetitions = 21;
 
 // A part of `kFeatures` sketches, pads and parameters, with the violations the example rules find
 // spread over the corpus: a missing title, negative lengths, ghost links, duplicate and malformed
@@ -59,11 +60,14 @@ std::string DocumentText(int d) {
   return text;
 }
 
-// The corpus in a temporary folder, removed at the end.
+// The corpus in a new folder of $TMPDIR (else /tmp), removed at the end. The report files are written
+// beside the documents, as the tool does.
 struct Corpus {
   Corpus() {
-    char pattern[] = "/tmp/zaxbatchbench.XXXXXX";
-    const char* made = mkdtemp(pattern);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchbench.XXXXXX";
+    const char* made = mkdtemp(pattern.data());
     if (made == nullptr) return;
     folder = made;
     for (int d = 0; d < kDocuments; ++d) {
@@ -121,15 +125,26 @@ int Check(const std::string& path, std::size_t& reportBytes) {
   return registered;
 }
 
+// For the record, not the goal: the file work of the check alone, that is creating each report file
+// beside its document and appending `bytes` to it.
+void AppendOnly(const std::string& path, std::size_t bytes) {
+  const std::string text(bytes, 'x');
+  std::FILE* file = std::fopen((path + ".report.txt").c_str(), "ab");
+  if (file == nullptr) return;
+  (void)std::fwrite(text.data(), 1, text.size(), file);
+  (void)std::fclose(file);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct Figures {
-  double loadUs = 0, checkUs = 0;
+  double loadUs = 0, checkUs = 0, appendUs = 0, ratio = 0;
   int violations = 0;
   std::size_t reportBytes = 0;
+  std::string folder;
 };
 Figures& Results() {
   static Figures figures;
@@ -142,7 +157,8 @@ void CheckVersusLoad(benchmark::State& state) {
     state.SkipWithError("cannot make the corpus");
     return;
   }
-  std::vector<double> load, check;
+  Results().folder = corpus.folder.substr(0, corpus.folder.rfind('/'));
+  std::vector<double> load, check, append;
   bool checkFirst = false;
   for (auto _ : state) {
     for (int r = 0; r < kRepetitions; ++r) {
@@ -170,14 +186,22 @@ void CheckVersusLoad(benchmark::State& state) {
       }
       checkFirst = !checkFirst;
       Results().violations = violations;
+      for (const std::string& path : corpus.documents) std::filesystem::remove(path + ".report.txt");
+      const Clock::time_point start = Clock::now();
+      for (const std::string& path : corpus.documents) AppendOnly(path, bytes / corpus.documents.size());
+      append.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kDocuments);
       Results().reportBytes = bytes;
     }
   }
   Results().loadUs = Median(load);
   Results().checkUs = Median(check);
+  Results().appendUs = Median(append);
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < load.size() && i < check.size(); ++i) ratios.push_back(check[i] / load[i]);
+  Results().ratio = Median(ratios);
   state.counters["load_us"] = Results().loadUs;
   state.counters["check_us"] = Results().checkUs;
-  state.counters["ratio"] = Results().checkUs / Results().loadUs;
+  state.counters["ratio"] = Results().ratio;
   if (Results().violations <= 0) state.SkipWithError("the checks registered nothing");
 }
 
@@ -195,7 +219,9 @@ int main(int argc, char** argv) {
   const Figures& f = Results();
   std::printf(
       "\nbatch check: %.1f us/document, load and parse alone %.1f us/document, ratio %.2f (goal <= 2.5); "
-      "%d documents, %d violations, %zu report bytes per pass\n",
-      f.checkUs, f.loadUs, f.checkUs / f.loadUs, kDocuments, f.violations, f.reportBytes);
+      "%d documents, %d violations, %zu report bytes per pass, corpus in %s\n"
+      "of the check, creating and appending the report files alone: %.1f us/document\n",
+      f.checkUs, f.loadUs, f.ratio, kDocuments, f.violations, f.reportBytes, f.folder.c_str(),
+      f.appendUs);
   return 0;
 }

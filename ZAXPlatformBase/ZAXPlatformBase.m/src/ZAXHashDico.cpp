@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t kMinSlots = 16;
 // The dimension is only a hint: a huge one must not allocate a huge table up front (growth on insert
 // takes over from there).
-constexpr std::size_t kMaxInitialSlots = std::size_t{1} << 20;
+constexpr std::size_t kMaxReservedEntries = 4096;
+constexpr std::size_t kMaxInitialSlots = std::size_t{1} << 18;  // 8 MiB of slots
 
 // Finaliser of a 64-bit hash: spreads every input bit over the low bits that index the table.
 std::uint64_t Mix(std::uint64_t h) {
@@ -40,6 +41,9 @@ ZAXHashDico::ZAXHashDico(int dimension) : _dimension(std::max(dimension, 1)), _m
   std::size_t slots = kMinSlots;
   while (slots < static_cast<std::size_t>(_dimension) * 2 && slots < kMaxInitialSlots) slots *= 2;
   Rehash(slots);
+  // Room for the entries the dimension announces, up to the first growth of the index: no reallocation
+  // moves the keys while the dictionary fills as announced.
+  _entries.reserve(std::min({static_cast<std::size_t>(_dimension), slots / 2, kMaxReservedEntries}));
 }
 
 ZAXHashDico::ZAXHashDico(const ZAXHashDico& other) = default;
@@ -72,17 +76,24 @@ void ZAXHashDico::Rehash(std::size_t slots) {
 }
 
 int ZAXHashDico::Insert(const ZAXUnicodeString& key, void* value) {
-  const std::uint32_t h = HashOf(key.ConvertToChar(), static_cast<std::size_t>(key.GetLengthInByte()));
-  for (std::uint32_t s = h & _mask; _slots[s].index >= 0; s = (s + 1) & _mask) {
-    const Entry& e = _entries[static_cast<std::size_t>(_slots[s].index)];
-    if (e.hash == h && e.key == key) return 0;
+  const char* data = key.ConvertToChar();
+  const std::size_t length = static_cast<std::size_t>(key.GetLengthInByte());
+  const KeyWords words = WordsOf(data, length);
+  const std::uint32_t h = length <= kInlineKey ? ShortHash(words, length) : HashOf(data, length);
+  const std::uint32_t stored = StoredLength(length);
+  std::uint32_t s = h & _mask;
+  for (; _slots[s].index >= 0; s = (s + 1) & _mask) {
+    const Slot& slot = _slots[s];
+    if (slot.length != stored || slot.first != words.first || slot.last != words.last) continue;
+    // A short key is the slot's words; a longer one is compared in full.
+    if (length <= kInlineKey || _entries[static_cast<std::size_t>(slot.index)].key == key) return 0;
   }
   _entries.push_back(Entry{key, value, h});
   // At most one entry for two slots keeps the probe sequences short, hits and misses alike.
   if ((_entries.size() * 2) > _slots.size()) {
     Rehash(_slots.size() * 2);
   } else {
-    Place(_entries.size() - 1);
+    _slots[s] = Slot{words.first, words.last, value, stored, static_cast<std::int32_t>(_entries.size() - 1)};
   }
   return 1;
 }
