@@ -40,8 +40,9 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     const std::uint32_t stored = static_cast<std::uint32_t>(length);
     for (std::uint32_t s = ShortHash(words, length) & _mask;; s = (s + 1) & _mask) {
       const Slot& slot = _slots[s];
-      if (Holds(slot, words, stored)) return slot.value;
+      // The free test first: a miss usually ends at its home slot after one field.
       if (slot.index < 0) return nullptr;
+      if (Holds(slot, words, stored)) return slot.value;
     }
   }
   /// Removes every entry; the values are not deleted.
