@@ -8,8 +8,10 @@
 // release the document. The baseline loads and releases each document and nothing else. Both loops run
 // over the same files in each repetition, in alternating order; the figures are medians over the
 // repetitions, and the ratio is the median of the ratios of each repetition (the machine's speed drifts
-// less within one repetition than over the run). Goal: check per document at most 2.5 times load and parse per document.
+// less within one repetition than over the run). Goal: check per document at most 2.5 times load and parse
+// per document.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// User CPU time of the process so far, in microseconds.
+double UserMicroseconds() {
+  rusage usage{};
+  (void)getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) * 1e6 + static_cast<double>(usage.ru_utime.tv_usec);
+}
 
 constexpr int kDocuments = 200;
 constexpr int kFeatures = 12;  // sketch, pad and parameter triples per document
@@ -142,6 +151,7 @@ double Median(std::vector<double> values) {
 
 struct Figures {
   double loadUs = 0, checkUs = 0, appendUs = 0, ratio = 0;
+  double loadUserUs = 0, checkUserUs = 0;  // user CPU time alone, without the kernel's file work
   int violations = 0;
   std::size_t reportBytes = 0;
   std::string folder;
@@ -158,7 +168,7 @@ void CheckVersusLoad(benchmark::State& state) {
     return;
   }
   Results().folder = corpus.folder.substr(0, corpus.folder.rfind('/'));
-  std::vector<double> load, check, append;
+  std::vector<double> load, check, append, loadUser, checkUser;
   bool checkFirst = false;
   for (auto _ : state) {
     for (int r = 0; r < kRepetitions; ++r) {
@@ -166,16 +176,20 @@ void CheckVersusLoad(benchmark::State& state) {
       int violations = 0;
       std::size_t bytes = 0;
       const auto runLoad = [&] {
+        const double user = UserMicroseconds();
         const Clock::time_point start = Clock::now();
         for (const std::string& path : corpus.documents) {
           if (!LoadOnly(path)) state.SkipWithError("a document did not load");
         }
         load.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kDocuments);
+        loadUser.push_back((UserMicroseconds() - user) / kDocuments);
       };
       const auto runCheck = [&] {
+        const double user = UserMicroseconds();
         const Clock::time_point start = Clock::now();
         for (const std::string& path : corpus.documents) violations += Check(path, bytes);
         check.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kDocuments);
+        checkUser.push_back((UserMicroseconds() - user) / kDocuments);
       };
       if (checkFirst) {
         runCheck();
@@ -196,6 +210,8 @@ void CheckVersusLoad(benchmark::State& state) {
   Results().loadUs = Median(load);
   Results().checkUs = Median(check);
   Results().appendUs = Median(append);
+  Results().loadUserUs = Median(loadUser);
+  Results().checkUserUs = Median(checkUser);
   std::vector<double> ratios;
   for (std::size_t i = 0; i < load.size() && i < check.size(); ++i) ratios.push_back(check[i] / load[i]);
   Results().ratio = Median(ratios);
@@ -220,8 +236,11 @@ int main(int argc, char** argv) {
   std::printf(
       "\nbatch check: %.1f us/document, load and parse alone %.1f us/document, ratio %.2f (goal <= 2.5); "
       "%d documents, %d violations, %zu report bytes per pass, corpus in %s\n"
-      "of the check, creating and appending the report files alone: %.1f us/document\n",
-      f.checkUs, f.loadUs, f.ratio, kDocuments, f.violations, f.reportBytes, f.folder.c_str(),
-      f.appendUs);
+      "of the check, creating and appending the report files alone: %.1f us/document\n"
+      "user CPU time alone (getrusage, split by the kernel's tick sampling): check %.1f us/document, load "
+      "and "
+      "parse %.1f us/document, ratio %.2f\n",
+      f.checkUs, f.loadUs, f.ratio, kDocuments, f.violations, f.reportBytes, f.folder.c_str(), f.appendUs,
+      f.checkUserUs, f.loadUserUs, f.checkUserUs / f.loadUserUs);
   return 0;
 }
