@@ -69,13 +69,21 @@ std::string DocumentText(int d) {
   return text;
 }
 
-// The corpus in a new folder of $TMPDIR (else /tmp), removed at the end. The report files are written
-// beside the documents, as the tool does.
+// The folder that receives the corpus: $TMPDIR; without it /dev/shm when it is a folder, else /tmp. On a
+// shared virtual machine the latency of creating a file on its disk moves from 20 to 400 us with the
+// other work, which would swamp what is measured here; the time of that file work alone is printed too.
+std::string CorpusParent() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && *tmp != '\0') return tmp;
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
+}
+
+// The corpus in a new folder of CorpusParent(), removed at the end. The report files are written beside
+// the documents, as the tool does.
 struct Corpus {
   Corpus() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchbench.XXXXXX";
+    std::string pattern = CorpusParent() + "/zaxbatchbench.XXXXXX";
     const char* made = mkdtemp(pattern.data());
     if (made == nullptr) return;
     folder = made;
