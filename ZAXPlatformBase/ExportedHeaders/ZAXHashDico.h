@@ -53,6 +53,11 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   /// The dimension given at construction (after the clamp to 1).
   int GetDimension() const { return _dimension; }
 
+ protected:
+  /// Replaces the entries by those of `other` as operator= does, then each value by `copy(value)`.
+  /// Nothing happens when `other` is this dictionary.
+  void AssignWith(const ZAXHashDico& other, void* (*copy)(const void*));
+
  private:
   friend class ZAXHashCodeIter;
   struct Entry {

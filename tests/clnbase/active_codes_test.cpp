@@ -310,6 +310,31 @@ TEST(ActiveCodesList, LineFeedsAndRepeatedCodes) {
   EXPECT_EQ(2, activations);
 }
 
+// Catches a copy of the shared active codes that differs from the insertions one by one: the codes and
+// their order with the trace off (the copy) match those with the trace on (the insertions), for each
+// repository, and codes active before a second call stay.
+TEST(ActiveCodesBuild, SharedCopyMatchesTheInsertionsOneByOne) {
+  CleanEnvironment env;
+  for (const char* repository : {"File", "PLM1", "TARVIN", "Bogus"}) {
+    SCOPED_TRACE(repository);
+    std::string lists[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      ZAXCheckReport report(nullptr, 1, 0);
+      zax_test::TraceCapture trace(CheckRepTrace);  // restores the trace's state at the end
+      CheckRepTrace.SetActive(traced);
+      report.BuildListOfErrors(repository, nullptr);
+      lists[traced] = Join(report.BuildListFromCustomization());
+    }
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ(std::string(repository) == "Bogus", lists[0].empty());
+  }
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetActiveErrorsList(Strings({"NEW_1"}));
+  report.BuildListOfErrors("File", nullptr);
+  EXPECT_EQ(1, report.IsActive("NEW_1"));
+  EXPECT_EQ(1, report.IsActive("DOC_3"));
+}
+
 // Catches IsActive answering 1 for an empty code that nobody activated.
 TEST(ActiveCodesIsActive, EmptyCode) {
   CleanEnvironment env;

@@ -89,6 +89,40 @@ TEST(PlatformHashDicTest, KeysDifferingInOneByteOrInLengthAreDistinct) {
   EXPECT_EQ(dictionary.Size(), static_cast<int>(keys.size()));
 }
 
+// Catches AssignCopies sharing a value with its source, losing a null value or the order, keeping old
+// entries, or leaving the slots pointing at the source's values (ASan sees a value freed twice).
+TEST(PlatformHashDicTest, AssignCopiesGivesOwnCopiesInOrder) {
+  ZAXHashDicZAXUnicodeString source(501);
+  const char* const keys[] = {"DOC_3", "KNR_0", "A_KEY_LONGER_THAN_SIXTEEN_BYTES", ""};
+  for (const char* key : keys) (void)source.Insert(key, *key == 'K' ? nullptr : new ZAXUnicodeString(key));
+  for (int dimension : {501, 3}) {  // the same index, and one rebuilt
+    SCOPED_TRACE(dimension);
+    ZAXHashDicZAXUnicodeString copy(dimension);
+    (void)copy.Insert("OLD", nullptr);
+    copy.AssignCopies(source);
+    EXPECT_EQ(copy.GetDimension(), dimension);
+    EXPECT_EQ(copy.Size(), 4);
+    EXPECT_EQ(copy.Locate("OLD"), nullptr);
+    ZAXHashCodeIter it(copy);
+    for (const char* key : keys) {
+      SCOPED_TRACE(key);
+      ZAXUnicodeString* value = copy.Locate(key);
+      EXPECT_EQ(it.Next(), value);
+      if (*key == 'K') {
+        EXPECT_EQ(value, nullptr);
+        continue;
+      }
+      ASSERT_NE(value, nullptr);
+      EXPECT_NE(value, source.Locate(key));
+      EXPECT_EQ(std::string(value->ConvertToChar()), key);
+    }
+    copy.AssignCopies(copy);  // nothing happens
+    EXPECT_EQ(copy.Size(), 4);
+    copy.ApplyDelete();
+  }
+  source.ApplyDelete();
+}
+
 // Catches a table that loses entries or stops finding them once it holds far more than its dimension.
 TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   constexpr int kCount = 10000;

@@ -13,11 +13,16 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ZAXHashDicZAXUnicodeString.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXRawCollint.h"
 #include "ZAXUnicodeString.h"
 
 namespace zax_cln_internal {
+
+// The dimension of a new report's active-code dictionary, as ZAXCheckReport.cpp sets it: a copy between
+// dictionaries of one dimension keeps the slots as they are (another dimension only costs a rehash).
+inline constexpr int kReportActiveCodesDimension = 501;
 
 // The seven columns of a new catalogue and what the library asks of them most.
 struct CatalogueTables {
@@ -34,6 +39,11 @@ struct CatalogueTables {
   ZAXListValZAXUnicodeString validFile;
   ZAXListValZAXUnicodeString validTarvin5;
   ZAXListValZAXUnicodeString validTarvin;
+  // The same codes as dictionaries of a new report's dimension, each value pointing at its code in the
+  // list above (never deleted): what BuildListOfErrors inserts into an empty report without filters.
+  ZAXHashDicZAXUnicodeString activeFile{kReportActiveCodesDimension};
+  ZAXHashDicZAXUnicodeString activeTarvin5{kReportActiveCodesDimension};
+  ZAXHashDicZAXUnicodeString activeTarvin{kReportActiveCodesDimension};
 
   // The cleaning level (1 to 4, 0 for a domain in no tier) of the first row of each code: what
   // CheckRepStaticInfo::GetDomainAndLevelfromError answers. The keys view the `codes` column.
@@ -47,6 +57,8 @@ struct CatalogueTables {
   }
   // The valid codes of a normalised repository name; null for any other name.
   [[nodiscard]] const ZAXListValZAXUnicodeString* ValidCodesOf(const ZAXUnicodeString& repository) const;
+  // The same as a dictionary; null for any other name.
+  [[nodiscard]] const ZAXHashDicZAXUnicodeString* ActiveCodesOf(const ZAXUnicodeString& repository) const;
 };
 
 // The tables for the current inputs, built when they are missing or stale. Never null; a failed

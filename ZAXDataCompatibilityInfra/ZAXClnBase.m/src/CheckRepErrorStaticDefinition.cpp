@@ -201,6 +201,11 @@ std::shared_ptr<const zax_cln_internal::CatalogueTables> BuildTables() {
     t.levels.emplace(std::string_view(code.ConvertToChar(), static_cast<std::size_t>(code.GetLengthInByte())),
                      DomainLevel(t.domains[row]));
   }
+  for (auto [codes, active] :
+       {std::pair{&t.validFile, &t.activeFile}, std::pair{&t.validTarvin5, &t.activeTarvin5},
+        std::pair{&t.validTarvin, &t.activeTarvin}}) {
+    for (int i = 1; i <= codes->Size(); ++i) (void)active->Insert((*codes)[i], &(*codes)[i]);
+  }
   return tables;
 }
 
@@ -224,6 +229,13 @@ const ZAXListValZAXUnicodeString* CatalogueTables::ValidCodesOf(const ZAXUnicode
   if (repository == kFile) return &validFile;
   if (repository == kTarvin5) return &validTarvin5;
   if (repository == kTarvin) return &validTarvin;
+  return nullptr;
+}
+
+const ZAXHashDicZAXUnicodeString* CatalogueTables::ActiveCodesOf(const ZAXUnicodeString& repository) const {
+  if (repository == kFile) return &activeFile;
+  if (repository == kTarvin5) return &activeTarvin5;
+  if (repository == kTarvin) return &activeTarvin;
   return nullptr;
 }
 

@@ -82,6 +82,33 @@ constexpr Companions kCompanions[] = {
   return 1;
 }
 
+// Activates, in catalogue order, the codes of `valid` that `filter` (may be null) lets through and the
+// administrator's list selects (`adminCodes`, all of them but those when `allBut` is 1); a list that
+// names no valid code activates every code the filter lets through, unless `allBut` is 1.
+void ActivateValidCodes(ZAXHashDicZAXUnicodeString& active, const ZAXListValZAXUnicodeString& valid,
+                        const ZAXListValZAXUnicodeString* filter,
+                        const ZAXListValZAXUnicodeString& adminCodes, int allBut) {
+  const int adminCount = adminCodes.Size();
+  const auto insert = [&active](const ZAXUnicodeString& code) {
+    if (InsertCopy(active, code, "InsertedCode!=NULL", __LINE__) != 0) {
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
+    }
+  };
+  for (int i = 1; i <= valid.Size(); ++i) {
+    const ZAXUnicodeString& code = valid[i];
+    if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
+    const int listed = adminCount == 0 ? 1 : (adminCodes.Locate(code, 1) != 0 ? 1 : 0);
+    if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
+  }
+  // An administrator's list that names no valid code activates every valid code the filter allows.
+  if (adminCount != 0 && active.Size() == 0 && allBut != 1) {
+    for (int i = 1; i <= valid.Size(); ++i) {
+      if (filter != nullptr && filter->Locate(valid[i], 1) == 0) continue;
+      insert(valid[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZAXUnicodeString* filter) {
@@ -122,23 +149,13 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
   }
   const ZAXListValZAXUnicodeString& valid = *validCodes;
 
-  const auto insert = [this](const ZAXUnicodeString& code) {
-    if (InsertCopy(*_ActiveCodes, code, "InsertedCode!=NULL", __LINE__) != 0) {
-      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
-    }
-  };
-  for (int i = 1; i <= valid.Size(); ++i) {
-    const ZAXUnicodeString& code = valid[i];
-    if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
-    const int listed = adminCount == 0 ? 1 : (adminCodes.Locate(code, 1) != 0 ? 1 : 0);
-    if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
-  }
-  // An administrator's list that names no valid code activates every valid code the filter allows.
-  if (adminCount != 0 && _ActiveCodes->Size() == 0 && allBut != 1) {
-    for (int i = 1; i <= valid.Size(); ++i) {
-      if (filter != nullptr && filter->Locate(valid[i], 1) == 0) continue;
-      insert(valid[i]);
-    }
+  const ZAXHashDicZAXUnicodeString* all = tables != nullptr ? tables->ActiveCodesOf(repository) : nullptr;
+  if (all != nullptr && filter == nullptr && adminCount == 0 && allBut != 1 && _ActiveCodes->Size() == 0) {
+    // Every valid code, none active before and no trace to write: a copy of the shared dictionary of the
+    // repository's codes is what the insertions one by one would give.
+    _ActiveCodes->AssignCopies(*all);
+  } else {
+    ActivateValidCodes(*_ActiveCodes, valid, filter, adminCodes, allBut);
   }
 
   const std::optional<std::string> external = BuildListExternalCode();

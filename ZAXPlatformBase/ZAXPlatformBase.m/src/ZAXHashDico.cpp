@@ -112,6 +112,22 @@ void* ZAXHashDico::LocateLong(const char* data, std::size_t length) const {
   }
 }
 
+void ZAXHashDico::AssignWith(const ZAXHashDico& other, void* (*copy)(const void*)) {
+  if (this == &other) return;
+  _entries = other._entries;
+  if (_slots.size() == other._slots.size()) {
+    _slots = other._slots;  // the same index: the slots are copied as they are
+  } else {
+    std::size_t slots = _slots.size();
+    while (slots < _entries.size() * 2) slots *= 2;
+    Rehash(slots);
+  }
+  for (Entry& e : _entries) e.value = copy(e.value);
+  for (Slot& slot : _slots) {
+    if (slot.index >= 0) slot.value = _entries[static_cast<std::size_t>(slot.index)].value;
+  }
+}
+
 void ZAXHashDico::RemoveAll() {
   _entries.clear();
   Rehash(_slots.size());
@@ -120,6 +136,12 @@ void ZAXHashDico::RemoveAll() {
 void* ZAXHashCodeIter::Next() {
   if (_next >= _dictionary->Size()) return nullptr;
   return _dictionary->_entries[static_cast<std::size_t>(_next++)].value;
+}
+
+void ZAXHashDicZAXUnicodeString::AssignCopies(const ZAXHashDicZAXUnicodeString& other) {
+  AssignWith(other, [](const void* value) -> void* {
+    return value != nullptr ? new ZAXUnicodeString(*static_cast<const ZAXUnicodeString*>(value)) : nullptr;
+  });
 }
 
 void ZAXHashDicZAXUnicodeString::ApplyDelete() {
