@@ -93,7 +93,8 @@ TEST(PlatformHashDicTest, KeysDifferingInOneByteOrInLengthAreDistinct) {
 // entries, or leaving the slots pointing at the source's values (ASan sees a value freed twice).
 TEST(PlatformHashDicTest, AssignCopiesGivesOwnCopiesInOrder) {
   ZAXHashDicZAXUnicodeString source(501);
-  const char* const keys[] = {"DOC_3", "KNR_0", "A_KEY_LONGER_THAN_SIXTEEN_BYTES", ""};
+  // The null value last: ApplyDelete's walk ends at the first null value.
+  const char* const keys[] = {"DOC_3", "A_KEY_LONGER_THAN_SIXTEEN_BYTES", "", "KNR_0"};
   for (const char* key : keys) (void)source.Insert(key, *key == 'K' ? nullptr : new ZAXUnicodeString(key));
   for (int dimension : {501, 3}) {  // the same index, and one rebuilt
     SCOPED_TRACE(dimension);

@@ -114,18 +114,17 @@ void* ZAXHashDico::LocateLong(const char* data, std::size_t length) const {
 
 void ZAXHashDico::AssignWith(const ZAXHashDico& other, void* (*copy)(const void*)) {
   if (this == &other) return;
+  const bool wasEmpty = _entries.empty();
   _entries = other._entries;
-  if (_slots.size() == other._slots.size()) {
-    _slots = other._slots;  // the same index: the slots are copied as they are
-  } else {
-    std::size_t slots = _slots.size();
-    while (slots < _entries.size() * 2) slots *= 2;
-    Rehash(slots);
-  }
   for (Entry& e : _entries) e.value = copy(e.value);
-  for (Slot& slot : _slots) {
-    if (slot.index >= 0) slot.value = _entries[static_cast<std::size_t>(slot.index)].value;
+  if (wasEmpty && _entries.size() * 2 <= _slots.size()) {
+    // Every slot is free already: each entry goes where its stored hash leads, nothing else is written.
+    for (std::size_t i = 0; i < _entries.size(); ++i) Place(i);
+    return;
   }
+  std::size_t slots = _slots.size();
+  while (slots < _entries.size() * 2) slots *= 2;
+  Rehash(slots);
 }
 
 void ZAXHashDico::RemoveAll() {
