@@ -208,6 +208,7 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
   }
 
   if (settings.clean) {
+    if (settings.beforeSave) settings.beforeSave(result);
     (void)MarkAfterRUX(document);
     std::string saveError;
     if (settings.backup && !CopyFile(path, path + ".bak")) {

@@ -3,8 +3,11 @@
 // Runs on the caller's thread; one ZAXCheckReport is alive at a time (the library requires it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+struct ZAXBatchDocumentResult;
 
 // The settings of a run, as the command line gave them.
 struct ZAXBatchSettings {
@@ -20,6 +23,8 @@ struct ZAXBatchSettings {
   bool quiet = false;
   bool backup = true;
   bool html = false;  // collect the HTML fragments
+  // Called with the document's result just before a clean saves it; may be empty.
+  std::function<void(const ZAXBatchDocumentResult&)> beforeSave;
 };
 
 // One violation found by the check, with what the clean made of it.

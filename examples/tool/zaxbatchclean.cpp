@@ -23,8 +23,12 @@
 #include <vector>
 
 #include "GUID.h"
+#include "ZAXBatchJobs.h"
+#include "ZAXBatchMerge.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchRunDir.h"
+#include "ZAXBatchSummary.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXExampleRules.h"
 
@@ -102,79 +106,6 @@ int CollectDocuments(const std::vector<std::string>& inputs, std::vector<std::st
   return 0;
 }
 
-std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
-
-struct Totals {
-  int found = 0;
-  int fixable = 0;
-  int corrected = 0;
-  int remaining = 0;
-};
-
-Totals TotalsOf(const ZAXBatchDocumentResult& document) {
-  Totals totals;
-  for (const ZAXBatchViolation& v : document.violations) {
-    ++totals.found;
-    totals.fixable += v.fixable ? 1 : 0;
-    totals.corrected += v.corrected ? 1 : 0;
-  }
-  totals.remaining = document.remaining;
-  return totals;
-}
-
-std::string CountsLine(const Totals& t) {
-  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
-         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
-}
-
-void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::printf("==== Summary\n");
-  struct CodeRow {
-    std::string code;
-    Totals totals;
-  };
-  std::vector<CodeRow> rows;
-  auto row = [&](const std::string& code) -> Totals& {
-    for (CodeRow& r : rows) {
-      if (r.code == code) return r.totals;
-    }
-    rows.push_back(CodeRow{code, Totals{}});
-    return rows.back().totals;
-  };
-  Totals all;
-  int processed = 0;
-  for (const ZAXBatchDocumentResult& document : documents) {
-    if (!document.error.empty()) {
-      std::printf("%s: not processed (%s)\n", document.path.c_str(), document.error.c_str());
-      continue;
-    }
-    ++processed;
-    const Totals t = TotalsOf(document);
-    std::printf("%s: %s%s\n", document.path.c_str(), CountsLine(t).c_str(),
-                document.saveError.empty() ? "" : " (not saved)");
-    all.found += t.found;
-    all.fixable += t.fixable;
-    all.corrected += t.corrected;
-    all.remaining += t.remaining;
-    for (const ZAXBatchViolation& v : document.violations) {
-      Totals& r = row(v.code);
-      ++r.found;
-      r.fixable += v.fixable ? 1 : 0;
-      r.corrected += v.corrected ? 1 : 0;
-    }
-    for (const auto& [code, count] : document.remainingByCode) row(code).remaining += count;
-  }
-  if (!rows.empty()) {
-    std::printf("%-8s %6s %8s %10s %10s\n", "code", "found", "fixable", "corrected", "remaining");
-    for (const CodeRow& r : rows) {
-      std::printf("%-8s %6d %8d %10d %10d\n", r.code.c_str(), r.totals.found, r.totals.fixable,
-                  r.totals.corrected, r.totals.remaining);
-    }
-  }
-  std::printf("total: %s, %s\n", Plural(processed, processed == 1 ? "document" : "documents").c_str(),
-              CountsLine(all).c_str());
-}
-
 void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("repository: %s\n", settings.repository.c_str());
   const char* list = std::getenv("CHECKREP_ERROR_LIST");
@@ -200,7 +131,9 @@ void PrintConfig(const ZAXBatchSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return ZAXBatchMergeMain(argc - 1, argv + 1);
   ZAXBatchSettings settings;
+  ZAXBatchParallelOptions parallel;
   std::vector<std::string> inputs;
   std::string sarifFile;
   std::string htmlFile;
@@ -230,8 +163,10 @@ int main(int argc, char** argv) {
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
+  ZAXBatchAddParallelOptions(app, parallel);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
+      "zaxbatchclean merge DIR: merges the run folder of a sharded run (see merge --help).\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
     app.parse(argc, argv);
@@ -265,6 +200,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
+  if (parallel.jobs > 0 && !parallel.shard.empty())
+    return UsageError("--jobs and --shard exclude each other");
+  ZAXBatchTask task;
+  std::string taskError;
+  if (parallel.jobs == 0 && !task.Open(parallel, settings, sarifFile, htmlFile, taskError)) {
+    return UsageError(taskError);
+  }
 
   std::vector<std::string> paths;
   if (const int status = CollectDocuments(inputs, paths); status != 0) return status;
@@ -279,35 +221,47 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (parallel.jobs > 0) return ZAXBatchRunJobs(argc, argv, parallel, paths.size(), sarifFile, htmlFile);
+
   std::vector<ZAXBatchDocumentResult> results;
-  const int n = static_cast<int>(paths.size());
+  int n = 0;  // the documents of this task
+  for (std::size_t i = 0; i < paths.size(); ++i) n += task.Selects(i) ? 1 : 0;
   bool inputError = false;
-  for (int i = 0; i < n; ++i) {
-    ZAXBatchDocumentResult result = ZAXBatchProcess(settings, paths[i]);
+  for (std::size_t p = 0, i = 0; p < paths.size(); ++p) {
+    if (!task.Selects(p)) continue;
+    ++i;
+    ZAXBatchDocumentResult result;
+    if (task.Resumed(p, paths[p], result)) {
+      results.push_back(std::move(result));
+      continue;
+    }
+    result = task.Process(settings, p, paths[p]);
     if (!result.error.empty()) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
+      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[p].c_str(), result.error.c_str());
       inputError = true;
     } else {
-      std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
+      std::printf("==== Check report of %s\n%s", paths[p].c_str(), result.checkText.c_str());
       if (settings.clean)
-        std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
+        std::printf("==== Clean report of %s\n%s", paths[p].c_str(), result.cleanText.c_str());
       if (!result.saveError.empty()) {
-        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
+        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[p].c_str(), result.saveError.c_str());
         inputError = true;
       }
       if (n > 1) {
-        std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, paths[i].c_str(),
-                     CountsLine(TotalsOf(result)).c_str());
+        std::fprintf(stderr, "[%d/%d] %s: %s\n", static_cast<int>(i), n, paths[p].c_str(),
+                     ZAXBatchCountsLine(ZAXBatchTotalsOf(result)).c_str());
       }
     }
     std::fflush(stdout);
     results.push_back(std::move(result));
   }
-  PrintSummary(results);
+  ZAXBatchPrintSummary(stdout, results);
+  if (ZAXBatchRunStatus(results) == 2) inputError = true;  // also a resumed document's error
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  if (!task.Finish(settings, paths.size(), status, taskError)) return UsageError(taskError);
   if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results), reason)) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }

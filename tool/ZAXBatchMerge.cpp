@@ -1,0 +1,274 @@
+// The merge of a sharded batch run.
+#include "ZAXBatchMerge.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "ZAXBatchOutputs.h"
+#include "ZAXBatchRecord.h"
+#include "ZAXBatchSummary.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zaxbatchclean merge: %s\n", message.c_str());
+  return 2;
+}
+
+struct TaskFolder {
+  int index = 0;
+  int count = 0;
+  fs::path path;
+  bool finished = false;  // task.json present
+  json task;
+  std::vector<std::string> recordFiles;
+};
+
+// "task-K-of-N" into K and N; false for any other name.
+bool ParseTaskName(const std::string& name, int& k, int& n) {
+  char tail = 0;
+  return std::sscanf(name.c_str(), "task-%d-of-%d%c", &k, &n, &tail) == 2 && k >= 1 && k <= n &&
+         name == "task-" + std::to_string(k) + "-of-" + std::to_string(n);
+}
+
+bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::string& error) {
+  std::error_code failure;
+  for (fs::directory_iterator it(runDir, failure), end; !failure && it != end; it.increment(failure)) {
+    TaskFolder t;
+    if (!it->is_directory(failure) || !ParseTaskName(it->path().filename().string(), t.index, t.count))
+      continue;
+    t.path = it->path();
+    std::string text;
+    if (ZAXBatchReadFile((t.path / "task.json").string(), text, error)) {
+      t.task = json::parse(text, nullptr, false);
+      t.finished = t.task.is_object() && t.task.contains("documents");
+    }
+    std::error_code inner;
+    for (fs::directory_iterator r(t.path / "records", inner), rend; !inner && r != rend; r.increment(inner)) {
+      const std::string name = r->path().filename().string();
+      const bool complete = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 &&
+                            name.find(".pending.") == std::string::npos &&
+                            name.find(".tmp.") == std::string::npos;
+      if (complete) t.recordFiles.push_back(r->path().string());
+    }
+    tasks.push_back(std::move(t));
+  }
+  if (failure) {
+    error = "cannot read run folder '" + runDir + "': " + failure.message();
+    return false;
+  }
+  if (tasks.empty()) {
+    error = "'" + runDir + "' holds no task folder (task-K-of-N)";
+    return false;
+  }
+  std::sort(tasks.begin(), tasks.end(),
+            [](const TaskFolder& a, const TaskFolder& b) { return a.index < b.index; });
+  for (const TaskFolder& t : tasks) {
+    if (t.count != tasks.front().count) {
+      error = "'" + runDir + "' mixes runs of " + std::to_string(tasks.front().count) + " and " +
+              std::to_string(t.count) + " tasks";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
+bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
+                 std::string& error) {
+  records.assign(files.size(), ZAXBatchRecord{});
+  std::vector<std::string> errors(files.size());
+  const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < threads; ++w) {
+    pool.emplace_back([&, w] {
+      std::string text;
+      for (std::size_t i = w; i < files.size(); i += threads) {
+        if (!ZAXBatchReadFile(files[i], text, errors[i])) continue;
+        if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
+      }
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  for (const std::string& e : errors) {
+    if (!e.empty()) {
+      error = "bad record " + e;
+      return false;
+    }
+  }
+  return true;
+}
+
+json ResultJson(const std::vector<ZAXBatchRecord>& records,
+                const std::vector<ZAXBatchDocumentResult>& documents, int status) {
+  json codes = json::array();
+  ZAXBatchTotals all;
+  for (const ZAXBatchCodeRow& row : ZAXBatchCodeRows(documents)) {
+    codes.push_back({{"code", row.code},
+                     {"found", row.totals.found},
+                     {"fixable", row.totals.fixable},
+                     {"corrected", row.totals.corrected},
+                     {"remaining", row.totals.remaining}});
+  }
+  int processed = 0;
+  for (const ZAXBatchDocumentResult& d : documents) {
+    if (!d.error.empty()) continue;
+    ++processed;
+    const ZAXBatchTotals t = ZAXBatchTotalsOf(d);
+    all.found += t.found;
+    all.fixable += t.fixable;
+    all.corrected += t.corrected;
+    all.remaining += t.remaining;
+  }
+  json docs = json::array();
+  for (const ZAXBatchRecord& r : records) docs.push_back(ZAXBatchRecordValue(r));
+  return {{"zaxbatchcleanResult", 1},
+          {"status", status},
+          {"documents", processed},
+          {"totals",
+           {{"found", all.found},
+            {"fixable", all.fixable},
+            {"corrected", all.corrected},
+            {"remaining", all.remaining}}},
+          {"codes", codes},
+          {"records", docs}};
+}
+
+bool WriteOutput(const std::string& path, const std::string& text) {
+  std::string error;
+  if (path.empty() || ZAXBatchWriteFileAtomically(path, text, error)) return true;
+  Fail("cannot write '" + error + "'");
+  return false;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code failure;
+  return path.empty() ? path : fs::absolute(path, failure).lexically_normal().string();
+}
+
+}  // namespace
+
+int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given) {
+  std::vector<TaskFolder> tasks;
+  std::string error;
+  if (!ListTasks(runDir, tasks, error)) return Fail(error);
+  std::vector<std::string> files;
+  const TaskFolder* settings = nullptr;
+  std::string unfinished;
+  for (const TaskFolder& t : tasks) {
+    files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
+    if (t.finished && settings == nullptr) settings = &t;
+    if (!t.finished) unfinished += (unfinished.empty() ? "" : ", ") + t.path.filename().string();
+  }
+  if (settings == nullptr) return Fail("no task of '" + runDir + "' has finished (no task.json)");
+  std::vector<ZAXBatchRecord> records;
+  if (!LoadRecords(files, records, error)) return Fail(error);
+  std::sort(records.begin(), records.end(),
+            [](const ZAXBatchRecord& a, const ZAXBatchRecord& b) { return a.position < b.position; });
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (records[i].position == records[i - 1].position) {
+      return Fail("document '" + records[i].relativePath + "' has two records");
+    }
+  }
+  const json& task = settings->task;
+  const long long expected = task.value("documents", 0LL);
+  std::vector<ZAXBatchDocumentResult> documents;
+  documents.reserve(records.size());
+  for (const ZAXBatchRecord& r : records) documents.push_back(r.result);
+
+  ZAXBatchMergeOutputs outputs = given;
+  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
+    *path = Absolute(*path);
+  int status = ZAXBatchRunStatus(documents);
+  const long long missing = expected - static_cast<long long>(records.size());
+  ZAXBatchPrintSummary(stdout, documents);
+  std::fflush(stdout);
+  if (missing != 0) {
+    status = 2;
+    Fail(std::to_string(missing) + " of " + std::to_string(expected) + " documents have no record" +
+         (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
+         "; resubmit the tasks with --resume");
+  }
+  if (!outputs.summary.empty()) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&text, &size);
+    if (memory != nullptr) {
+      ZAXBatchPrintSummary(memory, documents);
+      std::fclose(memory);
+      const std::string summary(text, size);
+      std::free(text);
+      if (!WriteOutput(outputs.summary, summary)) status = 2;
+    }
+  }
+  if (!WriteOutput(
+          outputs.json,
+          ResultJson(records, documents, status).dump(2, ' ', false, json::error_handler_t::replace) +
+              "\n")) {
+    status = 2;
+  }
+  if (task.value("html", false) && !WriteOutput(outputs.html, ZAXBatchHtmlPage(documents))) status = 2;
+  if (!outputs.sarif.empty()) {
+    // The SARIF writer makes URIs absolute from the run's root, where the tasks ran.
+    const std::string root = task.value("root", std::string("."));
+    ZAXBatchSettings run;
+    run.docPath = task.value("docPath", std::string());
+    run.basicDocPath = task.value("basicDocPath", std::string());
+    const std::vector<std::string> codes = task.value("activeCodes", std::vector<std::string>{});
+    std::error_code failure;
+    const fs::path here = fs::current_path(failure);
+    fs::current_path(root, failure);
+    if (failure) return Fail("cannot enter the run's root '" + root + "': " + failure.message());
+    const std::string log = ZAXBatchSarif(documents, codes, run, status);
+    fs::current_path(here, failure);
+    if (!WriteOutput(outputs.sarif, log)) status = 2;
+  }
+  return status;
+}
+
+int ZAXBatchMergeMain(int argc, char** argv) {
+  std::string runDir;
+  ZAXBatchMergeOutputs outputs;
+  CLI::App app{"Merges the records of every task of a run folder into one summary, SARIF, JSON and HTML.",
+               "zaxbatchclean merge"};
+  app.add_option("dir", runDir, "Run folder (given to the tasks as --run-dir)")->required();
+  app.add_option("--summary", outputs.summary, "Summary text (default DIR/merged/summary.txt)");
+  app.add_option("--sarif", outputs.sarif, "SARIF 2.1.0 log (default DIR/merged/results.sarif)");
+  app.add_option("--json", outputs.json, "JSON result (default DIR/merged/results.json)");
+  app.add_option("--html", outputs.html,
+                 "HTML page, when the tasks ran with --html (default DIR/merged/report.html)");
+  app.footer(
+      "Exit status: 0 no violation remains, 1 some remain, 2 a document unreadable, unsaved or without "
+      "record.");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Fail(std::string(e.what()) + " (see merge --help)");
+  }
+  const fs::path merged = fs::path(runDir) / "merged";
+  auto fallback = [&](std::string& path, const char* name) {
+    if (path.empty()) path = (merged / name).string();
+  };
+  fallback(outputs.summary, "summary.txt");
+  fallback(outputs.sarif, "results.sarif");
+  fallback(outputs.json, "results.json");
+  fallback(outputs.html, "report.html");
+  std::error_code failure;
+  if (fs::is_directory(runDir, failure)) fs::create_directories(merged, failure);
+  if (failure) return Fail("cannot make '" + merged.string() + "': " + failure.message());
+  return ZAXBatchMergeRun(runDir, outputs);
+}

@@ -1,0 +1,82 @@
+// The run folder of a sharded batch run, as one task of it sees it.
+//
+//   DIR/task-K-of-N/            the task's own folder; no other task writes in it
+//     records/<h>.json          one record per document done (h: XXH3-64 of its relative path)
+//     records/<h>.pending.json  a record written just before the document is saved
+//     task.json                 the task's settings and status, written when it ends
+//     <report, SARIF, HTML>     --report, --sarif and --html files of the task, by their base names
+//     log.out, log.err          the task's output, when the job script or --jobs sends it there
+//
+// A document's record is written only after its report is written and its save is over; with
+// --resume, a document whose complete record names it and whose content still has the record's hash
+// is not processed again. The run's root, to which records' paths are relative, is the task's
+// current folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ZAXBatchRecord.h"
+#include "ZAXBatchRun.h"
+#include "ZAXBatchShard.h"
+
+namespace CLI {
+class App;
+}
+
+// The options of sharded and parallel runs, as the command line gave them.
+struct ZAXBatchParallelOptions {
+  std::string shard;   // --shard K/N or auto; empty: the whole list
+  int shardCount = 0;  // --shard-count, the N of an indexed job (JOB_COMPLETION_INDEX)
+  std::string runDir;  // --run-dir
+  bool resume = false;
+  int jobs = 0;  // --jobs; 0: no worker processes
+};
+
+// Adds --shard, --shard-count, --run-dir, --resume and --jobs to `app`, filling `options`.
+void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options);
+
+// The task of a (possibly) sharded run. Without --shard and --run-dir it selects every document and
+// processes it as a plain run does.
+class ZAXBatchTask {
+ public:
+  // Checks `options` and, with a run folder, creates the task's folder and points the run's --report,
+  // --sarif and --html files (`settings.reportFile`, `sarifFile`, `htmlFile`) into it. Answers false
+  // with a one-line `error` (a usage error) when an option is invalid or the folder cannot be made.
+  bool Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings, std::string& sarifFile,
+            std::string& htmlFile, std::string& error);
+
+  // True when the document at `position` of the run's list is this task's.
+  bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
+
+  // With --resume: true when the document at `position` (`path`) was done by an earlier attempt of
+  // this task and is unchanged since; its recorded result is put in `result`. A record left just
+  // before a save whose document has changed since is completed here (the save took place).
+  bool Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result);
+
+  // Processes one document (ZAXBatchProcess) and, with a run folder, writes its record.
+  ZAXBatchDocumentResult Process(const ZAXBatchSettings& settings, std::size_t position,
+                                 const std::string& path);
+
+  // With a run folder, writes task.json: the settings the merge needs, the size of the run's list
+  // (`documents`), the task's status. Answers false with `error` when that or a record could not be
+  // written (the run's status is then 2).
+  bool Finish(const ZAXBatchSettings& settings, std::size_t documents, int status, std::string& error);
+
+  // The task's folder; empty without --run-dir.
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string RecordPath(const std::string& relativePath, bool pending) const;
+  std::string RelativePath(const std::string& path) const;
+  void Write(const std::string& path, const ZAXBatchRecord& record);
+
+  ZAXBatchShard shard_;
+  bool resume_ = false;
+  std::string root_;    // absolute, the current folder at Open
+  std::string folder_;  // DIR/task-K-of-N, absolute
+  std::string recordError_;
+  int processed_ = 0;
+  int resumed_ = 0;
+};
