@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The consumer build: installs the libraries of a main build into a temporary prefix, configures and
-# builds the examples against that prefix only (find_package(ZAXClnBase CONFIG)), and runs the batch
-# tool from there on copies of the sample documents.
+# builds the examples and the batch tool (tool/, added by the examples project when it is built on its
+# own) against that prefix only (find_package(ZAXClnBase CONFIG)), and runs the tool from there on
+# copies of the sample documents.
 #
 # usage: consumer_build.sh <main build dir> <examples source dir> <work dir>
 set -eu
@@ -22,13 +23,13 @@ for f in lib/libZAXClnBase.so lib/libZAXPlatformBase.so lib/cmake/ZAXClnBase/ZAX
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 
-echo "== configure and build the examples against the prefix only"
+echo "== configure and build the examples and the tool against the prefix only"
 cmake -S "$examples" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_EXAMPLES_TESTS=OFF \
       -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF > "$work/configure.log"
 grep -q "ZAXClnBase_DIR:PATH=$prefix/lib/cmake/ZAXClnBase" "$work/build/CMakeCache.txt" ||
   { echo "the examples did not use the installed package"; exit 1; }
 cmake --build "$work/build" > "$work/build.log"
-tool=$work/build/zaxbatchclean
+tool=$work/build/tool/zaxbatchclean
 ldd "$tool" "$work/build/libZAXExampleRules.so" | grep -E "libZAX(ClnBase|PlatformBase)" | grep -qv "$prefix" &&
   { echo "the tool loads libraries from outside the prefix"; ldd "$tool"; exit 1; }
 
