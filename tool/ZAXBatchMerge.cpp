@@ -14,6 +14,7 @@
 
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRecord.h"
+#include "ZAXBatchShard.h"
 #include "ZAXBatchSummary.h"
 
 namespace fs = std::filesystem;
@@ -166,10 +167,17 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
   std::vector<std::string> files;
   const TaskFolder* settings = nullptr;
   std::string unfinished;
+  std::vector<bool> finished(static_cast<std::size_t>(tasks.front().count) + 1, false);
   for (const TaskFolder& t : tasks) {
     files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
     if (t.finished && settings == nullptr) settings = &t;
-    if (!t.finished) unfinished += (unfinished.empty() ? "" : ", ") + t.path.filename().string();
+    finished[static_cast<std::size_t>(t.index)] = t.finished;
+  }
+  for (int k = 1; k <= tasks.front().count; ++k) {
+    if (!finished[static_cast<std::size_t>(k)]) {
+      unfinished +=
+          (unfinished.empty() ? "" : ", ") + ZAXBatchShardName(ZAXBatchShard{k, tasks.front().count});
+    }
   }
   if (settings == nullptr) return Fail("no task of '" + runDir + "' has finished (no task.json)");
   std::vector<ZAXBatchRecord> records;

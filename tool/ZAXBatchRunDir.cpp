@@ -47,6 +47,17 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
     error = "cannot make run folder '" + folder_ + "': " + failure.message();
     return false;
   }
+  if (resume_) {
+    // Temporary files of a record write that a killed attempt left: this task alone writes here.
+    for (fs::directory_iterator it(fs::path(folder_) / "records", failure), end; !failure && it != end;
+         it.increment(failure)) {
+      if (it->path().filename().string().find(".tmp.") != std::string::npos) {
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+      }
+    }
+    failure.clear();
+  }
   auto inFolder = [&](std::string& file) {
     if (!file.empty()) file = (fs::path(folder_) / fs::path(file).filename()).string();
   };
@@ -85,6 +96,7 @@ bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBat
   };
   if (!ZAXBatchHashFile(path, hash, error)) return false;  // processed again: the run reports the error
   if (load(false) && record.hashAfter == hash) {
+    ::unlink(RecordPath(relative, true).c_str());  // left when killed between the record and this unlink
     result = std::move(record.result);
     ++resumed_;
     return true;
