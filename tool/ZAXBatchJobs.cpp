@@ -50,7 +50,7 @@ std::size_t CountRecords(const fs::path& runDir, int workers) {
     const fs::path records = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers}) / "records";
     for (fs::directory_iterator it(records, failure), end; !failure && it != end; it.increment(failure)) {
       const std::string name = it->path().filename().string();
-      if (name.find(".pending.") == std::string::npos && name.find(".tmp.") == std::string::npos) ++n;
+      if (name.find(".tmp.") == std::string::npos) ++n;
     }
   }
   return n;

@@ -59,7 +59,6 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
     for (fs::directory_iterator r(t.path / "records", inner), rend; !inner && r != rend; r.increment(inner)) {
       const std::string name = r->path().filename().string();
       const bool complete = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 &&
-                            name.find(".pending.") == std::string::npos &&
                             name.find(".tmp.") == std::string::npos;
       if (complete) t.recordFiles.push_back(r->path().string());
     }
@@ -85,23 +84,30 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
   return true;
 }
 
+// Calls `work(i)` for every i below `n`, on up to 8 threads; `work` touches only the i-th items.
+template <typename Work>
+void ForEachOnThreads(std::size_t n, const Work& work) {
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (std::size_t w = 0; w < threads; ++w) {
+    pool.emplace_back([&, w] {
+      for (std::size_t i = w; i < n; i += threads) work(i);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
 // Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
 bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
                  std::string& error) {
   records.assign(files.size(), ZAXBatchRecord{});
   std::vector<std::string> errors(files.size());
-  const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (unsigned w = 0; w < threads; ++w) {
-    pool.emplace_back([&, w] {
-      std::string text;
-      for (std::size_t i = w; i < files.size(); i += threads) {
-        if (!ZAXBatchReadFile(files[i], text, errors[i])) continue;
-        if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
-      }
-    });
-  }
-  for (std::thread& t : pool) t.join();
+  ForEachOnThreads(files.size(), [&](std::size_t i) {
+    std::string text;
+    if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
+    if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
+  });
   for (const std::string& e : errors) {
     if (!e.empty()) {
       error = "bad record " + e;
@@ -111,10 +117,12 @@ bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchReco
   return true;
 }
 
-json ResultJson(const std::vector<ZAXBatchRecord>& records,
-                const std::vector<ZAXBatchDocumentResult>& documents, int status) {
+// The JSON result, written record by record (a tree of a large run's records would cost more than
+// reading them): totals and per-code rows, then each document's record as ZAXBatchRecordToJson
+// writes it.
+std::string ResultJson(const std::vector<ZAXBatchRecord>& records,
+                       const std::vector<ZAXBatchDocumentResult>& documents, int status) {
   json codes = json::array();
-  ZAXBatchTotals all;
   for (const ZAXBatchCodeRow& row : ZAXBatchCodeRows(documents)) {
     codes.push_back({{"code", row.code},
                      {"found", row.totals.found},
@@ -122,6 +130,7 @@ json ResultJson(const std::vector<ZAXBatchRecord>& records,
                      {"corrected", row.totals.corrected},
                      {"remaining", row.totals.remaining}});
   }
+  ZAXBatchTotals all;
   int processed = 0;
   for (const ZAXBatchDocumentResult& d : documents) {
     if (!d.error.empty()) continue;
@@ -132,18 +141,29 @@ json ResultJson(const std::vector<ZAXBatchRecord>& records,
     all.corrected += t.corrected;
     all.remaining += t.remaining;
   }
-  json docs = json::array();
-  for (const ZAXBatchRecord& r : records) docs.push_back(ZAXBatchRecordValue(r));
-  return {{"zaxbatchcleanResult", 1},
-          {"status", status},
-          {"documents", processed},
-          {"totals",
-           {{"found", all.found},
-            {"fixable", all.fixable},
-            {"corrected", all.corrected},
-            {"remaining", all.remaining}}},
-          {"codes", codes},
-          {"records", docs}};
+  const json head = {{"zaxbatchcleanResult", 1},
+                     {"status", status},
+                     {"documents", processed},
+                     {"totals",
+                      {{"found", all.found},
+                       {"fixable", all.fixable},
+                       {"corrected", all.corrected},
+                       {"remaining", all.remaining}}},
+                     {"codes", codes}};
+  std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // the closing brace: the records follow
+  text += ",\"records\":[\n";
+  // The records' texts are independent: made on a few threads, joined in order.
+  std::vector<std::string> lines(records.size());
+  ForEachOnThreads(records.size(), [&](std::size_t i) {
+    lines[i] = ZAXBatchRecordToJson(records[i]);  // ends in a newline
+    if (i + 1 < records.size()) lines[i].insert(lines[i].size() - 1, ",");
+  });
+  std::size_t size = text.size() + 3;
+  for (const std::string& line : lines) size += line.size();
+  text.reserve(size);
+  for (const std::string& line : lines) text += line;
+  return text + "]}\n";
 }
 
 bool WriteOutput(const std::string& path, const std::string& text) {
@@ -220,12 +240,7 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
       if (!WriteOutput(outputs.summary, summary)) status = 2;
     }
   }
-  if (!WriteOutput(
-          outputs.json,
-          ResultJson(records, documents, status).dump(2, ' ', false, json::error_handler_t::replace) +
-              "\n")) {
-    status = 2;
-  }
+  if (!outputs.json.empty() && !WriteOutput(outputs.json, ResultJson(records, documents, status))) status = 2;
   if (task.value("html", false) && !WriteOutput(outputs.html, ZAXBatchHtmlPage(documents))) status = 2;
   if (!outputs.sarif.empty()) {
     // The SARIF writer makes URIs absolute from the run's root, where the tasks ran.
@@ -256,6 +271,10 @@ int ZAXBatchMergeMain(int argc, char** argv) {
   app.add_option("--json", outputs.json, "JSON result (default DIR/merged/results.json)");
   app.add_option("--html", outputs.html,
                  "HTML page, when the tasks ran with --html (default DIR/merged/report.html)");
+  bool noSarif = false, noJson = false, noHtml = false;
+  app.add_flag("--no-sarif", noSarif, "Write no SARIF log");
+  app.add_flag("--no-json", noJson, "Write no JSON result");
+  app.add_flag("--no-html", noHtml, "Write no HTML page");
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 a document unreadable, unsaved or without "
       "record.");
@@ -275,6 +294,9 @@ int ZAXBatchMergeMain(int argc, char** argv) {
   fallback(outputs.sarif, "results.sarif");
   fallback(outputs.json, "results.json");
   fallback(outputs.html, "report.html");
+  if (noSarif) outputs.sarif.clear();
+  if (noJson) outputs.json.clear();
+  if (noHtml) outputs.html.clear();
   std::error_code failure;
   if (fs::is_directory(runDir, failure)) fs::create_directories(merged, failure);
   if (failure) return Fail("cannot make '" + merged.string() + "': " + failure.message());

@@ -172,28 +172,56 @@ bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& e
   return ok;
 }
 
-bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& text, std::string& error,
+                                 bool sync) {
+  // A symbolic link stays a link: its target is replaced. A device, FIFO or socket (/dev/null,
+  // /dev/stdout) is written in place: renaming a file over it would replace the device itself.
+  std::string path = given;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char* target = ::realpath(path.c_str(), nullptr);
+    if (target != nullptr) {
+      path = target;
+      std::free(target);
+    }
+  }
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && WriteAllTo(fd, text);
+    const int savedErrno = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) error = given + ": " + std::strerror(savedErrno);
+    return ok;
+  }
   std::string temporary = path + ".tmp.XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+    error = given + ": " + std::strerror(errno);
     return false;
   }
   temporary = name.data();
-  const bool written = WriteAllTo(fd, text) && ::fsync(fd) == 0;
+  const bool written = WriteAllTo(fd, text) && (!sync || ::fsync(fd) == 0);
   const int savedErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(written && closed ? errno : savedErrno);
+    error = given + ": " + std::strerror(written && closed ? errno : savedErrno);
     ::unlink(temporary.c_str());
     return false;
   }
-  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = sync ? ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (folder >= 0) {
     (void)::fsync(folder);  // the rename is durable once the folder is; a failure here loses nothing
     ::close(folder);
   }
   return true;
+}
+
+bool ZAXBatchSyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
 }

@@ -43,7 +43,16 @@ bool ZAXBatchHashFile(const std::string& path, std::string& hex, std::string& er
 // Reads the whole file `path` into `text`; false with `error` naming the file when it cannot.
 bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& error);
 
-// Replaces (or creates) `path` with `text` so that no reader ever sees a part of it: writes a uniquely
-// named temporary file beside it, fsyncs it, renames it over `path` and fsyncs the folder. Answers
-// false with `error` naming the file on any failure, leaving `path` as it was and no temporary file.
-bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+// Replaces (or creates) `path` with `text` so that no process ever sees a part of it, whatever is
+// killed: writes a uniquely named temporary file beside it, fsyncs it (with `sync`), renames it over
+// `path` and fsyncs the folder (with `sync`). Without `sync` the caller makes the file durable later
+// (ZAXBatchSyncFolder): until then a power loss may leave it missing or empty, never half of another
+// content. A symbolic link `path` stays a link (its target is replaced); a `path` that is no regular
+// file (a device such as /dev/null, a FIFO) is written in place, never replaced. Answers false with
+// `error` naming the file on any failure, leaving `path` as it was and no temporary file.
+bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                                 bool sync = true);
+
+// Makes every file written so far on the file system of `folder` durable (syncfs). False when the
+// folder cannot be opened or the sync fails.
+bool ZAXBatchSyncFolder(const std::string& folder);

@@ -1,9 +1,14 @@
 // The run folder of a sharded batch run.
 #include "ZAXBatchRunDir.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -58,6 +63,7 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
     }
     failure.clear();
   }
+  if (!OpenJournal(error)) return false;
   auto inFolder = [&](std::string& file) {
     if (!file.empty()) file = (fs::path(folder_) / fs::path(file).filename()).string();
   };
@@ -73,14 +79,62 @@ std::string ZAXBatchTask::RelativePath(const std::string& path) const {
   return absolute.lexically_relative(root_).string();
 }
 
-std::string ZAXBatchTask::RecordPath(const std::string& relativePath, bool pending) const {
-  return folder_ + "/records/" + ZAXBatchHashText(relativePath) + (pending ? ".pending.json" : ".json");
+std::string ZAXBatchTask::RecordPath(const std::string& relativePath) const {
+  return folder_ + "/records/" + ZAXBatchHashText(relativePath) + ".json";
+}
+
+bool ZAXBatchTask::OpenJournal(std::string& error) {
+  const std::string path = folder_ + "/journal.jsonl";
+  std::string text, ignored;
+  if (resume_ && ZAXBatchReadFile(path, text, ignored)) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      const nlohmann::json done = nlohmann::json::parse(line, nullptr, false);
+      if (done.is_object() && done.contains("done") && done["done"].is_string()) {
+        journal_.erase(done["done"].get<std::string>());  // its record was written after this line
+        continue;
+      }
+      ZAXBatchRecord record;
+      if (ZAXBatchRecordFromJson(line, record, ignored) && !record.complete) {
+        std::string key = record.relativePath;
+        journal_[key] = std::move(record);
+      }
+    }
+  }
+  journalFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (journalFd_ < 0) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  // A line cut by a kill is closed, so that the next one stands on its own.
+  if (!text.empty() && text.back() != '\n') (void)!::write(journalFd_, "\n", 1);
+  return true;
+}
+
+void ZAXBatchTask::Journal(const std::string& line) {
+  if (::write(journalFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
+      recordError_.empty()) {
+    recordError_ = "cannot write '" + folder_ + "/journal.jsonl': " + std::strerror(errno);
+  }
+}
+
+ZAXBatchTask::~ZAXBatchTask() {
+  if (journalFd_ >= 0) ::close(journalFd_);
 }
 
 void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
   std::string error;
-  if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error) && recordError_.empty()) {
+  if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error, false) &&
+      recordError_.empty()) {
     recordError_ = "cannot write record '" + error + "'";
+  }
+  // Group commit: one syncfs a second instead of an fsync per record, which would bound the task to
+  // a few hundred documents a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastSync_ >= std::chrono::seconds(1)) {
+    if (!ZAXBatchSyncFolder(folder_) && recordError_.empty()) recordError_ = "cannot sync '" + folder_ + "'";
+    lastSync_ = now;
   }
 }
 
@@ -89,26 +143,23 @@ bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBat
   const std::string relative = RelativePath(path);
   std::string text, error, hash;
   ZAXBatchRecord record;
-  auto load = [&](bool pending) {
-    return ZAXBatchReadFile(RecordPath(relative, pending), text, error) &&
-           ZAXBatchRecordFromJson(text, record, error) && record.relativePath == relative &&
-           record.complete != pending;
-  };
   if (!ZAXBatchHashFile(path, hash, error)) return false;  // processed again: the run reports the error
-  if (load(false) && record.hashAfter == hash) {
-    ::unlink(RecordPath(relative, true).c_str());  // left when killed between the record and this unlink
+  if (ZAXBatchReadFile(RecordPath(relative), text, error) && ZAXBatchRecordFromJson(text, record, error) &&
+      record.relativePath == relative && record.complete && record.hashAfter == hash) {
     result = std::move(record.result);
     ++resumed_;
     return true;
   }
-  // A record left just before a save: when the content changed, the save took place (it is atomic,
-  // so the document is the whole cleaned version) and only the record's completion was lost.
-  if (load(true) && record.hashBefore != hash) {
+  // A journal line written just before a save: when the content changed, the save took place (it is
+  // atomic, so the document is the whole cleaned version) and only the record was lost.
+  const auto pending = journal_.find(relative);
+  if (pending != journal_.end() && pending->second.hashBefore != hash) {
+    record = std::move(pending->second);
+    journal_.erase(pending);
     record.hashAfter = hash;
     record.complete = true;
     record.position = static_cast<long long>(position);
-    Write(RecordPath(relative, false), record);
-    ::unlink(RecordPath(relative, true).c_str());
+    Write(RecordPath(relative), record);
     result = std::move(record.result);
     ++resumed_;
     return true;
@@ -125,14 +176,15 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
   record.relativePath = RelativePath(path);
   std::string error;
   (void)ZAXBatchHashFile(path, record.hashBefore, error);  // an unreadable file: the process says why
-  const std::string pending = RecordPath(record.relativePath, true);
   ZAXBatchSettings withRecord = settings;
+  bool journaled = false;
   withRecord.beforeSave = [&](const ZAXBatchDocumentResult& soFar) {
     record.result = soFar;
     record.result.checkText.clear();
     record.result.cleanText.clear();
     record.hashAfter = record.hashBefore;
-    Write(pending, record);
+    Journal(ZAXBatchRecordToJson(record));  // one line, ending in a newline
+    journaled = true;
   };
   ZAXBatchDocumentResult result = ZAXBatchProcess(withRecord, path);
   record.result = result;
@@ -141,14 +193,19 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
   record.hashAfter = record.hashBefore;
   if (settings.clean && result.error.empty()) (void)ZAXBatchHashFile(path, record.hashAfter, error);
   record.complete = true;
-  Write(RecordPath(record.relativePath, false), record);
-  ::unlink(pending.c_str());
+  Write(RecordPath(record.relativePath), record);
+  if (journaled) {
+    Journal(nlohmann::json({{"done", record.relativePath}})
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n");
+  }
   return result;
 }
 
 bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, std::size_t documents, int status,
                           std::string& error) {
   if (folder_.empty()) return true;
+  if (!ZAXBatchSyncFolder(folder_) && recordError_.empty()) recordError_ = "cannot sync '" + folder_ + "'";
   if (!recordError_.empty()) {
     error = recordError_;
     return false;

@@ -2,10 +2,16 @@
 //
 //   DIR/task-K-of-N/            the task's own folder; no other task writes in it
 //     records/<h>.json          one record per document done (h: XXH3-64 of its relative path)
-//     records/<h>.pending.json  a record written just before the document is saved
+//     journal.jsonl             a document's record written just before its save, then {"done": path}
+//                               once its record file is written
 //     task.json                 the task's settings and status, written when it ends
 //     <report, SARIF, HTML>     --report, --sarif and --html files of the task, by their base names
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
+//
+// Records are written atomically (no process ever reads half of one) and made durable in groups, one
+// syncfs a second and one before task.json: after a power loss the records of the last second may be
+// missing or empty, and a resumed task does those documents again (an unreadable record counts as
+// none); task.json is written only when every record of the task is durable.
 //
 // A document's record is written only after its report is written and its save is over; with
 // --resume, a document whose complete record names it and whose content still has the record's hash
@@ -13,7 +19,9 @@
 // current folder.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +49,11 @@ void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options)
 // processes it as a plain run does.
 class ZAXBatchTask {
  public:
+  ZAXBatchTask() = default;
+  ZAXBatchTask(const ZAXBatchTask&) = delete;
+  ZAXBatchTask& operator=(const ZAXBatchTask&) = delete;
+  ~ZAXBatchTask();
+
   // Checks `options` and, with a run folder, creates the task's folder and points the run's --report,
   // --sarif and --html files (`settings.reportFile`, `sarifFile`, `htmlFile`) into it. Answers false
   // with a one-line `error` (a usage error) when an option is invalid or the folder cannot be made.
@@ -51,8 +64,8 @@ class ZAXBatchTask {
   bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
 
   // With --resume: true when the document at `position` (`path`) was done by an earlier attempt of
-  // this task and is unchanged since; its recorded result is put in `result`. A record left just
-  // before a save whose document has changed since is completed here (the save took place).
+  // this task and is unchanged since; its recorded result is put in `result`. A journal line written
+  // just before a save whose document has changed since is completed here (the save took place).
   bool Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result);
 
   // Processes one document (ZAXBatchProcess) and, with a run folder, writes its record.
@@ -68,7 +81,9 @@ class ZAXBatchTask {
   const std::string& Folder() const { return folder_; }
 
  private:
-  std::string RecordPath(const std::string& relativePath, bool pending) const;
+  std::string RecordPath(const std::string& relativePath) const;
+  bool OpenJournal(std::string& error);
+  void Journal(const std::string& line);
   std::string RelativePath(const std::string& path) const;
   void Write(const std::string& path, const ZAXBatchRecord& record);
 
@@ -77,6 +92,9 @@ class ZAXBatchTask {
   std::string root_;    // absolute, the current folder at Open
   std::string folder_;  // DIR/task-K-of-N, absolute
   std::string recordError_;
+  int journalFd_ = -1;
+  std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
   int processed_ = 0;
   int resumed_ = 0;
+  std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };

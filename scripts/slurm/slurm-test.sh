@@ -58,7 +58,7 @@ cmp -s "$work/array/run/merged/summary.txt" "$work/single/summary.txt" ||
   fail "merged summary differs: $(diff "$work/array/run/merged/summary.txt" "$work/single/summary.txt" | head -5)"
 [ "$(sarif_of "$work/array/run/merged/results.sarif" "$work/array")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "merged SARIF results differ from one process's"
-records=$(find "$work/array/run" -path '*/records/*.json' ! -name '*.pending.json' | wc -l)
+records=$(find "$work/array/run" -path '*/records/*.json' | wc -l)
 [ "$records" -eq 2000 ] || fail "array: $records records, expected 2000"
 
 # 2. Cancel a task part-way, resume.
@@ -72,7 +72,7 @@ for _ in $(seq 1 3000); do
   sleep 0.01
 done
 scancel "${array}_1"
-done_at_cancel=$(find "$folder" -name '*.json' ! -name '*.pending.json' | wc -l)
+done_at_cancel=$(find "$folder" -name '*.json' | wc -l)
 for _ in $(seq 1 600); do [ -z "$(squeue -h -j "$array,$merge" 2> /dev/null)" ] && break; sleep 0.2; done
 note "cancelled task 1 of 2 (array $array) with $done_at_cancel records"
 [ -e "$work/cancel/run/task-1-of-2/task.json" ] && fail "the cancelled task finished before scancel"
@@ -86,7 +86,7 @@ note "resumed: merge status $status"
 cmp -s "$work/cancel/run/merged/summary.txt" "$work/single/summary.txt" || fail "resumed merged summary differs"
 [ "$(sarif_of "$work/cancel/run/merged/results.sarif" "$work/cancel")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "resumed merged SARIF results differ from one process's"
-records=$(find "$work/cancel/run" -path '*/records/*.json' ! -name '*.pending.json' | wc -l)
+records=$(find "$work/cancel/run" -path '*/records/*.json' | wc -l)
 [ "$records" -eq 2000 ] || fail "resumed run: $records records, expected 2000"
 # The progress lines of both attempts (appended to log.err) name each document at most once.
 twice=$(cat "$work"/cancel/run/task-*/log.err | sed -n 's/^\[[0-9]*\/[0-9]*\] \(.*\): [0-9]* found.*/\1/p' | sort | uniq -d)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -250,12 +251,26 @@ TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
   ASSERT_TRUE(ZAXBatchWriteFileAtomically(path, "first", error)) << error;
   ASSERT_TRUE(ZAXBatchWriteFileAtomically(path, "second", error)) << error;
   EXPECT_EQ(ReadAll(path), "second");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
   EXPECT_FALSE(ZAXBatchWriteFileAtomically((dir / "no" / "r.json").string(), "x", error));
   EXPECT_NE(error.find("no/r.json"), std::string::npos) << error;
+  // A symbolic link stays a link to the replaced file; a FIFO (as /dev/null or /dev/stdout would be)
+  // is written into, never replaced by a regular file.
+  fs::create_symlink(path, dir / "link.json");
+  ASSERT_TRUE(ZAXBatchWriteFileAtomically((dir / "link.json").string(), "third", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_EQ(ReadAll(path), "third");
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(fifo); });
+  EXPECT_TRUE(ZAXBatchWriteFileAtomically(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
   std::string hash;
   ASSERT_TRUE(ZAXBatchHashFile(path, hash, error));
-  EXPECT_EQ(hash, ZAXBatchHashText("second"));
+  EXPECT_EQ(hash, ZAXBatchHashText("third"));
   EXPECT_FALSE(ZAXBatchHashFile((dir / "none").string(), hash, error));
 }
 
