@@ -80,7 +80,7 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& folder, std::s
 }  // namespace
 
 int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options, std::size_t documents,
-                    const std::string& sarifFile, const std::string& htmlFile) {
+                    const ZAXBatchMergeOutputs& outputs) {
   const int workers =
       static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, documents)));
   const bool keep = !options.runDir.empty();
@@ -146,9 +146,6 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     if (log.empty() || log.back() != '\n') std::fprintf(stderr, "\n");
   }
   if (status == 0) {
-    ZAXBatchMergeOutputs outputs;
-    outputs.sarif = sarifFile;
-    outputs.html = htmlFile;
     status = ZAXBatchMergeRun(runDir.string(), outputs);
   }
   if (!keep) {

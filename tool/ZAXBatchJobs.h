@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <string>
 
+#include "ZAXBatchMerge.h"
 #include "ZAXBatchRunDir.h"
 
 // Runs the command line `argv` (without its --jobs and --run-dir) as N = min(options.jobs, documents)
 // workers, /proc/self/exe with --shard k/N --run-dir DIR each, where DIR is options.runDir or a private
 // temporary folder removed at the end. Each worker's standard output and error go to its task folder
-// (log.out, log.err). Shows one progress line on a terminal (standard error), then merges (the summary
-// on standard output, `sarifFile` and `htmlFile` when given) and answers the run's exit status; 2 when
-// a worker could not be started or failed before its records (its log.err is printed).
+// (log.out, log.err). Shows one progress line on a terminal (standard error), then merges into
+// `outputs` (ZAXBatchMergeRun: the summary on standard output) and answers the run's exit status; 2
+// when a worker could not be started or failed (its log.err is printed).
 int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options, std::size_t documents,
-                    const std::string& sarifFile, const std::string& htmlFile);
+                    const ZAXBatchMergeOutputs& outputs);

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "ZAXBatchJson.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRecord.h"
 #include "ZAXBatchShard.h"
@@ -117,53 +119,44 @@ bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchReco
   return true;
 }
 
-// The JSON result, written record by record (a tree of a large run's records would cost more than
-// reading them): totals and per-code rows, then each document's record as ZAXBatchRecordToJson
-// writes it.
-std::string ResultJson(const std::vector<ZAXBatchRecord>& records,
-                       const std::vector<ZAXBatchDocumentResult>& documents, int status) {
-  json codes = json::array();
-  for (const ZAXBatchCodeRow& row : ZAXBatchCodeRows(documents)) {
-    codes.push_back({{"code", row.code},
-                     {"found", row.totals.found},
-                     {"fixable", row.totals.fixable},
-                     {"corrected", row.totals.corrected},
-                     {"remaining", row.totals.remaining}});
+// The run's settings that the writers read, as the tasks recorded them in task.json.
+ZAXBatchSettings SettingsOf(const json& task) {
+  ZAXBatchSettings run;
+  run.repository = task.value("repository", std::string("File"));
+  run.severities = task.value("severities", std::vector<int>{});
+  run.repairOnly = task.value("repairOnly", false);
+  run.clean = task.value("clean", false);
+  run.html = task.value("html", false);
+  run.docPath = task.value("docPath", std::string());
+  run.basicDocPath = task.value("basicDocPath", std::string());
+  return run;
+}
+
+std::vector<ZAXBatchRuleText> RuleTextsOf(const json& task) {
+  std::vector<ZAXBatchRuleText> texts;
+  for (const json& t : task.value("ruleTexts", json::array())) {
+    texts.push_back(ZAXBatchRuleText{t.value("code", std::string()), t.value("title", std::string()),
+                                     t.value("description", std::string()), t.value("fixable", false),
+                                     t.value("module", std::string())});
   }
-  ZAXBatchTotals all;
-  int processed = 0;
+  return texts;
+}
+
+// The rules of the SARIF log, as a single run chooses them: the active codes that a loaded module
+// implements or that a result names, in the active codes' order.
+std::vector<std::string> SarifRuleCodes(const std::vector<std::string>& activeCodes,
+                                        const std::vector<ZAXBatchRuleText>& texts,
+                                        const std::vector<ZAXBatchDocumentResult>& documents) {
+  std::set<std::string> named;
+  for (const ZAXBatchRuleText& t : texts) named.insert(t.code);
   for (const ZAXBatchDocumentResult& d : documents) {
-    if (!d.error.empty()) continue;
-    ++processed;
-    const ZAXBatchTotals t = ZAXBatchTotalsOf(d);
-    all.found += t.found;
-    all.fixable += t.fixable;
-    all.corrected += t.corrected;
-    all.remaining += t.remaining;
+    for (const ZAXBatchViolation& v : d.violations) named.insert(v.code);
   }
-  const json head = {{"zaxbatchcleanResult", 1},
-                     {"status", status},
-                     {"documents", processed},
-                     {"totals",
-                      {{"found", all.found},
-                       {"fixable", all.fixable},
-                       {"corrected", all.corrected},
-                       {"remaining", all.remaining}}},
-                     {"codes", codes}};
-  std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
-  text.pop_back();  // the closing brace: the records follow
-  text += ",\"records\":[\n";
-  // The records' texts are independent: made on a few threads, joined in order.
-  std::vector<std::string> lines(records.size());
-  ForEachOnThreads(records.size(), [&](std::size_t i) {
-    lines[i] = ZAXBatchRecordToJson(records[i]);  // ends in a newline
-    if (i + 1 < records.size()) lines[i].insert(lines[i].size() - 1, ",");
-  });
-  std::size_t size = text.size() + 3;
-  for (const std::string& line : lines) size += line.size();
-  text.reserve(size);
-  for (const std::string& line : lines) text += line;
-  return text + "]}\n";
+  std::vector<std::string> codes;
+  for (const std::string& code : activeCodes) {
+    if (named.count(code) != 0) codes.push_back(code);
+  }
+  return codes;
 }
 
 bool WriteOutput(const std::string& path, const std::string& text) {
@@ -220,7 +213,7 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
     *path = Absolute(*path);
   int status = ZAXBatchRunStatus(documents);
   const long long missing = expected - static_cast<long long>(records.size());
-  ZAXBatchPrintSummary(stdout, documents);
+  if (!outputs.jsonToStdout) ZAXBatchPrintSummary(stdout, documents);
   std::fflush(stdout);
   if (missing != 0) {
     status = 2;
@@ -240,20 +233,24 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
       if (!WriteOutput(outputs.summary, summary)) status = 2;
     }
   }
-  if (!outputs.json.empty() && !WriteOutput(outputs.json, ResultJson(records, documents, status))) status = 2;
-  if (task.value("html", false) && !WriteOutput(outputs.html, ZAXBatchHtmlPage(documents))) status = 2;
+  const ZAXBatchSettings run = SettingsOf(task);
+  if (outputs.jsonToStdout || !outputs.json.empty()) {
+    const std::string result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
+    if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
+    if (!WriteOutput(outputs.json, result)) status = 2;
+  }
+  if (run.html && !WriteOutput(outputs.html, ZAXBatchHtmlPage(documents, run))) status = 2;
   if (!outputs.sarif.empty()) {
-    // The SARIF writer makes URIs absolute from the run's root, where the tasks ran.
+    // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
     const std::string root = task.value("root", std::string("."));
-    ZAXBatchSettings run;
-    run.docPath = task.value("docPath", std::string());
-    run.basicDocPath = task.value("basicDocPath", std::string());
-    const std::vector<std::string> codes = task.value("activeCodes", std::vector<std::string>{});
+    const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);
+    const std::vector<std::string> codes =
+        SarifRuleCodes(task.value("activeCodes", std::vector<std::string>{}), texts, documents);
     std::error_code failure;
     const fs::path here = fs::current_path(failure);
     fs::current_path(root, failure);
     if (failure) return Fail("cannot enter the run's root '" + root + "': " + failure.message());
-    const std::string log = ZAXBatchSarif(documents, codes, run, status);
+    const std::string log = ZAXBatchSarif(documents, codes, texts, run, status);
     fs::current_path(here, failure);
     if (!WriteOutput(outputs.sarif, log)) status = 2;
   }

@@ -20,9 +20,16 @@ namespace {
 using nlohmann::json;
 
 json ViolationToJson(const ZAXBatchViolation& v) {
-  return {{"code", v.code},           {"severity", v.severity},          {"fixable", v.fixable},
-          {"corrected", v.corrected}, {"shortMessage", v.shortMessage},  {"message", v.message},
-          {"object", v.objectName},   {"documentLevel", v.documentLevel}};
+  return {{"code", v.code},
+          {"severity", v.severity},
+          {"fixable", v.fixable},
+          {"corrected", v.corrected},
+          {"shortMessage", v.shortMessage},
+          {"message", v.message},
+          {"object", v.objectName},
+          {"line", v.line},
+          {"column", v.column},
+          {"documentLevel", v.documentLevel}};
 }
 
 void ViolationFromJson(const json& j, ZAXBatchViolation& v) {
@@ -33,6 +40,8 @@ void ViolationFromJson(const json& j, ZAXBatchViolation& v) {
   v.shortMessage = j.at("shortMessage").get<std::string>();
   v.message = j.at("message").get<std::string>();
   v.objectName = j.at("object").get<std::string>();
+  v.line = j.at("line").get<long>();
+  v.column = j.at("column").get<long>();
   v.documentLevel = j.at("documentLevel").get<bool>();
 }
 
@@ -74,6 +83,7 @@ nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record) {
                   {"hashAfter", record.hashAfter},
                   {"complete", record.complete},
                   {"path", r.path},
+                  {"module", r.module},
                   {"reportFile", r.reportFile},
                   {"error", r.error},
                   {"saveError", r.saveError},
@@ -109,6 +119,7 @@ bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std
     out.complete = j.at("complete").get<bool>();
     ZAXBatchDocumentResult& r = out.result;
     r.path = j.at("path").get<std::string>();
+    r.module = j.at("module").get<std::string>();
     r.reportFile = j.at("reportFile").get<std::string>();
     r.error = j.at("error").get<std::string>();
     r.saveError = j.at("saveError").get<std::string>();
@@ -202,6 +213,11 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
     return false;
   }
   temporary = name.data();
+  // The mode a new file gets from the process's umask, as fopen gives it (mkostemp makes it 0600).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat old;
+  (void)::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
   const bool written = WriteAllTo(fd, text) && (!sync || ::fsync(fd) == 0);
   const int savedErrno = errno;
   const bool closed = ::close(fd) == 0;

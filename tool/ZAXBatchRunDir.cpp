@@ -29,7 +29,8 @@ void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options)
 }
 
 bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings,
-                        std::string& sarifFile, std::string& htmlFile, std::string& error) {
+                        std::string& sarifFile, std::string& htmlFile, std::string& jsonFile,
+                        std::string& error) {
   if (!options.shard.empty() &&
       !ZAXBatchParseShard(options.shard, options.shardCount, ZAXBatchProcessEnvironment(), shard_, error)) {
     return false;
@@ -70,6 +71,7 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
   inFolder(settings.reportFile);
   inFolder(sarifFile);
   inFolder(htmlFile);
+  inFolder(jsonFile);
   return true;
 }
 
@@ -202,13 +204,21 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
   return result;
 }
 
-bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, std::size_t documents, int status,
-                          std::string& error) {
+bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,
+                          std::size_t documents, int status, std::string& error) {
   if (folder_.empty()) return true;
   if (!ZAXBatchSyncFolder(folder_) && recordError_.empty()) recordError_ = "cannot sync '" + folder_ + "'";
   if (!recordError_.empty()) {
     error = recordError_;
     return false;
+  }
+  nlohmann::json ruleTexts = nlohmann::json::array();
+  for (const ZAXBatchRuleText& t : texts) {
+    ruleTexts.push_back({{"code", t.code},
+                         {"title", t.title},
+                         {"description", t.description},
+                         {"fixable", t.fixable},
+                         {"module", t.module}});
   }
   const nlohmann::json task = {{"task", 1},
                                {"index", shard_.index},
@@ -217,11 +227,15 @@ bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, std::size_t document
                                {"processed", processed_},
                                {"resumed", resumed_},
                                {"root", root_},
+                               {"repository", settings.repository},
+                               {"severities", settings.severities},
+                               {"repairOnly", settings.repairOnly},
                                {"clean", settings.clean},
                                {"html", settings.html},
                                {"docPath", settings.docPath},
                                {"basicDocPath", settings.basicDocPath},
                                {"activeCodes", ZAXBatchActiveCodes(settings)},
+                               {"ruleTexts", ruleTexts},
                                {"status", status}};
   if (!ZAXBatchWriteFileAtomically(folder_ + "/task.json",
                                    task.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",

@@ -5,7 +5,7 @@
 //     journal.jsonl             a document's record written just before its save, then {"done": path}
 //                               once its record file is written
 //     task.json                 the task's settings and status, written when it ends
-//     <report, SARIF, HTML>     --report, --sarif and --html files of the task, by their base names
+//     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
 // Records are written atomically (no process ever reads half of one) and made durable in groups, one
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ZAXBatchOutputs.h"
 #include "ZAXBatchRecord.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchShard.h"
@@ -55,10 +56,11 @@ class ZAXBatchTask {
   ~ZAXBatchTask();
 
   // Checks `options` and, with a run folder, creates the task's folder and points the run's --report,
-  // --sarif and --html files (`settings.reportFile`, `sarifFile`, `htmlFile`) into it. Answers false
-  // with a one-line `error` (a usage error) when an option is invalid or the folder cannot be made.
+  // --sarif, --html and --json files (`settings.reportFile`, `sarifFile`, `htmlFile`, `jsonFile`) into it.
+  // Answers false with a one-line `error` (a usage error) when an option is invalid or the folder cannot be
+  // made.
   bool Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings, std::string& sarifFile,
-            std::string& htmlFile, std::string& error);
+            std::string& htmlFile, std::string& jsonFile, std::string& error);
 
   // True when the document at `position` of the run's list is this task's.
   bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
@@ -72,10 +74,11 @@ class ZAXBatchTask {
   ZAXBatchDocumentResult Process(const ZAXBatchSettings& settings, std::size_t position,
                                  const std::string& path);
 
-  // With a run folder, writes task.json: the settings the merge needs, the size of the run's list
-  // (`documents`), the task's status. Answers false with `error` when that or a record could not be
-  // written (the run's status is then 2).
-  bool Finish(const ZAXBatchSettings& settings, std::size_t documents, int status, std::string& error);
+  // With a run folder, writes task.json: the settings and rule texts (`texts`, of the loaded modules)
+  // that the merge's writers need, the size of the run's list (`documents`), the task's status. Answers
+  // false with `error` when that or a record could not be written (the run's status is then 2).
+  bool Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,
+              std::size_t documents, int status, std::string& error);
 
   // The task's folder; empty without --run-dir.
   const std::string& Folder() const { return folder_; }

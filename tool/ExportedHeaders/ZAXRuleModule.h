@@ -88,6 +88,7 @@ typedef struct ZAXRuleModule {
   const char* const* extensions;
   /// The module's rules; `ruleCount` entries.
   const ZAXRuleModuleRule* rules;
+  /// The number of entries of `rules`, 0 or more.
   int ruleCount;
 
   /// Prepares the module once after loading (registers cleaners, reads nothing from the disk). Answers

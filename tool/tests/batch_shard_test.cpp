@@ -78,6 +78,15 @@ std::string SummaryOf(const std::string& out) {
   return at == std::string::npos ? "" : out.substr(at);
 }
 
+// `text` with the run's folder replaced by "ROOT", for comparing two runs.
+std::string WithRoot(std::string text, const fs::path& root) {
+  const std::string from = root.string();
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), "ROOT");
+  }
+  return text;
+}
+
 // The results of a SARIF log with the run's folder replaced by "ROOT", for comparing two runs.
 std::string SarifResults(const fs::path& file, const fs::path& root) {
   const nlohmann::json log = nlohmann::json::parse(ReadAll(file), nullptr, false);
@@ -217,8 +226,9 @@ TEST(BatchRecord, RoundTripKeepsEveryFieldAndSurvivesInvalidUtf8) {
   r.path = "./" + record.relativePath;
   r.reportFile = r.path + ".report.txt";
   r.saveError = "disk full";
-  r.violations.push_back({"OBM_10", 1, true, true, "short", "long \"quoted\" <b>", "Pad.1", false});
-  r.violations.push_back({"DOC_3", 2, false, false, "s", "m", "", true});
+  r.module = "sample";
+  r.violations.push_back({"OBM_10", 1, true, true, "short", "long \"quoted\" <b>", "Pad.1", 12, 3, false});
+  r.violations.push_back({"DOC_3", 2, false, false, "s", "m", "", 0, 0, true});
   r.remaining = 3;
   r.remainingByCode = {{"KNR_0", 2}, {"DOC_3", 1}};
   r.guardState = 2;
@@ -278,7 +288,7 @@ TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
 TEST(BatchShardTool, MergeOfOneThreeAndSevenShardsEqualsOneProcess) {
   const fs::path single = FreshDir();
   MakeArchive(single, 3);  // 12 documents
-  const ToolRun one = Tool(single, kRun + "--sarif one.sarif docs");
+  const ToolRun one = Tool(single, kRun + "--sarif one.sarif --json one.json docs");
   ASSERT_EQ(one.status, 1) << one.err;
   for (int n : {1, 3, 7}) {
     SCOPED_TRACE(n);
@@ -295,11 +305,8 @@ TEST(BatchShardTool, MergeOfOneThreeAndSevenShardsEqualsOneProcess) {
     EXPECT_EQ(ReadAll(dir / "run" / "merged" / "summary.txt"), SummaryOf(one.out));
     EXPECT_EQ(SarifResults(dir / "run" / "merged" / "results.sarif", dir),
               SarifResults(single / "one.sarif", single));
-    const nlohmann::json result = nlohmann::json::parse(ReadAll(dir / "run" / "merged" / "results.json"));
-    EXPECT_EQ(result["totals"]["found"], 30);
-    EXPECT_EQ(result["totals"]["remaining"], 6);
-    EXPECT_EQ(result["status"], 1);
-    EXPECT_EQ(result["records"].size(), 12u);
+    EXPECT_EQ(WithRoot(ReadAll(dir / "run" / "merged" / "results.json"), dir),
+              WithRoot(ReadAll(single / "one.json"), single));
     EXPECT_TRUE(fs::exists(dir / "run" / ("task-1-of-" + std::to_string(n)) / "task.sarif"));
   }
 }
@@ -388,18 +395,18 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
 TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
   const fs::path single = FreshDir();
   MakeArchive(single, 5);
-  const ToolRun one = Tool(single, kRun + "--sarif out.sarif --html out.html docs");
+  const ToolRun one = Tool(single, kRun + "--sarif out.sarif --html out.html --json out.json docs");
   for (int jobs : {1, 3, 64}) {
     SCOPED_TRACE(jobs);
     const fs::path dir = FreshDir();
     MakeArchive(dir, 5);
-    const ToolRun run =
-        Tool(dir, kRun + "--jobs " + std::to_string(jobs) + " --sarif out.sarif --html out.html docs");
+    const ToolRun run = Tool(dir, kRun + "--jobs " + std::to_string(jobs) +
+                                      " --sarif out.sarif --html out.html --json out.json docs");
     EXPECT_EQ(run.status, one.status) << run.err;
     EXPECT_EQ(run.out, SummaryOf(one.out));
     EXPECT_EQ(SarifResults(dir / "out.sarif", dir), SarifResults(single / "out.sarif", single));
-    std::string page = ReadAll(dir / "out.html"), expected = ReadAll(single / "out.html");
-    EXPECT_EQ(page.size(), expected.size());
+    EXPECT_EQ(WithRoot(ReadAll(dir / "out.html"), dir), WithRoot(ReadAll(single / "out.html"), single));
+    EXPECT_EQ(WithRoot(ReadAll(dir / "out.json"), dir), WithRoot(ReadAll(single / "out.json"), single));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadAll(dir / "docs" / "1" / "Untitled.ZAXPART"),
               ReadAll(single / "docs" / "1" / "Untitled.ZAXPART"));
