@@ -213,9 +213,13 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
     return false;
   }
   temporary = name.data();
-  // The mode a new file gets from the process's umask, as fopen gives it (mkostemp makes it 0600).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // The mode of the file replaced, or the one a new file gets from the umask as fopen gives it
+  // (mkostemp makes it 0600). The umask is read once: reading it means setting it.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
   struct stat old;
   (void)::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
   const bool written = WriteAllTo(fd, text) && (!sync || ::fsync(fd) == 0);

@@ -125,17 +125,34 @@ ZAXBatchTask::~ZAXBatchTask() {
   if (journalFd_ >= 0) ::close(journalFd_);
 }
 
+void ZAXBatchTask::SyncRecords() {
+  // The first fdatasync commits the file system's journal for all of them; the others find their
+  // data written. Only this task's files are flushed, not the whole file system.
+  std::vector<std::string> files = std::move(unsynced_);
+  unsynced_.clear();
+  files.push_back(folder_ + "/records");
+  files.push_back(folder_ + "/journal.jsonl");
+  for (const std::string& file : files) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if ((fd < 0 || ::fdatasync(fd) != 0) && recordError_.empty()) {
+      recordError_ = "cannot sync '" + file + "': " + std::strerror(errno);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+}
+
 void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
+  unsynced_.push_back(path);
   std::string error;
   if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error, false) &&
       recordError_.empty()) {
     recordError_ = "cannot write record '" + error + "'";
   }
-  // Group commit: one syncfs a second instead of an fsync per record, which would bound the task to
-  // a few hundred documents a second.
+  // Group commit: the records of the last second are synced together, instead of an fsync per
+  // record, which would bound the task to a few hundred documents a second.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastSync_ >= std::chrono::seconds(1)) {
-    if (!ZAXBatchSyncFolder(folder_) && recordError_.empty()) recordError_ = "cannot sync '" + folder_ + "'";
+    SyncRecords();
     lastSync_ = now;
   }
 }
@@ -207,7 +224,7 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
 bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,
                           std::size_t documents, int status, std::string& error) {
   if (folder_.empty()) return true;
-  if (!ZAXBatchSyncFolder(folder_) && recordError_.empty()) recordError_ = "cannot sync '" + folder_ + "'";
+  SyncRecords();
   if (!recordError_.empty()) {
     error = recordError_;
     return false;

@@ -8,8 +8,8 @@
 //     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
-// Records are written atomically (no process ever reads half of one) and made durable in groups, one
-// syncfs a second and one before task.json: after a power loss the records of the last second may be
+// Records are written atomically (no process ever reads half of one) and made durable in groups, once
+// a second and before task.json: after a power loss the records of the last second may be
 // missing or empty, and a resumed task does those documents again (an unreadable record counts as
 // none); task.json is written only when every record of the task is durable.
 //
@@ -87,6 +87,7 @@ class ZAXBatchTask {
   std::string RecordPath(const std::string& relativePath) const;
   bool OpenJournal(std::string& error);
   void Journal(const std::string& line);
+  void SyncRecords();
   std::string RelativePath(const std::string& path) const;
   void Write(const std::string& path, const ZAXBatchRecord& record);
 
@@ -99,5 +100,6 @@ class ZAXBatchTask {
   std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
   int processed_ = 0;
   int resumed_ = 0;
+  std::vector<std::string> unsynced_;  // records written since the last sync
   std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };

@@ -16,7 +16,7 @@ copies=$((documents / 4))
 documents=$((copies * 4))
 build=build/throughput
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" --target zaxbatchclean > /dev/null
+cmake --build "$build" --target zaxbatchclean ZAXSampleRuleModule > /dev/null
 tool=$root/$build/tool/zaxbatchclean
 work=$(mktemp -d "${TMPDIR:-/tmp}/zaxthroughput.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -114,7 +114,13 @@ for p in range(n):
         f.write(json.dumps(template, separators=(",", ":")) + "\n")
 PY
 sync
-t0=$(now)
-(cd "$work/merge" && "$tool" merge run > merge.out 2> merge.err) || true
-t1=$(now)
-echo "merge of 100000 records: $(python3 -c "print('%.2f' % ($t1 - $t0))") s (goal < 5 s); $(tail -1 "$work/merge/merge.out")"
+merge_time() {  # options of the merge
+  local t0 t1
+  t0=$(now)
+  (cd "$work/merge" && "$tool" merge run "$@" > merge.out 2> merge.err) || true
+  t1=$(now)
+  python3 -c "print('%.2f' % ($t1 - $t0))"
+}
+echo "merge of 100000 records (goal < 5 s): $(merge_time --no-sarif --no-json --no-html) s to the summary;" \
+  "$(merge_time --no-sarif --no-html) s with the JSON result; $(merge_time) s with JSON and SARIF" \
+  "($(du -h "$work/merge/run/merged/results.sarif" | cut -f1) SARIF); $(tail -1 "$work/merge/merge.out")"
