@@ -18,6 +18,6 @@ cp examples/documents/*.ZAX* "$work/"
 echo "Sample documents copied to $work"
 status=0
 (cd "$work" && "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || status=$?
-echo "Cleaned documents, their backups (*.bak) and report files (*.report.txt) are in $work"
+echo "Cleaned documents and their backups (*.bak) are in $work, the report files in $work/zaxbatchclean-out/"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"
 [ "$status" -le 1 ]

@@ -79,8 +79,9 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& folder, std::s
 
 }  // namespace
 
-int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options, std::size_t documents,
-                    const ZAXBatchMergeOutputs& outputs) {
+int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
+                    const std::vector<std::string>& paths, const ZAXBatchMergeOutputs& outputs) {
+  const std::size_t documents = paths.size();
   const int workers =
       static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, documents)));
   const bool keep = !options.runDir.empty();

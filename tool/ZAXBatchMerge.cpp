@@ -1,6 +1,7 @@
 // The merge of a sharded batch run.
 #include "ZAXBatchMerge.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -18,6 +19,7 @@
 #include "ZAXBatchRecord.h"
 #include "ZAXBatchShard.h"
 #include "ZAXBatchSummary.h"
+#include "ZAXTextSafety.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -159,8 +161,17 @@ std::vector<std::string> SarifRuleCodes(const std::vector<std::string>& activeCo
   return codes;
 }
 
+// The (device, inode) pairs of the run's documents, so that no output replaces one of them.
+std::set<std::pair<dev_t, ino_t>> g_documents;
+
 bool WriteOutput(const std::string& path, const std::string& text) {
   std::string error;
+  struct stat info;
+  if (!path.empty() && ::stat(path.c_str(), &info) == 0 &&
+      g_documents.count({info.st_dev, info.st_ino}) != 0) {
+    Fail("will not write '" + path + "': it is one of the run's documents");
+    return false;
+  }
   if (path.empty() || ZAXBatchWriteFileAtomically(path, text, error)) return true;
   Fail("cannot write '" + error + "'");
   return false;
@@ -234,22 +245,27 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
     }
   }
   const ZAXBatchSettings run = SettingsOf(task);
+  const fs::path root = task.value("root", std::string("."));
+  g_documents.clear();
+  for (const ZAXBatchRecord& r : records) {
+    struct stat info;
+    if (::stat((root / r.relativePath).c_str(), &info) == 0) g_documents.insert({info.st_dev, info.st_ino});
+  }
   if (outputs.jsonToStdout || !outputs.json.empty()) {
     const std::string result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
     if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
     if (!WriteOutput(outputs.json, result)) status = 2;
   }
-  if (run.html && !WriteOutput(outputs.html, ZAXBatchHtmlPage(documents, run))) status = 2;
+  if (run.html && !WriteOutput(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run)))) status = 2;
   if (!outputs.sarif.empty()) {
     // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
-    const std::string root = task.value("root", std::string("."));
     const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);
     const std::vector<std::string> codes =
         SarifRuleCodes(task.value("activeCodes", std::vector<std::string>{}), texts, documents);
     std::error_code failure;
     const fs::path here = fs::current_path(failure);
     fs::current_path(root, failure);
-    if (failure) return Fail("cannot enter the run's root '" + root + "': " + failure.message());
+    if (failure) return Fail("cannot enter the run's root '" + root.string() + "': " + failure.message());
     const std::string log = ZAXBatchSarif(documents, codes, texts, run, status);
     fs::current_path(here, failure);
     if (!WriteOutput(outputs.sarif, log)) status = 2;

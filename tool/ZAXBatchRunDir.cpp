@@ -30,7 +30,7 @@ void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options)
 
 bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings,
                         std::string& sarifFile, std::string& htmlFile, std::string& jsonFile,
-                        std::string& error) {
+                        std::string& outputDir, std::string& error) {
   if (!options.shard.empty() &&
       !ZAXBatchParseShard(options.shard, options.shardCount, ZAXBatchProcessEnvironment(), shard_, error)) {
     return false;
@@ -72,6 +72,8 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
   inFolder(sarifFile);
   inFolder(htmlFile);
   inFolder(jsonFile);
+  if (outputDir.empty()) outputDir = "reports";
+  inFolder(outputDir);
   return true;
 }
 

@@ -5,6 +5,7 @@
 //     journal.jsonl             a document's record written just before its save, then {"done": path}
 //                               once its record file is written
 //     task.json                 the task's settings and status, written when it ends
+//     reports/                  the report files (the task's output folder; --output-dir by base name)
 //     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
@@ -56,14 +57,24 @@ class ZAXBatchTask {
   ~ZAXBatchTask();
 
   // Checks `options` and, with a run folder, creates the task's folder and points the run's --report,
-  // --sarif, --html and --json files (`settings.reportFile`, `sarifFile`, `htmlFile`, `jsonFile`) into it.
+  // --sarif, --html and --json files (`settings.reportFile`, `sarifFile`, `htmlFile`, `jsonFile`) and
+  // the output folder of the report files (`outputDir`, default `reports`) into it.
   // Answers false with a one-line `error` (a usage error) when an option is invalid or the folder cannot be
   // made.
   bool Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings, std::string& sarifFile,
-            std::string& htmlFile, std::string& jsonFile, std::string& error);
+            std::string& htmlFile, std::string& jsonFile, std::string& outputDir, std::string& error);
 
   // True when the document at `position` of the run's list is this task's.
   bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
+
+  // The positions, in a list of `documents`, of this task's documents, in order.
+  std::vector<std::size_t> Select(std::size_t documents) const {
+    std::vector<std::size_t> positions;
+    for (std::size_t p = 0; p < documents; ++p) {
+      if (Selects(p)) positions.push_back(p);
+    }
+    return positions;
+  }
 
   // With --resume: true when the document at `position` (`path`) was done by an earlier attempt of
   // this task and is unchanged since; its recorded result is put in `result`. A journal line written

@@ -1,6 +1,8 @@
 // The summary of a batch run.
 #include "ZAXBatchSummary.h"
 
+#include "ZAXTextSafety.h"
+
 namespace {
 
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
@@ -51,12 +53,13 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
   int processed = 0;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) {
-      std::fprintf(out, "%s: not processed (%s)\n", document.path.c_str(), document.error.c_str());
+      std::fprintf(out, "%s: not processed (%s)\n", ZAXTerminalSafe(document.path).c_str(),
+                   ZAXTerminalSafe(document.error).c_str());
       continue;
     }
     ++processed;
     const ZAXBatchTotals t = ZAXBatchTotalsOf(document);
-    std::fprintf(out, "%s: %s%s\n", document.path.c_str(), ZAXBatchCountsLine(t).c_str(),
+    std::fprintf(out, "%s: %s%s\n", ZAXTerminalSafe(document.path).c_str(), ZAXBatchCountsLine(t).c_str(),
                  document.saveError.empty() ? "" : " (not saved)");
     all.found += t.found;
     all.fixable += t.fixable;

@@ -32,7 +32,8 @@ struct ZAXBatchCodeRow {
 // The per-code counts of the processed documents, codes in order of first appearance.
 std::vector<ZAXBatchCodeRow> ZAXBatchCodeRows(const std::vector<ZAXBatchDocumentResult>& documents);
 
-// Prints "==== Summary", one line per document (in the order given), the per-code table (codes in
+// Prints "==== Summary", one line per document (in the order given; paths and errors with their
+// control characters escaped, ZAXTerminalSafe), the per-code table (codes in
 // order of first appearance) and the total line to `out`.
 void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResult>& documents);
 

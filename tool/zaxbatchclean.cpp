@@ -35,52 +35,25 @@
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchRunDir.h"
+#include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
 #include "ZAXBatchSummary.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
+#include "ZAXTextSafety.h"
 
 namespace {
 
 constexpr const char* kTool = "zaxbatchclean";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kTool, ZAXTerminalSafe(message).c_str());
   return 2;
 }
 
-// Tests that `path` can be appended to without changing its content.
-bool CanAppend(const std::string& path, std::string& reason) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    reason = "is a folder";
-    return false;
-  }
-  const bool existed = std::filesystem::exists(path, error);
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::fclose(file);
-  if (!existed) std::filesystem::remove(path, error);
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !ok) {
-    reason = "write error";
-    return false;
-  }
-  return true;
-}
+// `text` with its control characters escaped, as printed on the terminal.
+std::string Shown(const std::string& text) { return ZAXTerminalSafe(text); }
 
 // The documents named by `inputs`, in command-line order, folders walked in name order (keeping the
 // files that a module of `modules` claims). Answers 0, or 2 after printing the error.
@@ -262,6 +235,7 @@ int main(int argc, char** argv) {
   std::string htmlFile;
   bool printConfig = false;
   bool noBackup = false;
+  std::string outputDir;
   std::vector<std::string> modulePaths;
 
   CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
@@ -291,6 +265,12 @@ int main(int argc, char** argv) {
   app.add_option("--doc-path", settings.docPath, "Documentation page of the error codes");
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
+  app.add_flag("--diff", settings.diff,
+               "Dry run: show what --clean would change as a unified diff, change nothing");
+  app.add_flag("--allow-hard-links", settings.allowHardLinks,
+               "Clean a document that has other hard links (they keep the original)");
+  app.add_option("--output-dir", outputDir,
+                 "Folder of the report files (default: a new zaxbatchclean-out/<date-time>-<pid>)");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
   SelectionOptions selection;
   AddSelectionOptions(app, selection);
@@ -305,7 +285,9 @@ int main(int argc, char** argv) {
   ZAXBatchAddConfigOption(app);
   ZAXBatchAddParallelOptions(app, parallel);
   app.footer(
-      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
+      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
+      "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
+      "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
       "zaxbatchclean merge DIR: merges the run folder of a sharded run (see merge --help).\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
@@ -317,6 +299,7 @@ int main(int argc, char** argv) {
     return UsageError(std::string(error.what()) + " (see --help)");
   }
   settings.backup = !noBackup;
+  settings.clean = settings.clean || settings.diff;
   settings.html = !htmlFile.empty();
   const bool jsonOut = format == "json";
 
@@ -370,59 +353,83 @@ int main(int argc, char** argv) {
     return UsageError("--jobs and --shard exclude each other");
   ZAXBatchTask task;
   std::string taskError;
-  if (parallel.jobs == 0 && !task.Open(parallel, settings, sarifFile, htmlFile, jsonFile, taskError)) {
+  if (parallel.jobs == 0 &&
+      !task.Open(parallel, settings, sarifFile, htmlFile, jsonFile, outputDir, taskError)) {
     return UsageError(taskError);
   }
 
   std::vector<std::string> paths;
   if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
   if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
-  std::string reason;
-  for (const std::string& path : paths) {
-    const std::string report = ZAXBatchReportFileFor(settings, path);
-    if (!CanAppend(report, reason)) return UsageError("cannot write report file '" + report + "': " + reason);
-  }
-  for (const std::string* output : {&htmlFile, &sarifFile}) {
-    if (!output->empty() && !CanAppend(*output, reason)) {
-      return UsageError("cannot write '" + *output + "': " + reason);
-    }
-  }
-
   if (parallel.jobs > 0) {
-    return ZAXBatchRunJobs(argc, argv, parallel, paths.size(),
+    return ZAXBatchRunJobs(argc, argv, parallel, paths,
                            ZAXBatchMergeOutputs{"", sarifFile, jsonFile, htmlFile, jsonOut});
   }
+  const std::vector<std::size_t> positions = task.Select(paths.size());  // this task's part of the list
+  const std::vector<std::string> all = paths;
+  paths.clear();
+  for (std::size_t p : positions) paths.push_back(all[p]);
+  std::string reason;
+  ZAXBatchRunOutputs outputs;  // every output checked and prepared before the first document is read
+  if (!outputs.Prepare(paths, outputDir, settings.reportFile,
+                       {{"--html", htmlFile}, {"--sarif", sarifFile}, {"--json", jsonFile}}, reason))
+    return UsageError(reason);
 
   std::vector<ZAXBatchDocumentResult> results;
-  int n = 0;  // the documents of this task
-  for (std::size_t i = 0; i < paths.size(); ++i) n += task.Selects(i) ? 1 : 0;
+  const int n = static_cast<int>(paths.size());
   bool inputError = false;
-  for (std::size_t p = 0, i = 0; p < paths.size(); ++p) {
-    if (!task.Selects(p)) continue;
-    ++i;
+  int stdoutError = 0;  // the reason of the first failed write to standard output
+  for (int i = 0; i < n; ++i) {
+    const std::string path = Shown(paths[i]);
+    ZAXDocumentLock lock;  // held while the document is cleaned
+    std::string why;
+    if (settings.clean && !settings.diff &&
+        !ZAXBatchClaimDocument(paths[i], settings.allowHardLinks, lock, why)) {
+      std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, path.c_str(), Shown(why).c_str());
+      ZAXBatchDocumentResult skipped;
+      skipped.path = paths[i];
+      skipped.error = why;
+      results.push_back(std::move(skipped));
+      inputError = true;
+      continue;
+    }
     ZAXBatchDocumentResult result;
-    if (task.Resumed(p, paths[p], result)) {
+    if (task.Resumed(positions[i], paths[i], result)) {
       results.push_back(std::move(result));
       continue;
     }
-    result = task.Process(settings, p, paths[p]);
+    ZAXBatchSettings run = settings;
+    run.reportFile = outputs.ReportWritePath(static_cast<std::size_t>(i));
+    result = task.Process(run, positions[i], paths[i]);
+    result.reportFile = outputs.ReportFinalPath(static_cast<std::size_t>(i));
     if (!result.error.empty()) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[p].c_str(), result.error.c_str());
+      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, path.c_str(), Shown(result.error).c_str());
       inputError = true;
     } else {
-      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[p].c_str(), result.checkText.c_str());
+      if (!jsonOut) std::printf("==== Check report of %s\n%s", path.c_str(), Shown(result.checkText).c_str());
       if (settings.clean && !jsonOut)
-        std::printf("==== Clean report of %s\n%s", paths[p].c_str(), result.cleanText.c_str());
+        std::printf("==== Clean report of %s\n%s", path.c_str(), Shown(result.cleanText).c_str());
+      if (settings.diff && !jsonOut)
+        std::printf("==== Diff of %s (nothing saved)\n%s", path.c_str(), Shown(result.diffText).c_str());
       if (!result.saveError.empty()) {
-        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[p].c_str(), result.saveError.c_str());
+        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, path.c_str(),
+                     Shown(result.saveError).c_str());
         inputError = true;
       }
+      if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
       if (n > 1) {
-        std::fprintf(stderr, "[%d/%d] %s: %s\n", static_cast<int>(i), n, paths[p].c_str(),
+        std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, path.c_str(),
                      ZAXBatchCountsLine(ZAXBatchTotalsOf(result)).c_str());
       }
     }
-    std::fflush(stdout);
+    // The library appends the check text to the report file (write errors unreported): a shorter file was
+    // cut.
+    const unsigned long long expected = result.error.empty() ? result.checkText.size() : 0;
+    if (!outputs.FinishReport(static_cast<std::size_t>(i), expected, reason)) {
+      std::fprintf(stderr, "%s: %s\n", kTool, Shown(reason).c_str());
+      inputError = true;
+    }
+    if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
     results.push_back(std::move(result));
   }
   if (!jsonOut) ZAXBatchPrintSummary(stdout, results);
@@ -430,23 +437,33 @@ int main(int argc, char** argv) {
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
-  const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!task.Finish(settings, RuleTexts(modules), paths.size(), status, taskError))
-    return UsageError(taskError);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
-    return UsageError("cannot write '" + htmlFile + "': " + reason);
+  int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  if (!task.Finish(settings, RuleTexts(modules), all.size(), status, taskError)) {
+    UsageError(taskError);
+    status = 2;
   }
+  bool written = outputs.Finish(reason) || (UsageError(reason), false);
+  if (!htmlFile.empty())
+    written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||
+               (UsageError(reason), false)) &&
+              written;
   if (jsonOut || !jsonFile.empty()) {
     const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
     if (jsonOut) std::fputs(json.c_str(), stdout);
-    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
-      return UsageError("cannot write '" + jsonFile + "': " + reason);
+    if (!jsonFile.empty())
+      written = (outputs.WriteWhole(2, json, reason) || (UsageError(reason), false)) && written;
   }
   if (!sarifFile.empty()) {
     const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
-    const std::string log =
-        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
-    if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
+    const std::string log = ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings,
+                                          written ? status : 2);
+    written = (outputs.WriteWhole(1, log, reason) || (UsageError(reason), false)) && written;
   }
+  if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
+  if (stdoutError == 0 && std::ferror(stdout) != 0) stdoutError = EIO;
+  if (stdoutError != 0) status = 2;
+  if (stdoutError != 0)
+    UsageError(std::string("cannot write standard output: ") + std::strerror(stdoutError));
+  if (!written) status = 2;
   return status;
 }
