@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${ZAX_BENCH_BUILD:-build/bench}
 # Run order: the writer benchmark last, since the gigabytes it allocates and the report files it
 # writes leave the kernel busy (page reclaim, writeback) for a while after it ends.
-benches=(hashdic registration catalogue clean_driver check_writers)
+benches=(hashdic registration catalogue clean_driver step_check check_writers)
 
 if [ "$build" = build/bench ]; then
   cmake --workflow --preset bench >/dev/null 2>&1 || {
@@ -167,6 +167,19 @@ if f:
         "%.2f" % f[2], "<= 10", f[2] <= 10)
 else:
     missing("Sample module scaling 50,000 vs 5,000 objects", "<= 10")
+
+f = find("step_check", r"STEP check: worst ratio ([\d.]+)")
+g = find("step_check", r"STEP check time per face, \d+ faces against \d+ faces: ([\d.]+)")
+if f:
+    row("STEP check (read, rules, report) vs read + BRepCheck_Analyzer, worst file", "see step_check_bench",
+        "STEPControl_Reader + BRepCheck_Analyzer", "%.2f" % f[0], "<= 1.5", f[0] <= 1.5)
+else:
+    missing("STEP check vs read + BRepCheck_Analyzer", "<= 1.5")
+if g:
+    row("STEP check time per face, 10^5 vs 10^4 faces", "%.3f" % g[0], "10^4 faces", "%.2f" % g[0], "<= 1.3",
+        g[0] <= 1.3)
+else:
+    missing("STEP check time per face 10^5 vs 10^4", "<= 1.3")
 
 print("| figure | measured | baseline | ratio | goal | met |")
 print("|---|---|---|---|---|---|")
