@@ -34,12 +34,16 @@
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
 #include "ZAXBatchIncremental.h"
+#include "ZAXBatchJobs.h"
 #include "ZAXBatchJson.h"
+#include "ZAXBatchMerge.h"
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchRunDir.h"
 #include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
+#include "ZAXBatchSummary.h"
 #include "ZAXBatchTerminal.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
@@ -84,79 +88,6 @@ int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoad
     documents.insert(documents.end(), found.begin(), found.end());
   }
   return 0;
-}
-
-std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
-
-struct Totals {
-  int found = 0;
-  int fixable = 0;
-  int corrected = 0;
-  int remaining = 0;
-};
-
-Totals TotalsOf(const ZAXBatchDocumentResult& document) {
-  Totals totals;
-  for (const ZAXBatchViolation& v : document.violations) {
-    ++totals.found;
-    totals.fixable += v.fixable ? 1 : 0;
-    totals.corrected += v.corrected ? 1 : 0;
-  }
-  totals.remaining = document.remaining;
-  return totals;
-}
-
-std::string CountsLine(const Totals& t) {
-  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
-         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
-}
-
-void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::printf("==== Summary\n");
-  struct CodeRow {
-    std::string code;
-    Totals totals;
-  };
-  std::vector<CodeRow> rows;
-  auto row = [&](const std::string& code) -> Totals& {
-    for (CodeRow& r : rows) {
-      if (r.code == code) return r.totals;
-    }
-    rows.push_back(CodeRow{code, Totals{}});
-    return rows.back().totals;
-  };
-  Totals all;
-  int processed = 0;
-  for (const ZAXBatchDocumentResult& document : documents) {
-    if (!document.error.empty()) {
-      std::printf("%s: not processed (%s)\n", Shown(document.path).c_str(), Shown(document.error).c_str());
-      continue;
-    }
-    ++processed;
-    const Totals t = TotalsOf(document);
-    std::printf("%s: %s%s\n", Shown(document.path).c_str(), CountsLine(t).c_str(),
-                document.saveError.empty() ? "" : " (not saved)");
-    all.found += t.found;
-    all.fixable += t.fixable;
-    all.corrected += t.corrected;
-    all.remaining += t.remaining;
-    for (const ZAXBatchViolation& v : document.violations) {
-      Totals& r = row(v.code);
-      ++r.found;
-      r.fixable += v.fixable ? 1 : 0;
-      r.corrected += v.corrected ? 1 : 0;
-    }
-    for (const auto& [code, count] : document.remainingByCode) row(code).remaining += count;
-  }
-  if (!rows.empty()) {
-    std::printf("%-8s %6s %8s %10s %10s\n", "code", "found", "fixable", "corrected", "remaining");
-    for (const CodeRow& r : rows) {
-      std::printf("%-8s %6d %8d %10d %10d\n", r.code.c_str(), r.totals.found, r.totals.fixable,
-                  r.totals.corrected, r.totals.remaining);
-    }
-  }
-  std::printf("total: %s, %s\n", Plural(processed, processed == 1 ? "document" : "documents").c_str(),
-              CountsLine(all).c_str());
 }
 
 // Loads the modules of the search folders into `modules` and prints the warnings about their rules.
@@ -371,19 +302,23 @@ int PrepareLaterRuns(const LaterRunOptions& options, const ZAXBatchSettings& set
   return 0;
 }
 
+// "1 finding", "2 findings".
+std::string Counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 // The summary's lines of the baseline and the cache, when the run has them.
 void PrintLaterRunCounts(const ZAXBatchIncremental& run, const LaterRunOptions& options) {
   if (run.baseline != nullptr) {
-    std::printf("baselined: %s (in %s)\n",
-                Plural(run.baselined, run.baselined == 1 ? "finding" : "findings").c_str(),
+    std::printf("baselined: %s (in %s)\n", Counted(run.baselined, "finding", "findings").c_str(),
                 options.baseline.c_str());
   }
-  if (run.cache != nullptr)
-    std::printf("cached: %s\n", Plural(run.cached, run.cached == 1 ? "document" : "documents").c_str());
+  if (run.cache != nullptr) std::printf("cached: %s\n", Counted(run.cached, "document", "documents").c_str());
 }
 
 // Where the per-document loop prints and what it counts.
 struct DocumentLoop {
+  ZAXBatchTask& task;  // the (possibly sharded) task: resumed documents, records
   ZAXBatchRunOutputs& outputs;
   ZAXBatchIncremental& run;
   ZAXBatchVerbosity verbosity;
@@ -395,7 +330,7 @@ struct DocumentLoop {
 
 // Processes document `index` of the run, `path` (claimed first for a clean; through the cache and the
 // baseline of `loop.run`), and prints its lines, notes and errors. Answers its result.
-ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t index,
+ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t index, std::size_t position,
                                   const std::string& path, ZAXBatchProgress& progress, DocumentLoop& loop) {
   const std::string shown = Shown(path);
   ZAXDocumentLock lock;  // held while the document is cleaned
@@ -409,10 +344,15 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
     loop.inputError = true;
     return skipped;
   }
+  ZAXBatchDocumentResult result;
+  if (loop.task.Resumed(position, path, result)) return result;  // done by an earlier attempt of the task
   ZAXBatchSettings documentSettings = settings;
   documentSettings.reportFile = loop.outputs.ReportWritePath(index);
   std::vector<std::string> notes;
-  ZAXBatchDocumentResult result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, notes);
+  result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, notes,
+                                      [&loop, position](const ZAXBatchSettings& s, const std::string& p) {
+                                        return loop.task.Process(s, position, p);
+                                      });
   result.reportFile = loop.outputs.ReportFinalPath(index);
   progress.Clear();
   for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
@@ -420,7 +360,7 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
     std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, shown.c_str(), Shown(result.error).c_str());
     loop.inputError = true;
   } else {
-    const std::string counts = CountsLine(TotalsOf(result));
+    const std::string counts = ZAXBatchCountsLine(ZAXBatchTotalsOf(result));
     if (loop.print) {
       std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
       // The diff ends with a line of its own: the next document's violation lines follow it.
@@ -452,17 +392,19 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
 // results; sets `inputError` and `stdoutError` (see DocumentLoop).
 std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                const std::vector<std::string>& paths,
+                                               const std::vector<std::size_t>& positions, ZAXBatchTask& task,
                                                ZAXBatchRunOutputs& outputs, ZAXBatchIncremental& run,
                                                ZAXBatchVerbosity verbosity, bool print, bool& inputError,
                                                int& stdoutError) {
-  DocumentLoop loop{
-      outputs, run, verbosity, print, ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
-      false,   0};
+  DocumentLoop loop{task,  outputs,
+                    run,   verbosity,
+                    print, ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
+                    false, 0};
   std::vector<ZAXBatchDocumentResult> results;
   ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
   for (std::size_t i = 0; i < paths.size(); ++i) {
     progress.Begin(static_cast<int>(i) + 1, paths[i]);
-    results.push_back(ProcessOne(settings, i, paths[i], progress, loop));
+    results.push_back(ProcessOne(settings, i, positions[i], paths[i], progress, loop));
   }
   progress.Finish();
   inputError = inputError || loop.inputError;
@@ -473,7 +415,9 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return ZAXBatchMergeMain(argc - 1, argv + 1);
   ZAXBatchSettings settings;
+  ZAXBatchParallelOptions parallel;
   std::vector<std::string> inputs;
   std::string sarifFile;
   std::string htmlFile;
@@ -531,10 +475,12 @@ int main(int argc, char** argv) {
   LaterRunOptions later;
   AddLaterRunOptions(app, quiet, later, settings);
   ZAXBatchAddConfigOption(app);
+  ZAXBatchAddParallelOptions(app, parallel);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
       "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
       "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
+      "zaxbatchclean merge DIR: merges the run folder of a sharded run (see merge --help).\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
     app.parse(argc, argv);
@@ -595,10 +541,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
+  if ((!later.cache.empty() || !later.baseline.empty()) &&
+      (parallel.jobs > 0 || !parallel.shard.empty() || !parallel.runDir.empty()))
+    return UsageError("--cache and --baseline do not work with --jobs, --shard or --run-dir yet");
+  if (parallel.jobs > 0 && !parallel.shard.empty())
+    return UsageError("--jobs and --shard exclude each other");
+  ZAXBatchTask task;
+  std::string taskError;
+  if (parallel.jobs == 0 &&
+      !task.Open(parallel, settings, sarifFile, htmlFile, jsonFile, outputDir, taskError)) {
+    return UsageError(taskError);
+  }
 
   std::vector<std::string> paths;
   if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
   if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
+  if (parallel.jobs > 0) {
+    return ZAXBatchRunJobs(argc, argv, parallel, paths,
+                           ZAXBatchMergeOutputs{"", sarifFile, jsonFile, htmlFile, jsonOut});
+  }
+  const std::vector<std::size_t> positions = task.Select(paths.size());  // this task's part of the list
+  const std::vector<std::string> all = paths;
+  paths.clear();
+  for (std::size_t p : positions) paths.push_back(all[p]);
   std::string reason;
   ZAXBatchIncremental incremental;
   std::unique_ptr<ZAXBatchCache> cache;
@@ -621,16 +586,21 @@ int main(int argc, char** argv) {
                                                        : ZAXBatchVerbosity::kDefault;
   bool inputError = false;
   int stdoutError = 0;  // the reason of the first failed write to standard output
-  std::vector<ZAXBatchDocumentResult> results =
-      ProcessAll(settings, paths, outputs, incremental, verbosity, !jsonOut, inputError, stdoutError);
+  std::vector<ZAXBatchDocumentResult> results = ProcessAll(
+      settings, paths, positions, task, outputs, incremental, verbosity, !jsonOut, inputError, stdoutError);
   if (!jsonOut) {
-    PrintSummary(results);
+    ZAXBatchPrintSummary(stdout, results);
     PrintLaterRunCounts(incremental, later);
   }
+  if (ZAXBatchRunStatus(results) == 2) inputError = true;  // also a resumed document's error
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  if (!task.Finish(settings, RuleTexts(modules), all.size(), status, taskError)) {
+    UsageError(taskError);
+    status = 2;
+  }
   bool written = outputs.Finish(reason) || (UsageError(reason), false);
   if (!htmlFile.empty())
     written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||
@@ -654,8 +624,7 @@ int main(int argc, char** argv) {
     const std::string text = ZAXBatchBaselineText(results, &recorded);
     if (outputs.WriteWhole(3, text, reason)) {
       if (!jsonOut) {
-        std::printf("baseline: %s recorded in %s\n",
-                    Plural(recorded, recorded == 1 ? "finding" : "findings").c_str(),
+        std::printf("baseline: %s recorded in %s\n", Counted(recorded, "finding", "findings").c_str(),
                     Shown(later.baseline).c_str());
       }
     } else {
