@@ -402,3 +402,20 @@ TEST(ToolBaseline, KilledRunsLeaveWholeBaselinesAndCacheEntries) {
             std::string::npos)
       << last.out;
 }
+
+// Catches --cache or --baseline accepted in a sharded run, whose workers would each record a baseline
+// of their own part and whose records carry no cached or baselined counts.
+TEST(ToolCache, RefusedInShardedRuns) {
+  const fs::path dir = SampleFolder();
+  for (const char* args : {"--cache cache --jobs 2 .", "--baseline base.json --shard 1/2 .",
+                           "--cache cache --run-dir run .", "--baseline base.json --jobs 2 ."}) {
+    SCOPED_TRACE(args);
+    const ToolRun run = Tool(dir, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--cache and --baseline do not work with --jobs, --shard or --run-dir yet"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "cache"));
+  EXPECT_FALSE(fs::exists(dir / "base.json"));
+}
