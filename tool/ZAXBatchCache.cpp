@@ -14,16 +14,9 @@
 #include <sstream>
 #include <utility>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "ZAXBatchRecord.h"  // ZAXBatchHashText, the records' XXH3-64
 
 namespace {
-
-std::string Hex64(unsigned long long value) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", value);
-  return text;
-}
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code error;
@@ -123,7 +116,7 @@ std::string ZAXBatchCacheRunKey(const ZAXBatchSettings& settings, const std::str
                         {"hasSelection", settings.hasSelection},
                         {"selected", settings.selected},
                         {"ignored", settings.ignored},
-                        {"adminList", Hex64(XXH3_64bits(adminListText.data(), adminListText.size()))},
+                        {"adminList", ZAXBatchHashText(adminListText)},
                         {"moduleOptions", settings.moduleOptions}};
   nlohmann::json list = nlohmann::json::array();
   for (const ZAXLoadedModule& module : modules) {
@@ -140,20 +133,6 @@ std::string ZAXBatchCacheRunKey(const ZAXBatchSettings& settings, const std::str
   }
   key["modules"] = list;
   return key.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool ZAXBatchCacheHashFile(const std::string& path, std::string& hex) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    XXH3_64bits_update(&state, buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  if (ok) hex = Hex64(XXH3_64bits_digest(&state));
-  return ok;
 }
 
 namespace {
@@ -212,8 +191,7 @@ bool ZAXBatchCache::Open(std::string& error) {
 
 std::string ZAXBatchCache::EntryFile(const std::string& path) const {
   const std::string absolute = AbsolutePath(path);
-  return (std::filesystem::path(_folder) / (Hex64(XXH3_64bits(absolute.data(), absolute.size())) + ".json"))
-      .string();
+  return (std::filesystem::path(_folder) / (ZAXBatchHashText(absolute) + ".json")).string();
 }
 
 bool ZAXBatchCache::Find(const std::string& path, const std::string& contentHash,

@@ -1,8 +1,8 @@
 // The incremental-run cache of the batch tool (--cache DIR): the findings of each document, kept with
 // what they depend on, so that a document that has not changed is not checked again.
 //
-// An entry holds the document's absolute path, the XXH3-64 hash of its content, the run key (the
-// effective configuration and the loaded modules, ZAXBatchCacheRunKey) and the findings. It is found
+// An entry holds the document's absolute path, the XXH3-64 hash of its content (ZAXBatchHashFile), the run
+// key (the effective configuration and the loaded modules, ZAXBatchCacheRunKey) and the findings. It is found
 // only when all three match. Entries are files "<hash of the path>.json" in the folder, written
 // atomically; an entry that cannot be read or parsed is ignored (the document is checked again), never
 // an error. Entries are not fsynced: one that a machine crash leaves empty is ignored. Used on one
@@ -24,10 +24,6 @@ inline constexpr int kZAXBatchCacheVersion = 1;
 // name, version, file, size and modification time.
 std::string ZAXBatchCacheRunKey(const ZAXBatchSettings& settings, const std::string& adminListText,
                                 const std::vector<ZAXLoadedModule>& modules, const std::string& toolVersion);
-
-// XXH3-64 of the content of the file `path`, 16 lowercase hexadecimal digits, into `hex`. False when
-// it cannot be read.
-bool ZAXBatchCacheHashFile(const std::string& path, std::string& hex);
 
 // What a cleaned and saved document holds now, for its cache entry: its violations that the clean did
 // not correct (none marked fixed). False when the remaining findings cannot be told from `cleaned`

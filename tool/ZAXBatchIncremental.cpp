@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "ZAXBatchRecord.h"
+
 namespace {
 
 bool AnyFixable(const ZAXBatchDocumentResult& result) {
@@ -30,7 +32,7 @@ void Remember(const ZAXBatchCache& cache, const std::string& path, const std::st
   } else {
     ZAXBatchDocumentResult state;
     std::string hashAfter;
-    if (ZAXBatchCacheStateAfterClean(result, state) && ZAXBatchCacheHashFile(path, hashAfter))
+    if (ZAXBatchCacheStateAfterClean(result, state) && ZAXBatchHashFile(path, hashAfter, error))
       stored = cache.Store(path, hashAfter, state, error);
   }
   if (!stored) notes.push_back("warning: " + error + " (the cache entry is left as it was)");
@@ -50,7 +52,8 @@ ZAXBatchDocumentResult ZAXBatchProcessIncremental(const ZAXBatchSettings& settin
   const auto started = std::chrono::steady_clock::now();
   std::string hash;
   ZAXBatchDocumentResult result;
-  const bool hashed = run.cache != nullptr && ZAXBatchCacheHashFile(path, hash);
+  std::string unreadable;  // the check says why
+  const bool hashed = run.cache != nullptr && ZAXBatchHashFile(path, hash, unreadable);
   bool fromCache = false;
   if (hashed) {
     ZAXBatchDocumentResult cached;

@@ -19,6 +19,7 @@
 #include "ZAXBatchBaseline.h"
 #include "ZAXBatchCache.h"
 #include "ZAXBatchOutputs.h"
+#include "ZAXBatchRecord.h"
 #include "ZAXBatchTerminal.h"
 
 namespace {
@@ -306,7 +307,8 @@ TEST(BatchCache, FindMatchesContentRunKeyAndDocument) {
   const fs::path document = folder / "d.ZAXPART";
   WriteText(document, "content");
   std::string hash;
-  ASSERT_TRUE(ZAXBatchCacheHashFile(document.string(), hash));
+  std::string error;
+  ASSERT_TRUE(ZAXBatchHashFile(document.string(), hash, error)) << error;
   ZAXBatchViolation v = Violation("OBM_1", 2, true, false, "P", "message");
   v.line = 7;
   v.column = 3;
@@ -314,7 +316,6 @@ TEST(BatchCache, FindMatchesContentRunKeyAndDocument) {
       Document(document.string(), {v, Violation("DOC_7", 0, false, false, "", "t")});
   stored.guardState = 1;
   ZAXBatchCache cache((folder / "cache").string(), "run-1");
-  std::string error;
   ASSERT_TRUE(cache.Open(error)) << error;
   ASSERT_TRUE(cache.Store(document.string(), hash, stored, error)) << error;
 
