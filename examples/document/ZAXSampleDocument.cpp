@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 
 #include "ZAXSampleExtensions.h"
 
@@ -122,41 +124,103 @@ void ZAXSampleDocument::ObjectList::EraseAll(const ZAXSampleObject* object) {
   }
 }
 
-ZAXSampleDocument::ObjectList& ZAXSampleDocument::Slot(Index& index, const std::string& key) {
-  const auto found = index.find(std::string_view(key));
-  if (found != index.end()) return found->second;
-  return index.emplace(std::pmr::string(key, index.get_allocator()), ObjectList{}).first->second;
+void ZAXSampleDocument::Index::Reserve(std::size_t count) {
+  std::size_t capacity = 16;
+  while (capacity / 8 * 7 < count) capacity *= 2;
+  if (capacity > _entries.size()) Grow(capacity);
+  _nodes.reserve(count);
+}
+
+std::size_t ZAXSampleDocument::Index::Probe(std::size_t hash, std::string_view key) const {
+  const std::size_t mask = _entries.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Entry& entry = _entries[at];
+    if (entry.node == 0 || (entry.hash == tag && _nodes[entry.node - 1]->Key() == key)) return at;
+  }
+}
+
+void ZAXSampleDocument::Index::Grow(std::size_t capacity) {
+  std::vector<Entry> old(capacity);
+  old.swap(_entries);
+  const std::size_t mask = capacity - 1;
+  for (const Entry& entry : old) {
+    if (entry.node == 0) continue;
+    std::size_t at = entry.hash & mask;
+    while (_entries[at].node != 0) at = (at + 1) & mask;
+    _entries[at] = entry;
+  }
+}
+
+ZAXSampleDocument::ObjectList* ZAXSampleDocument::Index::Find(std::string_view key) const {
+  if (_used == 0) return nullptr;
+  const Entry& entry = _entries[Probe(std::hash<std::string_view>{}(key), key)];
+  return entry.node == 0 ? nullptr : &_nodes[entry.node - 1]->list;
+}
+
+ZAXSampleDocument::ObjectList& ZAXSampleDocument::Index::Slot(std::string_view key) {
+  if (_used + 1 > _entries.size() / 8 * 7) Grow(_entries.empty() ? 16 : _entries.size() * 2);
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  Entry& entry = _entries[Probe(hash, key)];
+  if (entry.node == 0) {
+    void* memory = _arena->allocate(sizeof(Node) + key.size(), alignof(Node));
+    Node* node = new (memory) Node(_arena, key.size());
+    if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
+    _nodes.push_back(node);
+    entry.hash = static_cast<std::uint32_t>(hash);
+    entry.node = static_cast<std::uint32_t>(_nodes.size());
+    ++_used;
+  }
+  return _nodes[entry.node - 1]->list;
+}
+
+void ZAXSampleDocument::Index::Erase(std::string_view key) {
+  if (_used == 0) return;
+  const std::size_t mask = _entries.size() - 1;
+  std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
+  if (_entries[hole].node == 0) return;
+  --_used;
+  // Backward-shift deletion: later entries of the probe run move into the hole when their home
+  // position does not lie after it, so that every key stays reachable without tombstones.
+  for (std::size_t at = (hole + 1) & mask; _entries[at].node != 0; at = (at + 1) & mask) {
+    const std::size_t home = _entries[at].hash & mask;
+    const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+    if (stays) continue;
+    _entries[hole] = _entries[at];
+    hole = at;
+  }
+  _entries[hole] = Entry{};
 }
 
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
-  _byName.reserve(_objects.size());
-  _linkers.reserve(_objects.size());
+  _byName.Reserve(_objects.size());
+  _linkers.Reserve(_objects.size());
   for (ZAXSampleObject* object : _objects) {
-    Slot(_byName, object->_name).Append(object);
-    for (const auto& link : object->_links) Slot(_linkers, link.second).Append(object);
+    _byName.Slot(object->_name).Append(object);
+    for (const auto& link : object->_links) _linkers.Slot(link.second).Append(object);
   }
   _indexed = true;
 }
 
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(std::string_view(name));
-  return found == _byName.end() ? nullptr : found->second.first;
+  const ObjectList* found = _byName.Find(name);
+  return found == nullptr ? nullptr : found->first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(std::string_view(name));
-  return found == _byName.end() ? 0 : static_cast<int>(found->second.Size());
+  const ObjectList* found = _byName.Find(name);
+  return found == nullptr ? 0 : static_cast<int>(found->Size());
 }
 
 std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
   EnsureIndex();
-  const auto found = _linkers.find(std::string_view(name));
-  if (found == _linkers.end() || found->second.first == nullptr) return {};
-  std::vector<ZAXSampleObject*> objects{found->second.first};
-  objects.insert(objects.end(), found->second.rest.begin(), found->second.rest.end());
+  const ObjectList* found = _linkers.Find(name);
+  if (found == nullptr || found->first == nullptr) return {};
+  std::vector<ZAXSampleObject*> objects{found->first};
+  objects.insert(objects.end(), found->rest.begin(), found->rest.end());
   std::sort(objects.begin(), objects.end(),
             [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
@@ -175,31 +239,30 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
   if (!_indexed) return;
-  const auto found = _byName.find(std::string_view(old));
-  if (found != _byName.end()) {
-    found->second.EraseAll(object);
-    if (found->second.first == nullptr) _byName.erase(found);
+  if (ObjectList* found = _byName.Find(old); found != nullptr) {
+    found->EraseAll(object);
+    if (found->first == nullptr) _byName.Erase(old);
   }
-  Slot(_byName, object->_name).InsertInOrder(object);
+  _byName.Slot(object->_name).InsertInOrder(object);
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) Slot(_linkers, target).Append(object);
+  if (_indexed) _linkers.Slot(target).Append(object);
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
   if (!_indexed) return;
-  const auto found = _linkers.find(std::string_view(target));
-  if (found == _linkers.end()) return;
-  found->second.EraseAll(object);
-  if (found->second.first == nullptr) _linkers.erase(found);
+  ObjectList* found = _linkers.Find(target);
+  if (found == nullptr) return;
+  found->EraseAll(object);
+  if (found->first == nullptr) _linkers.Erase(target);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
   object->_position = _objects.size();
   _objects.push_back(object);
-  if (_indexed) Slot(_byName, name).Append(object);  // the last position: document order holds
+  if (_indexed) _byName.Slot(name).Append(object);  // the last position: document order holds
   SetDirty(1);
   return object;
 }

@@ -7,6 +7,8 @@
 // its store. Components are used on one thread at a time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -58,29 +60,56 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   ~ZAXSampleDocument() override;
   friend class ZAXSampleObject;
   // Objects sharing a key, in document order; the first is held inline, as most names are unique.
+  // The others live in the document's arena.
   struct ObjectList {
+    explicit ObjectList(std::pmr::memory_resource* arena) : rest(arena) {}
     ZAXSampleObject* first = nullptr;
-    std::vector<ZAXSampleObject*> rest;
+    std::pmr::vector<ZAXSampleObject*> rest;
     std::size_t Size() const { return first == nullptr ? 0 : 1 + rest.size(); }
     void Append(ZAXSampleObject* object);
     void InsertInOrder(ZAXSampleObject* object);
     void EraseAll(const ZAXSampleObject* object);
   };
-  // Hash and equality of index keys, usable with any string (no key built for a lookup).
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
+  // A map from a name to its ObjectList: a flat open-addressing table (linear probing) of 8-byte
+  // entries (the low half of the key's hash and the number of its node), small enough to stay in the
+  // caches for large documents, so that a lookup reads one table line and, on a hash match, the node.
+  // The nodes, each a list followed by a copy of its key, are taken from the arena in insertion order
+  // (so in document order when built by EnsureIndex, the order in which the rules look names up); a
+  // node whose key leaves the table stays in the arena until the document goes.
+  class Index {
+   public:
+    explicit Index(std::pmr::memory_resource* arena) : _arena(arena) {}
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+    // Room for `count` keys without regrowing.
+    void Reserve(std::size_t count);
+    // The list of `key`, or null when the table lacks it. Owned by the table.
+    ObjectList* Find(std::string_view key) const;
+    // The list of `key`, created empty when absent. Owned by the table.
+    ObjectList& Slot(std::string_view key);
+    // Removes `key` (nothing when absent); its list must not be used afterwards.
+    void Erase(std::string_view key);
+
+   private:
+    struct Node {
+      explicit Node(std::pmr::memory_resource* arena, std::size_t keySize) : list(arena), size(keySize) {}
+      ObjectList list;
+      std::size_t size;  // of the key, whose characters follow the node
+      std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
+    };
+    struct Entry {
+      std::uint32_t hash = 0;  // the low 32 bits of the key's hash (its home position's bits among them)
+      std::uint32_t node = 0;  // 1 + the node's index in _nodes; 0: a free entry
+    };
+    // The position of `key` (whose hash is `hash`) in the table, or of the free entry ending its probe.
+    std::size_t Probe(std::size_t hash, std::string_view key) const;
+    void Grow(std::size_t capacity);
+
+    std::pmr::memory_resource* _arena;
+    std::vector<Entry> _entries;  // a power of two in size, at most 7/8 used
+    std::vector<Node*> _nodes;    // every node made, in the arena
+    std::size_t _used = 0;
   };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-  };
-  // An index, its nodes in the document's arena (one allocation run, freed at once with the document).
-  using Index = std::pmr::unordered_map<std::pmr::string, ObjectList, NameHash, NameEqual>;
-  // The list of `key` in `index`, created empty when absent.
-  static ObjectList& Slot(Index& index, const std::string& key);
   // Builds the indexes on the first lookup (a document only loaded and saved never needs them).
   void EnsureIndex() const;
   // Index upkeep, called by the objects' setters.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,10 +17,13 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 constexpr const char* kMagic = "ZAXSAMPLE";
 
-// One line cut into words and quoted strings.
+// One line cut into words and quoted strings. The words view the line, except quoted words holding
+// escapes, which view their unescaped text in `unescaped`. Kept from line to line so that its storage
+// is reused.
 struct Tokens {
-  std::vector<std::string> words;
-  std::string error;  // empty when the line was cut without a problem
+  std::vector<std::string_view> words;
+  std::deque<std::string> unescaped;  // a deque: its strings stay in place as it grows
+  std::string error;                  // empty when the line was cut without a problem
 };
 
 bool IsBareChar(char c) {
@@ -26,65 +31,75 @@ bool IsBareChar(char c) {
          c == '-' || c == '+' || c == ':' || c == '/';
 }
 
-Tokens Tokenize(const std::string& line) {
-  Tokens tokens;
+// The quoted word whose text starts at `i` (after the opening quote), unescaped into a new string
+// of `tokens`; advances `i` past the closing quote. False with `tokens.error` set on a bad word.
+bool UnescapeQuoted(std::string_view line, std::size_t& i, Tokens& tokens) {
+  std::string& word = tokens.unescaped.emplace_back();
+  while (i < line.size()) {
+    const char d = line[i++];
+    if (d == '"') {
+      tokens.words.push_back(word);
+      return true;
+    }
+    if (d != '\\') {
+      word += d;
+      continue;
+    }
+    if (i >= line.size()) break;
+    const char e = line[i++];
+    if (e == 'n') {
+      word += '\n';
+    } else if (e == 't') {
+      word += '\t';
+    } else if (e == '"' || e == '\\') {
+      word += e;
+    } else {
+      tokens.error = std::string("unknown escape '\\") + e + "'";
+      return false;
+    }
+  }
+  tokens.error = "unterminated quoted text";
+  return false;
+}
+
+// Cuts `line` into `tokens` (emptied first).
+void Tokenize(std::string_view line, Tokens& tokens) {
+  tokens.words.clear();
+  tokens.unescaped.clear();
+  tokens.error.clear();
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
     if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
     } else if (c == '"') {
-      std::string word;
       ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d != '\\') {
-          word += d;
-          continue;
-        }
-        if (i >= line.size()) break;
-        const char e = line[i++];
-        if (e == 'n') {
-          word += '\n';
-        } else if (e == 't') {
-          word += '\t';
-        } else if (e == '"' || e == '\\') {
-          word += e;
-        } else {
-          tokens.error = std::string("unknown escape '\\") + e + "'";
-          return tokens;
-        }
+      const std::size_t stop = line.find_first_of("\"\\", i);
+      if (stop != std::string_view::npos && line[stop] == '"') {  // no escape: the word is in the line
+        tokens.words.push_back(line.substr(i, stop - i));
+        i = stop + 1;
+      } else if (!UnescapeQuoted(line, i, tokens)) {
+        return;
       }
-      if (!closed) {
-        tokens.error = "unterminated quoted text";
-        return tokens;
-      }
-      tokens.words.push_back(word);
     } else if (c == '=' || (c == '-' && i + 1 < line.size() && line[i + 1] == '>')) {
-      tokens.words.emplace_back(c == '=' ? "=" : "->");
+      tokens.words.push_back(line.substr(i, c == '=' ? 1 : 2));
       i += c == '=' ? 1 : 2;
     } else if (IsBareChar(c)) {
-      std::string word;
+      const std::size_t from = i;
       while (i < line.size() && IsBareChar(line[i]) &&
              !(line[i] == '-' && i + 1 < line.size() && line[i + 1] == '>')) {
-        word += line[i++];
+        ++i;
       }
-      tokens.words.push_back(word);
+      tokens.words.push_back(line.substr(from, i - from));
     } else {
       tokens.error = std::string("unexpected character '") + c + "'";
-      return tokens;
+      return;
     }
   }
-  return tokens;
 }
 
 // Parses a 16-bit integer written in decimal; false when `text` is none.
-bool ParseShort(const std::string& text, short& value) {
+bool ParseShort(std::string_view text, short& value) {
   if (text.empty() || text.size() > 6) return false;
   std::size_t i = text[0] == '-' ? 1 : 0;
   if (i == text.size()) return false;
@@ -169,42 +184,43 @@ class Parser {
       if (start == text.size() && number > 0) break;  // nothing after the last line end
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
+      const std::string_view line = std::string_view(text).substr(start, end - start);
       const std::size_t lineStart = start;
       ++number;
       start = end + 1;
       const std::size_t lineEnd = std::min(start, text.size());
       const std::size_t first = line.find_first_not_of(" \t\r");
-      if (first == std::string::npos || line[first] == '#') {
+      if (first == std::string_view::npos || line[first] == '#') {
         if (end == text.size()) break;
         continue;
       }
-      Tokens tokens = Tokenize(line);
-      if (!tokens.error.empty()) return Fail(number, tokens.error);
-      const std::vector<std::string>& w = tokens.words;
+      Tokenize(line, _tokens);
+      if (!_tokens.error.empty()) return Fail(number, _tokens.error);
+      const std::vector<std::string_view>& w = _tokens.words;
       switch (state) {
         case kHeader:
           if (w.size() != 2 || w[0] != kMagic)
             return Fail(number, "'ZAXSAMPLE 1' expected as the first line");
-          if (w[1] != "1") return Fail(number, "unsupported format version '" + w[1] + "'");
+          if (w[1] != "1") return Fail(number, "unsupported format version '" + std::string(w[1]) + "'");
           if (_layout != nullptr) _layout->headerEnd = _lastEnd = lineEnd;
           state = kTop;
           break;
         case kTop:
           if (w[0] == "propertyset") {
             if (w.size() != 2) return Fail(number, "'propertyset NAME' expected");
-            if (document.GetStore()->Find(w[1]) != nullptr) {
-              return Fail(number, "property set '" + w[1] + "' given twice");
+            const std::string name(w[1]);
+            if (document.GetStore()->Find(name) != nullptr) {
+              return Fail(number, "property set '" + name + "' given twice");
             }
-            set = document.GetStore()->FindOrCreate(w[1]);
+            set = document.GetStore()->FindOrCreate(name);
             state = kSet;
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
-            object = document.AddObject(w[1], w[2]);
+            object = document.AddObject(std::string(w[1]), std::string(w[2]));
             object->SetLine(number);
             state = kObject;
           } else {
-            return Fail(number, "'propertyset' or 'object' expected, found '" + w[0] + "'");
+            return Fail(number, "'propertyset' or 'object' expected, found '" + std::string(w[0]) + "'");
           }
           blockLine = number;
           if (_layout != nullptr) {
@@ -221,20 +237,21 @@ class Parser {
             EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[2] == "=" && (w[0] == "short" || w[0] == "string")) {
-            if (set->Find(w[1]) != nullptr) return Fail(number, "property '" + w[1] + "' given twice");
+            const std::string name(w[1]);
+            if (set->Find(name) != nullptr) return Fail(number, "property '" + name + "' given twice");
             ZAXSamplePropertyValue value;
             if (w[0] == "short") {
               value.kind = ZAXSamplePropertyValue::kShort;
               if (!ParseShort(w[3], value.number)) {
-                return Fail(number, "'" + w[3] + "' is not a 16-bit integer");
+                return Fail(number, "'" + std::string(w[3]) + "' is not a 16-bit integer");
               }
             } else {
               value.kind = ZAXSamplePropertyValue::kText;
               value.text = w[3];
             }
-            set->Set(w[1], value);
+            set->Set(name, value);
           } else if (w[0] == "propertyset" || w[0] == "object") {
-            return Fail(number, "'end' expected before '" + w[0] + "' (block opened on line " +
+            return Fail(number, "'end' expected before '" + std::string(w[0]) + "' (block opened on line " +
                                     std::to_string(blockLine) + ")");
           } else {
             return Fail(number, "'short NAME = NUMBER', 'string NAME = TEXT' or 'end' expected");
@@ -245,14 +262,15 @@ class Parser {
             EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
-            if (object->FindProperty(w[1]) != nullptr) {
-              return Fail(number, "property '" + w[1] + "' given twice");
+            const std::string key(w[1]);
+            if (object->FindProperty(key) != nullptr) {
+              return Fail(number, "property '" + key + "' given twice");
             }
-            object->SetProperty(w[1], w[3]);
+            object->SetProperty(key, std::string(w[3]));
           } else if (w.size() == 4 && w[0] == "link" && w[2] == "->") {
-            object->AddLink(w[1], w[3]);
+            object->AddLink(std::string(w[1]), std::string(w[3]));
           } else if (w[0] == "propertyset" || w[0] == "object") {
-            return Fail(number, "'end' expected before '" + w[0] + "' (block opened on line " +
+            return Fail(number, "'end' expected before '" + std::string(w[0]) + "' (block opened on line " +
                                     std::to_string(blockLine) + ")");
           } else {
             return Fail(number, "'property KEY = VALUE', 'link ROLE -> NAME' or 'end' expected");
@@ -277,6 +295,7 @@ class Parser {
   std::string& _error;
   Layout* _layout;
   std::size_t _lastEnd = 0;
+  Tokens _tokens;
 };
 
 std::string FormatSet(const std::string& setName, const ZAXSamplePropertySet& set) {
