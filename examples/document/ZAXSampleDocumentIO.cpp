@@ -114,24 +114,28 @@ bool ParseShort(std::string_view text, short& value) {
   return true;
 }
 
-std::string Quote(const std::string& text) {
+// Appends `text` to `out` as a word of the format: bare when it can be, else quoted with escapes.
+void AppendQuoted(std::string& out, std::string_view text) {
   bool bare = !text.empty() && text != "end";
   for (char c : text) bare = bare && IsBareChar(c);
-  if (bare && text.find("->") == std::string::npos) return text;
-  std::string quoted = "\"";
+  if (bare && text.find("->") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
+      out += '\\';
+      out += c;
     } else if (c == '\n') {
-      quoted += "\\n";
+      out += "\\n";
     } else if (c == '\t') {
-      quoted += "\\t";
+      out += "\\t";
     } else {
-      quoted += c;
+      out += c;
     }
   }
-  return quoted + "\"";
+  out += '"';
 }
 
 // Where the blocks of a file are, as byte offsets into its text: what a layout-keeping save copies.
@@ -298,27 +302,56 @@ class Parser {
   Tokens _tokens;
 };
 
-std::string FormatSet(const std::string& setName, const ZAXSamplePropertySet& set) {
-  std::string out = "propertyset " + Quote(setName) + "\n";
+// Appends the canonical form of a set or an object to `out`.
+void AppendSet(std::string& out, const std::string& setName, const ZAXSamplePropertySet& set) {
+  out += "propertyset ";
+  AppendQuoted(out, setName);
+  out += '\n';
   for (const auto& [key, value] : set.Properties()) {
     if (value.kind == ZAXSamplePropertyValue::kShort) {
-      out += "  short " + Quote(key) + " = " + std::to_string(value.number) + "\n";
+      out += "  short ";
+      AppendQuoted(out, key);
+      out += " = ";
+      out += std::to_string(value.number);
     } else {
-      out += "  string " + Quote(key) + " = " + Quote(value.text) + "\n";
+      out += "  string ";
+      AppendQuoted(out, key);
+      out += " = ";
+      AppendQuoted(out, value.text);
     }
+    out += '\n';
   }
-  return out + "end\n";
+  out += "end\n";
 }
 
-std::string FormatObject(const ZAXSampleObject& object) {
-  std::string out = "object " + Quote(object.GetName()) + " " + Quote(object.GetType()) + "\n";
+void AppendObject(std::string& out, const ZAXSampleObject& object) {
+  out += "object ";
+  AppendQuoted(out, object.GetName());
+  out += ' ';
+  AppendQuoted(out, object.GetType());
+  out += '\n';
   for (const auto& [key, value] : object.Properties()) {
-    out += "  property " + Quote(key) + " = " + Quote(value) + "\n";
+    out += "  property ";
+    AppendQuoted(out, key);
+    out += " = ";
+    AppendQuoted(out, value);
+    out += '\n';
   }
   for (const auto& [role, target] : object.Links()) {
-    out += "  link " + Quote(role) + " -> " + Quote(target) + "\n";
+    out += "  link ";
+    AppendQuoted(out, role);
+    out += " -> ";
+    AppendQuoted(out, target);
+    out += '\n';
   }
-  return out + "end\n";
+  out += "end\n";
+}
+
+// Whether two objects have the same canonical form, without forming it: the form is a one-to-one
+// encoding of the name, the type, the properties and the links (the loader reads each back).
+bool SameContent(const ZAXSampleObject& a, const ZAXSampleObject& b) {
+  return a.GetName() == b.GetName() && a.GetType() == b.GetType() && a.Properties() == b.Properties() &&
+         a.Links() == b.Links();
 }
 
 void EndLine(std::string& out) {
@@ -331,7 +364,9 @@ void EndLine(std::string& out) {
 // of the original, new objects its last block.
 std::string RenderLike(const ZAXSampleDocument& document, const std::string& original,
                        const ZAXSampleDocument& before, const Layout& layout) {
-  std::string out = original.substr(0, layout.headerEnd);
+  std::string out;
+  out.reserve(original.size() + original.size() / 8);
+  out.append(original, 0, layout.headerEnd);
   int lastSet = -1;
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
     if (layout.blocks[i].isSet) lastSet = static_cast<int>(i);
@@ -340,7 +375,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
     for (const auto& [name, set] : document.GetStore()->Sets()) {
       if (before.GetStore()->Find(name) != nullptr) continue;
       EndLine(out);
-      out += FormatSet(name, *set);
+      AppendSet(out, name, *set);
     }
   };
   if (lastSet < 0) newSets();
@@ -349,25 +384,33 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
     const Layout::Block& block = layout.blocks[i];
     out.append(original, block.gap, block.start - block.gap);
-    const std::string verbatim = original.substr(block.start, block.end - block.start);
     if (block.isSet) {
       const ZAXSamplePropertySet* now = document.GetStore()->Find(block.name);
       if (now != nullptr) {
-        const std::string canonical = FormatSet(block.name, *now);
-        out +=
-            canonical == FormatSet(block.name, *before.GetStore()->Find(block.name)) ? verbatim : canonical;
+        std::string canonical;
+        AppendSet(canonical, block.name, *now);
+        std::string was;
+        AppendSet(was, block.name, *before.GetStore()->Find(block.name));
+        if (canonical == was) {
+          out.append(original, block.start, block.end - block.start);
+        } else {
+          out += canonical;
+        }
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
-      const std::string canonical = FormatObject(*objects[next]);
-      out += canonical == FormatObject(*before.Objects()[next]) ? verbatim : canonical;
+      if (SameContent(*objects[next], *before.Objects()[next])) {
+        out.append(original, block.start, block.end - block.start);
+      } else {
+        AppendObject(out, *objects[next]);
+      }
       ++next;
     }
   }
   const std::size_t tail = layout.blocks.empty() ? layout.headerEnd : layout.blocks.back().end;
   for (; next < objects.size(); ++next) {
     EndLine(out);
-    out += FormatObject(*objects[next]);
+    AppendObject(out, *objects[next]);
   }
   out.append(original, tail, std::string::npos);
   return out;
@@ -427,8 +470,8 @@ ZAXSampleDocument* ZAXSampleLoadDocument(const std::string& path, std::string& e
 
 std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
   std::string out = std::string(kMagic) + " 1\n";
-  for (const auto& [setName, set] : document.GetStore()->Sets()) out += FormatSet(setName, *set);
-  for (const ZAXSampleObject* object : document.Objects()) out += FormatObject(*object);
+  for (const auto& [setName, set] : document.GetStore()->Sets()) AppendSet(out, setName, *set);
+  for (const ZAXSampleObject* object : document.Objects()) AppendObject(out, *object);
   return out;
 }
 
