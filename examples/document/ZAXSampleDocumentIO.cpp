@@ -139,6 +139,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
 }
 
 // Where the blocks of a file are, as byte offsets into its text: what a layout-keeping save copies.
+// A parse for a layout reads the property sets but makes no objects: the save compares each object
+// with the text of its block (SameAsBlock).
 struct Layout {
   struct Block {
     bool isSet = false;
@@ -149,6 +151,7 @@ struct Layout {
   };
   std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
   std::vector<Block> blocks;
+  std::size_t objects = 0;  // the number of object blocks
 };
 
 class Parser {
@@ -220,8 +223,13 @@ class Parser {
             state = kSet;
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
-            object = document.AddObject(std::string(w[1]), std::string(w[2]));
-            object->SetLine(number);
+            if (_layout == nullptr) {
+              object = document.AddObject(std::string(w[1]), std::string(w[2]));
+              object->SetLine(number);
+            } else {
+              ++_layout->objects;
+              _keys.clear();
+            }
             state = kObject;
           } else {
             return Fail(number, "'propertyset' or 'object' expected, found '" + std::string(w[0]) + "'");
@@ -266,13 +274,11 @@ class Parser {
             EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
-            const std::string key(w[1]);
-            if (object->FindProperty(key) != nullptr) {
-              return Fail(number, "property '" + key + "' given twice");
+            if (!AddProperty(object, w[1], w[3])) {
+              return Fail(number, "property '" + std::string(w[1]) + "' given twice");
             }
-            object->SetProperty(key, std::string(w[3]));
           } else if (w.size() == 4 && w[0] == "link" && w[2] == "->") {
-            object->AddLink(std::string(w[1]), std::string(w[3]));
+            if (object != nullptr) object->AddLink(std::string(w[1]), std::string(w[3]));
           } else if (w[0] == "propertyset" || w[0] == "object") {
             return Fail(number, "'end' expected before '" + std::string(w[0]) + "' (block opened on line " +
                                     std::to_string(blockLine) + ")");
@@ -290,6 +296,19 @@ class Parser {
     return true;
   }
 
+  // Gives `object` (null in a parse for a layout) the property; false when it has `key` already.
+  bool AddProperty(ZAXSampleObject* object, std::string_view key, std::string_view value) {
+    if (object == nullptr) {
+      if (std::find(_keys.begin(), _keys.end(), key) != _keys.end()) return false;
+      _keys.push_back(key);
+      return true;
+    }
+    const std::string name(key);
+    if (object->FindProperty(name) != nullptr) return false;
+    object->SetProperty(name, std::string(value));
+    return true;
+  }
+
   void EndBlock(std::size_t end) {
     if (_layout == nullptr) return;
     _layout->blocks.back().end = _lastEnd = end;
@@ -300,6 +319,7 @@ class Parser {
   Layout* _layout;
   std::size_t _lastEnd = 0;
   Tokens _tokens;
+  std::vector<std::string_view> _keys;  // of the object block being read, in a parse for a layout
 };
 
 // Appends the canonical form of a set or an object to `out`.
@@ -347,25 +367,55 @@ void AppendObject(std::string& out, const ZAXSampleObject& object) {
   out += "end\n";
 }
 
-// Whether two objects have the same canonical form, without forming it: the form is a one-to-one
-// encoding of the name, the type, the properties and the links (the loader reads each back).
-bool SameContent(const ZAXSampleObject& a, const ZAXSampleObject& b) {
-  return a.GetName() == b.GetName() && a.GetType() == b.GetType() && a.Properties() == b.Properties() &&
-         a.Links() == b.Links();
+// Whether `object` has the content of `block`, the text of an object block that parsed without error:
+// the name, the type, and the properties and links in order, as the loader would have read them.
+// (The canonical form is a one-to-one encoding of these, so this is whether the two forms agree.)
+bool SameAsBlock(const ZAXSampleObject& object, std::string_view block, Tokens& tokens) {
+  const auto& properties = object.Properties();
+  const auto& links = object.Links();
+  std::size_t property = 0;
+  std::size_t link = 0;
+  bool header = true;
+  for (std::size_t start = 0; start < block.size();) {
+    std::size_t end = block.find('\n', start);
+    if (end == std::string_view::npos) end = block.size();
+    const std::string_view line = block.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    Tokenize(line, tokens);
+    const std::vector<std::string_view>& w = tokens.words;
+    if (header) {
+      if (w[1] != object.GetName() || w[2] != object.GetType()) return false;
+      header = false;
+    } else if (w[0] == "property") {
+      if (property == properties.size() || properties[property].first != w[1] ||
+          properties[property].second != w[3])
+        return false;
+      ++property;
+    } else if (w[0] == "link") {
+      if (link == links.size() || links[link].first != w[1] || links[link].second != w[3]) return false;
+      ++link;
+    } else {
+      break;  // the 'end' line
+    }
+  }
+  return property == properties.size() && link == links.size();
 }
 
 void EndLine(std::string& out) {
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The text of `document` laid out as `original` (the text it was read from, parsed into `before` with
-// `layout`): every block whose content did not change is copied byte for byte with the blank and
-// comment lines before it; a changed block is written in canonical form; new sets follow the last set
-// of the original, new objects its last block.
+// The text of `document` laid out as `original` (the text it was read from, parsed into `layout` and,
+// for its property sets only, into `before`): every block whose content did not change is copied byte
+// for byte with the blank and comment lines before it; a changed block is written in canonical form; new sets
+// follow the last set of the original, new objects its last block.
 std::string RenderLike(const ZAXSampleDocument& document, const std::string& original,
                        const ZAXSampleDocument& before, const Layout& layout) {
   std::string out;
   out.reserve(original.size() + original.size() / 8);
+  Tokens tokens;
   out.append(original, 0, layout.headerEnd);
   int lastSet = -1;
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
@@ -399,7 +449,8 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
-      if (SameContent(*objects[next], *before.Objects()[next])) {
+      const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
+      if (SameAsBlock(*objects[next], text, tokens)) {
         out.append(original, block.start, block.end - block.start);
       } else {
         AppendObject(out, *objects[next]);
@@ -479,7 +530,7 @@ std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std
   std::string error;
   Layout layout;
   ZAXSampleDocument* before = Parser(document.GetPath(), error, &layout).Parse(originalText);
-  if (before == nullptr || before->Objects().size() > document.Objects().size()) {
+  if (before == nullptr || layout.objects > document.Objects().size()) {
     // Not a layout to follow (or objects were removed): the canonical form.
     if (before != nullptr) before->Release();
     return ZAXSampleFormatDocument(document);
