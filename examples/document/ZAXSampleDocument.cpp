@@ -89,38 +89,45 @@ std::string ZAXSampleDocument::GetStem() const {
   return name;
 }
 
-void ZAXSampleDocument::ObjectList::Append(ZAXSampleObject* object) {
-  if (first == nullptr) {
-    first = object;
-  } else {
-    rest.push_back(object);
-  }
+bool ZAXSampleObjectList::Earlier(const ZAXSampleObject* a, const ZAXSampleObject* b) {
+  return a->_position < b->_position;
 }
 
-void ZAXSampleDocument::ObjectList::InsertInOrder(ZAXSampleObject* object) {
+void ZAXSampleObjectList::Append(ZAXSampleObject* object, std::pmr::memory_resource* arena) {
   if (first == nullptr) {
     first = object;
     return;
   }
-  if (object->_position < first->_position) {
-    rest.insert(rest.begin(), first);
+  if (rest == nullptr) {
+    using Rest = std::pmr::vector<ZAXSampleObject*>;
+    rest = new (arena->allocate(sizeof(Rest), alignof(Rest))) Rest(arena);  // freed with the arena
+  }
+  rest->push_back(object);
+}
+
+void ZAXSampleObjectList::InsertInOrder(ZAXSampleObject* object, std::pmr::memory_resource* arena) {
+  if (first == nullptr) {
     first = object;
     return;
   }
-  const auto at = std::lower_bound(
-      rest.begin(), rest.end(), object,
-      [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
-  rest.insert(at, object);
+  Append(object, arena);  // makes `rest`, then the object moves to its place
+  rest->pop_back();
+  if (Earlier(object, first)) {
+    rest->insert(rest->begin(), first);
+    first = object;
+    return;
+  }
+  rest->insert(std::lower_bound(rest->begin(), rest->end(), object, Earlier), object);
 }
 
-void ZAXSampleDocument::ObjectList::EraseAll(const ZAXSampleObject* object) {
-  std::erase(rest, object);
+void ZAXSampleObjectList::EraseAll(const ZAXSampleObject* object) {
+  if (rest != nullptr) std::erase(*rest, object);
   if (first != object) return;
-  if (rest.empty()) {
+  if (rest == nullptr || rest->empty()) {
     first = nullptr;
   } else {
-    first = rest.front();
-    rest.erase(rest.begin());
+    first = rest->front();
+    rest->erase(rest->begin());
   }
 }
 
@@ -152,33 +159,35 @@ void ZAXSampleDocument::Index::Grow(std::size_t capacity) {
   }
 }
 
-ZAXSampleDocument::ObjectList* ZAXSampleDocument::Index::Find(std::string_view key) const {
+ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) const {
   if (_used == 0) return nullptr;
   const Entry& entry = _entries[Probe(std::hash<std::string_view>{}(key), key)];
-  return entry.node == 0 ? nullptr : &_nodes[entry.node - 1]->list;
+  return entry.node == 0 ? nullptr : _nodes[entry.node - 1];
 }
 
-ZAXSampleDocument::ObjectList& ZAXSampleDocument::Index::Slot(std::string_view key) {
+ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
   if (_used + 1 > _entries.size() / 8 * 7) Grow(_entries.empty() ? 16 : _entries.size() * 2);
   const std::size_t hash = std::hash<std::string_view>{}(key);
   Entry& entry = _entries[Probe(hash, key)];
   if (entry.node == 0) {
-    void* memory = _arena->allocate(sizeof(Node) + key.size(), alignof(Node));
-    Node* node = new (memory) Node(_arena, key.size());
+    Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
     _nodes.push_back(node);
     entry.hash = static_cast<std::uint32_t>(hash);
     entry.node = static_cast<std::uint32_t>(_nodes.size());
     ++_used;
   }
-  return _nodes[entry.node - 1]->list;
+  return *_nodes[entry.node - 1];
 }
 
-void ZAXSampleDocument::Index::Erase(std::string_view key) {
+void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
   if (_used == 0) return;
   const std::size_t mask = _entries.size() - 1;
   std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
-  if (_entries[hole].node == 0) return;
+  const Entry& found = _entries[hole];
+  if (found.node == 0) return;
+  const Node& node = *_nodes[found.node - 1];
+  if (!node.named.Empty() || !node.linking.Empty()) return;
   --_used;
   // Backward-shift deletion: later entries of the probe run move into the hole when their home
   // position does not lie after it, so that every key stays reachable without tombstones.
@@ -194,35 +203,43 @@ void ZAXSampleDocument::Index::Erase(std::string_view key) {
 
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
-  _byName.Reserve(_objects.size());
-  _linkers.Reserve(_objects.size());
+  _index.Reserve(_objects.size() + _objects.size() / 8);
   for (ZAXSampleObject* object : _objects) {
-    _byName.Slot(object->_name).Append(object);
-    for (const auto& link : object->_links) _linkers.Slot(link.second).Append(object);
+    Node& node = _index.Slot(object->_name);
+    node.named.Append(object, &_arena);
+    object->_nameNode = &node;
+    for (const auto& link : object->_links) _index.Slot(link.second).linking.Append(object, &_arena);
   }
   _indexed = true;
 }
 
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
   EnsureIndex();
-  const ObjectList* found = _byName.Find(name);
-  return found == nullptr ? nullptr : found->first;
+  const Node* found = _index.Find(name);
+  return found == nullptr ? nullptr : found->named.first;
+}
+
+ZAXSampleObject* ZAXSampleDocument::FirstNamedAs(const ZAXSampleObject& object) const {
+  EnsureIndex();
+  if (object._document != this || object._nameNode == nullptr) return FindObject(object._name);
+  return object._nameNode->named.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
   EnsureIndex();
-  const ObjectList* found = _byName.Find(name);
-  return found == nullptr ? 0 : static_cast<int>(found->Size());
+  const Node* found = _index.Find(name);
+  return found == nullptr ? 0 : static_cast<int>(found->named.Size());
 }
 
 std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
   EnsureIndex();
-  const ObjectList* found = _linkers.Find(name);
-  if (found == nullptr || found->first == nullptr) return {};
-  std::vector<ZAXSampleObject*> objects{found->first};
-  objects.insert(objects.end(), found->rest.begin(), found->rest.end());
-  std::sort(objects.begin(), objects.end(),
-            [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
+  const Node* found = _index.Find(name);
+  if (found == nullptr || found->linking.first == nullptr) return {};
+  std::vector<ZAXSampleObject*> objects{found->linking.first};
+  if (found->linking.rest != nullptr) {
+    objects.insert(objects.end(), found->linking.rest->begin(), found->linking.rest->end());
+  }
+  std::sort(objects.begin(), objects.end(), ZAXSampleObjectList::Earlier);
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
   return objects;
 }
@@ -239,30 +256,36 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
   if (!_indexed) return;
-  if (ObjectList* found = _byName.Find(old); found != nullptr) {
-    found->EraseAll(object);
-    if (found->first == nullptr) _byName.Erase(old);
+  if (Node* found = _index.Find(old); found != nullptr) {
+    found->named.EraseAll(object);
+    _index.EraseIfUnused(old);
   }
-  _byName.Slot(object->_name).InsertInOrder(object);
+  Node& node = _index.Slot(object->_name);
+  node.named.InsertInOrder(object, &_arena);
+  object->_nameNode = &node;
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) _linkers.Slot(target).Append(object);
+  if (_indexed) _index.Slot(target).linking.Append(object, &_arena);
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
   if (!_indexed) return;
-  ObjectList* found = _linkers.Find(target);
+  Node* found = _index.Find(target);
   if (found == nullptr) return;
-  found->EraseAll(object);
-  if (found->first == nullptr) _linkers.Erase(target);
+  found->linking.EraseAll(object);
+  _index.EraseIfUnused(target);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
   object->_position = _objects.size();
   _objects.push_back(object);
-  if (_indexed) _byName.Slot(name).Append(object);  // the last position: document order holds
+  if (_indexed) {  // the last position: document order holds
+    Node& node = _index.Slot(name);
+    node.named.Append(object, &_arena);
+    object->_nameNode = &node;
+  }
   SetDirty(1);
   return object;
 }

@@ -111,7 +111,7 @@ bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std:
 
 // ---- OBM_13: a name already held by an earlier object ----
 bool IsLaterDuplicate(const ZAXSampleDocument& document, const ZAXSampleObject* object) {
-  return document.FindObject(object->GetName()) != object;
+  return document.FirstNamedAs(*object) != object;
 }
 
 bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObject* object,
