@@ -142,15 +142,16 @@ void AppendQuoted(std::string& out, std::string_view text) {
 // A parse for a layout reads the property sets but makes no objects: the save compares each object
 // with the text of its block (SameAsBlock).
 struct Layout {
+  // One block; small, as a large file has one per object.
   struct Block {
-    bool isSet = false;
-    std::string name;       // the set's name (sets only)
+    int set = -1;           // the set's name in setNames (sets only; -1 for an object)
     std::size_t gap = 0;    // start of the blank and comment lines before the block
     std::size_t start = 0;  // start of the block's first line
     std::size_t end = 0;    // just after the block's 'end' line
   };
   std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
   std::vector<Block> blocks;
+  std::vector<std::string> setNames;
   std::size_t objects = 0;  // the number of object blocks
 };
 
@@ -237,8 +238,10 @@ class Parser {
           blockLine = number;
           if (_layout != nullptr) {
             Layout::Block block;
-            block.isSet = w[0] == "propertyset";
-            if (block.isSet) block.name = w[1];
+            if (w[0] == "propertyset") {
+              block.set = static_cast<int>(_layout->setNames.size());
+              _layout->setNames.emplace_back(w[1]);
+            }
             block.gap = _lastEnd;
             block.start = lineStart;
             _layout->blocks.push_back(block);
@@ -419,7 +422,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   out.append(original, 0, layout.headerEnd);
   int lastSet = -1;
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
-    if (layout.blocks[i].isSet) lastSet = static_cast<int>(i);
+    if (layout.blocks[i].set >= 0) lastSet = static_cast<int>(i);
   }
   auto newSets = [&]() {
     for (const auto& [name, set] : document.GetStore()->Sets()) {
@@ -434,13 +437,14 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
     const Layout::Block& block = layout.blocks[i];
     out.append(original, block.gap, block.start - block.gap);
-    if (block.isSet) {
-      const ZAXSamplePropertySet* now = document.GetStore()->Find(block.name);
+    if (block.set >= 0) {
+      const std::string& name = layout.setNames[static_cast<std::size_t>(block.set)];
+      const ZAXSamplePropertySet* now = document.GetStore()->Find(name);
       if (now != nullptr) {
         std::string canonical;
-        AppendSet(canonical, block.name, *now);
+        AppendSet(canonical, name, *now);
         std::string was;
-        AppendSet(was, block.name, *before.GetStore()->Find(block.name));
+        AppendSet(was, name, *before.GetStore()->Find(name));
         if (canonical == was) {
           out.append(original, block.start, block.end - block.start);
         } else {
