@@ -186,8 +186,7 @@ void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
   std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
   const Entry& found = _entries[hole];
   if (found.node == 0) return;
-  const Node& node = *_nodes[found.node - 1];
-  if (!node.named.Empty() || !node.linking.Empty()) return;
+  if (!_nodes[found.node - 1]->Unused()) return;
   --_used;
   // Backward-shift deletion: later entries of the probe run move into the hole when their home
   // position does not lie after it, so that every key stays reachable without tombstones.
@@ -245,8 +244,10 @@ std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::str
 }
 
 std::string ZAXSampleDocument::FreeName(const std::string& base) {
-  if (FindObject(base) == nullptr) return base;
-  int& next = _nextSuffix[base];
+  EnsureIndex();
+  Node* node = _index.Find(base);
+  if (node == nullptr || node->named.Empty()) return base;
+  int& next = node->nextSuffix;
   if (next < 2) next = 2;
   for (;; ++next) {
     std::string candidate = base + "." + std::to_string(next);
@@ -256,9 +257,11 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
   if (!_indexed) return;
-  if (Node* found = _index.Find(old); found != nullptr) {
+  // The object's node is that of its old name (the index knows every object of the document).
+  Node* found = object->_nameNode != nullptr ? object->_nameNode : _index.Find(old);
+  if (found != nullptr) {
     found->named.EraseAll(object);
-    _index.EraseIfUnused(old);
+    if (found->Unused()) _index.EraseIfUnused(old);
   }
   Node& node = _index.Slot(object->_name);
   node.named.InsertInOrder(object, &_arena);
@@ -274,7 +277,7 @@ void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& tar
   Node* found = _index.Find(target);
   if (found == nullptr) return;
   found->linking.EraseAll(object);
-  _index.EraseIfUnused(target);
+  if (found->Unused()) _index.EraseIfUnused(target);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {

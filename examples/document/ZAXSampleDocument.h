@@ -12,7 +12,6 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ZAXDocument.h"
@@ -42,6 +41,9 @@ struct ZAXSampleIndexNode {
   ZAXSampleObjectList named;    // the objects of this name
   ZAXSampleObjectList linking;  // the objects with links to this name, once per link
   std::size_t size;             // of the name
+  int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
+  // Whether the node can leave the index: no object, no link, no FreeName state.
+  bool Unused() const { return named.Empty() && linking.Empty() && nextSuffix == 0; }
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
@@ -106,7 +108,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     Node* Find(std::string_view key) const;
     // The node of `key`, created with empty lists when absent. Owned by the table.
     Node& Slot(std::string_view key);
-    // Removes `key` when its node's lists are both empty.
+    // Removes `key` when its node is Unused.
     void EraseIfUnused(std::string_view key);
 
    private:
@@ -136,7 +138,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   mutable bool _indexed = false;
   mutable std::pmr::monotonic_buffer_resource _arena;
   mutable Index _index{&_arena};
-  std::unordered_map<std::string, int> _nextSuffix;
   std::vector<ZAXSampleObject*> _objects;
   ZAXSamplePropertyStore* _store;
 };
