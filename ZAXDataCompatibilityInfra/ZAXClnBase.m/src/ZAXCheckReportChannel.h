@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ZAXListValZAXUnicodeString.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXUnicodeString.h"
 
 namespace zax_cln_internal {
@@ -15,7 +15,7 @@ namespace zax_cln_internal {
 // write to the text sequence whatever its format says go through TextAlways.
 class ReportChannel {
  public:
-  ReportChannel(ZAXListValZAXUnicodeString& text, ZAXListValZAXUnicodeString& html, bool textOn, bool htmlOn)
+  ReportChannel(FragmentSequence& text, FragmentSequence& html, bool textOn, bool htmlOn)
       : _text(text), _html(html), _textOn(textOn), _htmlOn(htmlOn) {}
   ReportChannel(const ReportChannel&) = delete;
   ReportChannel& operator=(const ReportChannel&) = delete;
@@ -28,20 +28,20 @@ class ReportChannel {
     if (_textOn) _text.Append(element);
   }
   void Text(ZAXUnicodeString&& element) {
-    if (_textOn) _text.Append(std::move(element));
+    if (_textOn) _text.Append(element);
   }
   void Text(const char* element) {
-    if (_textOn) _text.Append(ZAXUnicodeString(element));
+    if (_textOn) _text.Append(element);
   }
   // One element to the HTML sequence, when the HTML format is on.
   void Html(const ZAXUnicodeString& element) {
     if (_htmlOn) _html.Append(element);
   }
   void Html(ZAXUnicodeString&& element) {
-    if (_htmlOn) _html.Append(std::move(element));
+    if (_htmlOn) _html.Append(element);
   }
   void Html(const char* element) {
-    if (_htmlOn) _html.Append(ZAXUnicodeString(element));
+    if (_htmlOn) _html.Append(element);
   }
   // The same element to each sequence whose format is on.
   void Both(const ZAXUnicodeString& element) {
@@ -62,16 +62,16 @@ class ReportChannel {
     LineFeeds(feeds);
   }
   // The text sequence itself, for the parts written whatever the text format says.
-  ZAXListValZAXUnicodeString& TextAlways() { return _text; }
+  FragmentSequence& TextAlways() { return _text; }
 
   // `count` line-feed elements to `lines`.
-  static void AppendLineFeeds(ZAXListValZAXUnicodeString& lines, int count) {
-    for (int k = 0; k < count; ++k) lines.Append(ZAXUnicodeString("\n", 1));
+  static void AppendLineFeeds(FragmentSequence& lines, int count) {
+    for (int k = 0; k < count; ++k) lines.Append(std::string_view("\n", 1));
   }
 
  private:
-  ZAXListValZAXUnicodeString& _text;
-  ZAXListValZAXUnicodeString& _html;
+  FragmentSequence& _text;
+  FragmentSequence& _html;
   const bool _textOn;
   const bool _htmlOn;
 };

@@ -36,12 +36,12 @@ void EmptyCheckStatistics(int errors) {
   _RuleCodeList = ZAXListValZAXUnicodeString(room);
 }
 
-// Gives an empty report sequence room for `elements`, so that the report of a million errors does not
-// move its elements again and again while it grows. A sequence that holds elements is left alone.
-void ReserveIfEmpty(ZAXListValZAXUnicodeString& lines, long long elements) {
+// Gives an empty report sequence room for `elements` fragments, so that the report of a million errors
+// does not move its lengths again and again while it grows. A sequence that holds fragments is left alone.
+void ReserveIfEmpty(zax_cln_internal::FragmentSequence& lines, long long elements) {
   constexpr long long kMaxHint = 1LL << 28;
   if (lines.Size() == 0 && elements > 0) {
-    lines = ZAXListValZAXUnicodeString(static_cast<int>(elements < kMaxHint ? elements : kMaxHint));
+    lines.Reserve(static_cast<std::size_t>(elements < kMaxHint ? elements : kMaxHint));
   }
 }
 
@@ -173,11 +173,11 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   const ZAXUnicodeString colour = zax_cln_internal::BannerColour();
 
   if (_ObjectName != nullptr) {
-    ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+    ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
     // Ten text and five HTML elements per error, a few more per code row of the synthetic report.
     const long long codeRows = ruleSlots < 2000 ? ruleSlots : 2000;
-    if (out.TextOn()) ReserveIfEmpty(_TxtLines, 10LL * ruleSlots + 3 * codeRows + 512);
-    if (out.HtmlOn()) ReserveIfEmpty(_HtmLines, 5LL * ruleSlots + codeRows + 64);
+    if (out.TextOn()) ReserveIfEmpty(_Sequences->text, 10LL * ruleSlots + 3 * codeRows + 512);
+    if (out.HtmlOn()) ReserveIfEmpty(_Sequences->html, 5LL * ruleSlots + codeRows + 64);
     WriteCheckHead(out, _CreationDateAndVersion, texts, colour);
 
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
@@ -215,7 +215,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
 
   // The date line is written whether or not the report has a name.
   if (out.TextOn()) out.TextLine(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
@@ -256,7 +256,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
 }
 
 void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) {
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
   for (int s = 0; s <= 3; ++s) {
     const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
     if (counted == 0) continue;
