@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ZAXCheckReportFragments.h"
+#include "ZAXCheckReportVocabulary.h"
 #include "ZAXUnicodeString.h"
 
 namespace zax_cln_internal {
@@ -27,9 +28,6 @@ class ReportChannel {
   void Text(const ZAXUnicodeString& element) {
     if (_textOn) _text.Append(element);
   }
-  void Text(ZAXUnicodeString&& element) {
-    if (_textOn) _text.Append(element);
-  }
   void Text(const char* element) {
     if (_textOn) _text.Append(element);
   }
@@ -37,11 +35,18 @@ class ReportChannel {
   void Html(const ZAXUnicodeString& element) {
     if (_htmlOn) _html.Append(element);
   }
-  void Html(ZAXUnicodeString&& element) {
-    if (_htmlOn) _html.Append(element);
-  }
   void Html(const char* element) {
     if (_htmlOn) _html.Append(element);
+  }
+  // One element joined from `pieces` (see Join) in the text sequence, when the text format is on.
+  template <class... Pieces>
+  void TextJoin(const Pieces&... pieces) {
+    if (_textOn) AppendJoined(_text, pieces...);
+  }
+  // One element joined from `pieces` in the HTML sequence, when the HTML format is on.
+  template <class... Pieces>
+  void HtmlJoin(const Pieces&... pieces) {
+    if (_htmlOn) AppendJoined(_html, pieces...);
   }
   // The same element to each sequence whose format is on.
   void Both(const ZAXUnicodeString& element) {
@@ -55,10 +60,6 @@ class ReportChannel {
   // One element and then `feeds` line feeds to the text sequence, when the text format is on.
   void TextLine(const ZAXUnicodeString& element, int feeds = 1) {
     Text(element);
-    LineFeeds(feeds);
-  }
-  void TextLine(ZAXUnicodeString&& element, int feeds = 1) {
-    Text(std::move(element));
     LineFeeds(feeds);
   }
   // The text sequence itself, for the parts written whatever the text format says.

@@ -2,6 +2,7 @@
 // registered error) and the short report (the date line, then the synthetic
 // report or the no-error line). Both count the errors by severity and, with
 // mode 0, refill the module-wide statistics lists read by the synthetic report.
+#include <string_view>
 #include <utility>
 
 #include "CheckRepTrace.h"
@@ -78,7 +79,6 @@ void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnico
 
 // What every error block of one verbose check report shares.
 struct CheckBlockContext {
-  ZAXCheckReport& report;  // answers the documentation links
   ReportChannel& out;
   const ReportTexts& texts;
   const ZAXUnicodeString& colon;          // "Rule.Colon"
@@ -88,16 +88,31 @@ struct CheckBlockContext {
   bool recordStatistics;  // mode 0: the statistics lists get the error
 };
 
-// The head of an error's HTML row followed by `message`, escaped.
-ZAXUnicodeString HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
-                               const ZAXUnicodeString& message) {
-  const ZAXUnicodeString link = c.report.GetAbsoluteErrorLink(code);
-  constexpr const char* kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
-  if (link.IsEmpty()) {
-    return Join(kOpen, c.colon, num, " (", Escaped(code), ")</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+// The head of an error's HTML row followed by `message`, escaped, built in the HTML sequence. The link is
+// the code's documentation address as GetAbsoluteErrorLink answers it, escaped piece by piece (escaping
+// works character by character, so the pieces escaped one by one give the escaped whole).
+void HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
+                   const ZAXUnicodeString& message) {
+  using zax_cln_internal::_BasicDocPath;
+  using zax_cln_internal::_DocPath;
+  constexpr std::string_view kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+  constexpr std::string_view kLinkOpen = " (<A HREF= \"";
+  constexpr std::string_view kCodeClose = "</A>)</FONT></B><TD VALIGN=TOP> ";
+  const Escaped escapedCode(code);
+  const Escaped escapedMessage(message);
+  if (code.IsEmpty() || code == "Basic") {
+    const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
+    if (!link.IsEmpty()) {
+      c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(link), "\">", escapedCode, kCodeClose,
+                     escapedMessage);
+      return;
+    }
+  } else if (!_DocPath.IsEmpty()) {
+    c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(_DocPath), "#hj-", escapedCode, "\">", escapedCode,
+                   kCodeClose, escapedMessage);
+    return;
   }
-  return Join(kOpen, c.colon, num, " (<A HREF= \"", Escaped(link), "\">", Escaped(code),
-              "</A>)</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+  c.out.HtmlJoin(kOpen, c.colon, num, " (", escapedCode, ")</FONT></B><TD VALIGN=TOP> ", escapedMessage);
 }
 
 // The messages of one error, as the message level chooses them.
@@ -105,18 +120,18 @@ void WriteErrorMessages(const CheckBlockContext& c, const Num& num, const ZAXUni
                         const ZAXUnicodeString& shortMessage, const ZAXUnicodeString& errorMessage) {
   ReportChannel& out = c.out;
   const ZAXUnicodeString& message = c.messageLevel >= 2 ? shortMessage : errorMessage;
-  if (out.TextOn()) out.Text(Join(c.colon, num, " (", code, ") => ", message));
+  out.TextJoin(c.colon, num, " (", code, ") => ", message);
   if (c.messageLevel >= 3) {
     // No line break: the short message, the indented error message and the fixability share a line.
-    if (out.TextOn()) out.Text(Join("         ", errorMessage));
+    out.TextJoin("         ", errorMessage);
     if (out.HtmlOn()) {
-      out.Html(HtmlErrorHead(c, num, code, shortMessage));
-      out.Html(Join("         ", Escaped(errorMessage)));
+      HtmlErrorHead(c, num, code, shortMessage);
+      out.HtmlJoin("         ", Escaped(errorMessage));
     }
     return;
   }
   out.LineFeeds(1);
-  if (out.HtmlOn()) out.Html(HtmlErrorHead(c, num, code, message));
+  if (out.HtmlOn()) HtmlErrorHead(c, num, code, message);
 }
 
 // The block of the error at `position`; answers 1 when it counts as fixable.
@@ -150,11 +165,12 @@ int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule
     out.Text("         --> ");
     out.Text(severityLabel);
     out.Text(" : ");
-    out.TextLine(Join(severityText), 2);
+    out.TextJoin(severityText);
+    out.LineFeeds(2);
   }
   if (out.HtmlOn()) {
-    out.Html(Join("--> ", severityLabel, " : "));
-    out.Html(Join("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText));
+    out.HtmlJoin("--> ", severityLabel, " : ");
+    out.HtmlJoin("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText);
     out.Html("</B></FONT><BR>&nbsp");
   }
   return fixable;
@@ -183,8 +199,8 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
-    const CheckBlockContext block{*this,          out,           texts,    colon, _StreamQuality,
-                                  _SeveritiesTab, _MessageLevel, mode == 0};
+    const CheckBlockContext block{out,           texts,    colon, _StreamQuality, _SeveritiesTab,
+                                  _MessageLevel, mode == 0};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access

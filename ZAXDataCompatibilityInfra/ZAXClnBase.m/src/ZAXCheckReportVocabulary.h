@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ZAXCheckReportFragments.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXUnicodeString.h"
@@ -168,6 +169,15 @@ ZAXUnicodeString Join(const Pieces&... pieces) {
   out.reserve((std::size_t{0} + ... + PieceSize(PieceView(pieces))));
   (AppendPiece(out, PieceView(pieces)), ...);
   return ZAXUnicodeString(std::move(out));
+}
+
+// The concatenation of `pieces` appended to `sequence` as one fragment, built in its storage in place.
+template <class... Pieces>
+void AppendJoined(FragmentSequence& sequence, const Pieces&... pieces) {
+  const std::size_t size = (std::size_t{0} + ... + PieceSize(PieceView(pieces)));
+  std::string& block = sequence.Open(size);
+  (AppendPiece(block, PieceView(pieces)), ...);
+  sequence.Close(size);
 }
 
 // `value` escaped for HTML (see Escaped); a value without the five characters is answered as is.
