@@ -2,20 +2,33 @@
 #include "ZAXCheckReportFragments.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zax_cln_internal {
 
 std::size_t FragmentSequence::Bytes() const {
   std::size_t bytes = 0;
-  for (const std::string& block : _blocks) bytes += block.size();
+  for (const Block& block : _blocks) bytes += block.size;
   return bytes;
 }
 
+FragmentSequence::Block::Block(const Block& other)
+    : bytes(new char[other.size + 1]), size(other.size), capacity(other.size) {
+  if (size != 0) std::memcpy(bytes.get(), other.bytes.get(), size);
+}
+
+FragmentSequence::Block& FragmentSequence::Block::operator=(const Block& other) {
+  if (&other != this) *this = Block(other);
+  return *this;
+}
+
 void FragmentSequence::NewBlock(std::size_t bytes) {
-  const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity();
-  const std::size_t size = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
+  const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
+  const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
   _firstOfBlock.push_back(_lengths.size());
-  _blocks.emplace_back().reserve(size);
+  Block& block = _blocks.emplace_back();
+  block.bytes.reset(new char[capacity]);
+  block.capacity = capacity;
 }
 
 void FragmentSequence::Append(const ZAXListValZAXUnicodeString& list) {
@@ -25,7 +38,7 @@ void FragmentSequence::Append(const ZAXListValZAXUnicodeString& list) {
 }
 
 void FragmentSequence::RemoveAll() {
-  std::vector<std::string>().swap(_blocks);
+  std::vector<Block>().swap(_blocks);
   std::vector<std::size_t>().swap(_firstOfBlock);
   std::vector<std::uint32_t>().swap(_lengths);
 }
@@ -35,7 +48,7 @@ ZAXListValZAXUnicodeString FragmentSequence::ToList() const {
   std::size_t fragment = 0;
   for (std::size_t b = 0; b < _blocks.size(); ++b) {
     const std::size_t end = b + 1 < _blocks.size() ? _firstOfBlock[b + 1] : _lengths.size();
-    const char* bytes = _blocks[b].data();
+    const char* bytes = _blocks[b].bytes.get();
     for (; fragment < end; ++fragment) {
       list.Append(ZAXUnicodeString(bytes, _lengths[fragment]));
       bytes += _lengths[fragment];

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,17 +29,24 @@ class FragmentSequence {
   // Total bytes of the fragments.
   std::size_t Bytes() const;
 
-  // The block to which the caller appends the `bytes` bytes of one new fragment, then calls Close with
-  // the same count. REQUIRES: nothing else is appended to the sequence in between.
-  std::string& Open(std::size_t bytes) {
-    if (_blocks.empty() || _blocks.back().capacity() - _blocks.back().size() < bytes) NewBlock(bytes);
-    return _blocks.back();
+  // Where the caller writes the `bytes` bytes of one new fragment before it calls Close with the same
+  // count. REQUIRES: nothing else is appended to the sequence in between.
+  char* Open(std::size_t bytes) {
+    if (_blocks.empty() || _blocks.back().capacity - _blocks.back().size < bytes) NewBlock(bytes);
+    Block& last = _blocks.back();
+    return last.bytes.get() + last.size;
   }
-  void Close(std::size_t bytes) { _lengths.push_back(static_cast<std::uint32_t>(bytes)); }
+  void Close(std::size_t bytes) {
+    _blocks.back().size += bytes;
+    _lengths.push_back(static_cast<std::uint32_t>(bytes));
+  }
 
   // Appends one fragment; answers the new number of fragments.
   int Append(std::string_view fragment) {
-    Open(fragment.size()).append(fragment);
+    if (!fragment.empty())
+      std::memcpy(Open(fragment.size()), fragment.data(), fragment.size());
+    else
+      (void)Open(0);
     Close(fragment.size());
     return Size();
   }
@@ -60,16 +69,16 @@ class FragmentSequence {
   void ForEachFileRun(Write&& write) const {
     std::size_t fragment = 0;
     for (std::size_t b = 0; b < _blocks.size(); ++b) {
-      const std::string& block = _blocks[b];
+      const Block& block = _blocks[b];
       const std::size_t end = b + 1 < _blocks.size() ? _firstOfBlock[b + 1] : _lengths.size();
-      if (block.find('\0') == std::string::npos) {
-        if (!block.empty()) write(block.data(), block.size());
+      if (block.size != 0 && std::memchr(block.bytes.get(), 0, block.size) == nullptr) {
+        write(static_cast<const char*>(block.bytes.get()), block.size);
         fragment = end;
         continue;
       }
       std::size_t offset = 0;
       for (; fragment < end; ++fragment) {
-        const std::string_view bytes(block.data() + offset, _lengths[fragment]);
+        const std::string_view bytes(block.bytes.get() + offset, _lengths[fragment]);
         offset += bytes.size();
         const std::size_t text = bytes.find('\0');
         const std::size_t length = text == std::string_view::npos ? bytes.size() : text;
@@ -85,7 +94,19 @@ class FragmentSequence {
   static constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
   static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
 
-  std::vector<std::string> _blocks;        // a fragment lies whole in one block
+  // Storage of `capacity` bytes of which the first `size` hold fragments; a copy holds the fragments only.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    Block() = default;
+    Block(const Block& other);
+    Block& operator=(const Block& other);
+    Block(Block&&) noexcept = default;
+    Block& operator=(Block&&) noexcept = default;
+  };
+
+  std::vector<Block> _blocks;              // a fragment lies whole in one block
   std::vector<std::size_t> _firstOfBlock;  // index of the first fragment of each block
   std::vector<std::uint32_t> _lengths;     // of each fragment, in order
 };

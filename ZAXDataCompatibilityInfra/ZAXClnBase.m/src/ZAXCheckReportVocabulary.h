@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,8 +115,6 @@ inline std::size_t FirstMarkup(std::string_view text) {
 }
 // Bytes that `text` takes once escaped; one scan, no copy.
 std::size_t EscapedSize(std::string_view text);
-// Appends `text` escaped: the runs between the five characters are copied whole.
-void AppendEscaped(std::string& out, std::string_view text);
 
 // A value placed into HTML: & < > " ' are written as &amp; &lt; &gt; &quot; &#39;. The value is
 // scanned once, here; a value without the five characters (the common case) is then copied whole.
@@ -155,19 +154,38 @@ inline std::size_t PieceSize(const Escaped& piece) {
   if (piece.firstMarkup == piece.text.size()) return piece.text.size();
   return piece.firstMarkup + EscapedSize(piece.text.substr(piece.firstMarkup));
 }
-inline void AppendPiece(std::string& out, std::string_view piece) { out.append(piece); }
-inline void AppendPiece(std::string& out, const Escaped& piece) {
-  out.append(piece.text.substr(0, piece.firstMarkup));
-  if (piece.firstMarkup != piece.text.size()) AppendEscaped(out, piece.text.substr(piece.firstMarkup));
+// Copies `length` bytes to `out` and answers the end: fixed-size copies for the short pieces that make
+// most fragments (a call to memcpy per piece cost more than the copy).
+inline char* PutBytes(char* out, const char* bytes, std::size_t length) {
+  if (length >= 8 && length <= 16) {
+    std::memcpy(out, bytes, 8);
+    std::memcpy(out + length - 8, bytes + length - 8, 8);
+  } else if (length >= 4 && length < 8) {
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + length - 4, bytes + length - 4, 4);
+  } else if (length < 4) {
+    for (std::size_t k = 0; k < length; ++k) out[k] = bytes[k];
+  } else {
+    std::memcpy(out, bytes, length);
+  }
+  return out + length;
+}
+// Writes `text` escaped to `out` (room for EscapedSize(text) bytes); answers the end.
+char* PutEscaped(char* out, std::string_view text);
+inline char* PutPiece(char* out, std::string_view piece) { return PutBytes(out, piece.data(), piece.size()); }
+inline char* PutPiece(char* out, const Escaped& piece) {
+  out = PutBytes(out, piece.text.data(), piece.firstMarkup);
+  if (piece.firstMarkup == piece.text.size()) return out;
+  return PutEscaped(out, piece.text.substr(piece.firstMarkup));
 }
 inline const Escaped& PieceView(const Escaped& piece) { return piece; }
 
 // The concatenation of `pieces` (strings, ZAXUnicodeString, Num, Escaped) as one fragment.
 template <class... Pieces>
 ZAXUnicodeString Join(const Pieces&... pieces) {
-  std::string out;
-  out.reserve((std::size_t{0} + ... + PieceSize(PieceView(pieces))));
-  (AppendPiece(out, PieceView(pieces)), ...);
+  std::string out((std::size_t{0} + ... + PieceSize(PieceView(pieces))), '\0');
+  char* cursor = out.data();
+  ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
   return ZAXUnicodeString(std::move(out));
 }
 
@@ -175,8 +193,8 @@ ZAXUnicodeString Join(const Pieces&... pieces) {
 template <class... Pieces>
 void AppendJoined(FragmentSequence& sequence, const Pieces&... pieces) {
   const std::size_t size = (std::size_t{0} + ... + PieceSize(PieceView(pieces)));
-  std::string& block = sequence.Open(size);
-  (AppendPiece(block, PieceView(pieces)), ...);
+  char* cursor = sequence.Open(size);
+  ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
   sequence.Close(size);
 }
 
