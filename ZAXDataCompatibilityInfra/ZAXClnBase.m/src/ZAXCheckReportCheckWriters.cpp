@@ -86,6 +86,7 @@ struct CheckBlockContext {
   int* severities;                        // the report's counts by clamped severity
   int messageLevel;
   bool recordStatistics;  // mode 0: the statistics lists get the error
+  Escaped docPath;        // the page of the codes' documentation, scanned once per report
 };
 
 // The head of an error's HTML row followed by `message`, escaped, built in the HTML sequence. The link is
@@ -108,7 +109,7 @@ void HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeS
       return;
     }
   } else if (!_DocPath.IsEmpty()) {
-    c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(_DocPath), "#hj-", escapedCode, "\">", escapedCode,
+    c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, c.docPath, "#hj-", escapedCode, "\">", escapedCode,
                    kCodeClose, escapedMessage);
     return;
   }
@@ -199,8 +200,14 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
-    const CheckBlockContext block{out,           texts,    colon, _StreamQuality, _SeveritiesTab,
-                                  _MessageLevel, mode == 0};
+    const CheckBlockContext block{out,
+                                  texts,
+                                  colon,
+                                  _StreamQuality,
+                                  _SeveritiesTab,
+                                  _MessageLevel,
+                                  mode == 0,
+                                  Escaped(zax_cln_internal::_DocPath)};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access

@@ -20,6 +20,23 @@
 
 namespace zax_cln_internal {
 
+// Copies `length` bytes to `out` and answers the end: fixed-size copies for the short pieces that make
+// most fragments (a call to memcpy per piece cost more than the copy).
+inline char* PutBytes(char* out, const char* bytes, std::size_t length) {
+  if (length >= 8 && length <= 16) {
+    std::memcpy(out, bytes, 8);
+    std::memcpy(out + length - 8, bytes + length - 8, 8);
+  } else if (length >= 4 && length < 8) {
+    std::memcpy(out, bytes, 4);
+    std::memcpy(out + length - 4, bytes + length - 4, 4);
+  } else if (length < 4) {
+    for (std::size_t k = 0; k < length; ++k) out[k] = bytes[k];
+  } else {
+    std::memcpy(out, bytes, length);
+  }
+  return out + length;
+}
+
 // A sequence of fragments (byte strings, NULs included) in the order appended. A fragment is at most
 // 4 GiB - 1 bytes long (the platform string counts its bytes in an int). Copies carry the fragments.
 class FragmentSequence {
@@ -43,10 +60,7 @@ class FragmentSequence {
 
   // Appends one fragment; answers the new number of fragments.
   int Append(std::string_view fragment) {
-    if (!fragment.empty())
-      std::memcpy(Open(fragment.size()), fragment.data(), fragment.size());
-    else
-      (void)Open(0);
+    (void)PutBytes(Open(fragment.size()), fragment.data(), fragment.size());
     Close(fragment.size());
     return Size();
   }

@@ -2,6 +2,7 @@
 // line, banners, severity colours, the fixable rule and the escaping of values placed into HTML.
 #include "ZAXCheckReportVocabulary.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -127,7 +128,8 @@ char* PutEscaped(char* out, std::string_view text) {
     if (!IsMarkup(text[k])) continue;
     out = PutBytes(out, text.data() + from, k - from);
     const std::string_view entity = EntityOf(text[k]);
-    out = PutBytes(out, entity.data(), entity.size());
+    std::memcpy(out, entity.data(), entity.size());  // entities are 4 to 6 bytes
+    out += entity.size();
     from = k + 1;
   }
   return PutBytes(out, text.data() + from, text.size() - from);

@@ -154,22 +154,6 @@ inline std::size_t PieceSize(const Escaped& piece) {
   if (piece.firstMarkup == piece.text.size()) return piece.text.size();
   return piece.firstMarkup + EscapedSize(piece.text.substr(piece.firstMarkup));
 }
-// Copies `length` bytes to `out` and answers the end: fixed-size copies for the short pieces that make
-// most fragments (a call to memcpy per piece cost more than the copy).
-inline char* PutBytes(char* out, const char* bytes, std::size_t length) {
-  if (length >= 8 && length <= 16) {
-    std::memcpy(out, bytes, 8);
-    std::memcpy(out + length - 8, bytes + length - 8, 8);
-  } else if (length >= 4 && length < 8) {
-    std::memcpy(out, bytes, 4);
-    std::memcpy(out + length - 4, bytes + length - 4, 4);
-  } else if (length < 4) {
-    for (std::size_t k = 0; k < length; ++k) out[k] = bytes[k];
-  } else {
-    std::memcpy(out, bytes, length);
-  }
-  return out + length;
-}
 // Writes `text` escaped to `out` (room for EscapedSize(text) bytes); answers the end.
 char* PutEscaped(char* out, std::string_view text);
 inline char* PutPiece(char* out, std::string_view piece) { return PutBytes(out, piece.data(), piece.size()); }
