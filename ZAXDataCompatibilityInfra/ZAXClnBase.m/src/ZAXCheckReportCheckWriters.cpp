@@ -101,7 +101,7 @@ void HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeS
   constexpr std::string_view kCodeClose = "</A>)</FONT></B><TD VALIGN=TOP> ";
   const Escaped escapedCode(code);
   const Escaped escapedMessage(message);
-  if (code.IsEmpty() || code == "Basic") {
+  if (code.IsEmpty() || code.Utf8() == std::string_view("Basic")) {
     const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
     if (!link.IsEmpty()) {
       c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(link), "\">", escapedCode, kCodeClose,

@@ -174,8 +174,9 @@ ZAXUnicodeString Join(const Pieces&... pieces) {
 }
 
 // The concatenation of `pieces` appended to `sequence` as one fragment, built in its storage in place.
+// Always inlined: the lengths of the literal pieces are then known where it is called.
 template <class... Pieces>
-void AppendJoined(FragmentSequence& sequence, const Pieces&... pieces) {
+[[gnu::always_inline]] inline void AppendJoined(FragmentSequence& sequence, const Pieces&... pieces) {
   const std::size_t size = (std::size_t{0} + ... + PieceSize(PieceView(pieces)));
   char* cursor = sequence.Open(size);
   ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
