@@ -80,6 +80,11 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
   static void ResetCache();
   /// The number of catalogue files parsed since the process started (for tests of the cache).
   static int GetParseCount();
+  /// A number that changes each time the cache is dropped (ResetCache, SetSearchPath) and at no other
+  /// time. While it is unchanged, every lookup answers as it did before (found texts and missing
+  /// catalogues alike are kept), so a value built from catalogue texts stays valid: read it before
+  /// building, and build again when it has changed.
+  static int GetCacheGeneration();
 
  private:
   std::shared_ptr<const zax_platform_internal::ParsedCatalog> _catalog;  // null when nothing is loaded

@@ -30,6 +30,7 @@ struct CatalogCache {
   // Key: kind letter + name. A null value remembers a catalogue that was not found.
   std::unordered_map<std::string, std::shared_ptr<const ParsedCatalog>> entries;
   std::atomic<int> parseCount{0};
+  std::atomic<int> generation{0};  // counts the times the entries were dropped
 };
 
 // Never destroyed, so that catalogue lookups from other libraries' static destructors stay valid; the
@@ -160,6 +161,7 @@ void ZAXMsgCatalog::SetSearchPath(const char* folders) {
       cache.searchPathOverride.reset();
     }
     cache.entries.clear();
+    cache.generation.fetch_add(1, std::memory_order_release);
   } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo, the cache
                    // stays as it was
   }
@@ -189,8 +191,11 @@ void ZAXMsgCatalog::ResetCache() {
     CatalogCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     cache.entries.clear();
+    cache.generation.fetch_add(1, std::memory_order_release);
   } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
   }
 }
 
 int ZAXMsgCatalog::GetParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }
+
+int ZAXMsgCatalog::GetCacheGeneration() { return Cache().generation.load(std::memory_order_acquire); }
