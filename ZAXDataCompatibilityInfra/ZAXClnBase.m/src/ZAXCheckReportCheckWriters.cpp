@@ -81,9 +81,9 @@ void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnico
 struct CheckBlockContext {
   ReportChannel& out;
   const ReportTexts& texts;
-  const ZAXUnicodeString& colon;          // "Rule.Colon"
-  const ZAXUnicodeString& streamQuality;  // decides fixability with the rule
-  int* severities;                        // the report's counts by clamped severity
+  const ZAXUnicodeString& colon;  // "Rule.Colon"
+  bool nativeStream;              // stream quality "K7Native": no error counts as fixable
+  int* severities;                // the report's counts by clamped severity
   int messageLevel;
   bool recordStatistics;  // mode 0: the statistics lists get the error
   Escaped docPath;        // the page of the codes' documentation, scanned once per report
@@ -139,16 +139,17 @@ void WriteErrorMessages(const CheckBlockContext& c, const Num& num, const ZAXUni
 int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule) {
   ReportChannel& out = c.out;
   const Num num(position, 4);
-  const ZAXUnicodeString code = rule.GetRuleCode();
-  const ZAXUnicodeString shortMessage = rule.GetShortMessage();
-  const ZAXUnicodeString errorMessage = rule.GetErrorMessage();
+  // The members that GetRuleCode, GetShortMessage and GetErrorMessage copy, read in place.
+  const ZAXUnicodeString& code = rule._RuleCode;
+  const ZAXUnicodeString& shortMessage = rule._ShortMessage;
+  const ZAXUnicodeString& errorMessage = rule._ErrorMessage;
   WriteErrorMessages(c, num, code, shortMessage, errorMessage);
 
   if (c.recordStatistics) {
     const int size = _RuleCodeList.Append(code);
     ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
   }
-  const int fixable = CountsAsFixable(&rule, c.streamQuality);
+  const int fixable = rule.IsFixable() != 0 && !c.nativeStream ? 1 : 0;  // CountsAsFixable, hoisted
   if (c.recordStatistics) _FixableList.Append(fixable);
   const ZAXUnicodeString& fixability = c.texts[fixable != 0 ? ReportText::kFixed : ReportText::kUnfixed];
   out.TextLine(fixability);
@@ -203,7 +204,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
     const CheckBlockContext block{out,
                                   texts,
                                   colon,
-                                  _StreamQuality,
+                                  _StreamQuality == "K7Native" ? true : false,
                                   _SeveritiesTab,
                                   _MessageLevel,
                                   mode == 0,
