@@ -198,6 +198,7 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
  private:
   friend class ZAXCheckReportTestPeer;
   struct SharedRules;
+  struct ReportSequences;
 
   /// Appends the whole text report to the report file (the last step of the full writers).
   void AppendTextReportToFile();
@@ -241,11 +242,11 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
 
  private:
   int _CheckCleanIteration;
-  ZAXListValZAXUnicodeString _HtmLines;
+  /// The HTML and text report sequences, kept compact (never null in a live report).
+  ReportSequences* _Sequences;
   ZAXListValZAXUnicodeString _CleanMessages;
   int _HtmFormat;
   int _TxtFormat;
-  ZAXListValZAXUnicodeString _TxtLines;
   int _WriteReportFile;
   ZAXUnicodeString _StreamQuality;
   ZAXListValZAXUnicodeString _DocModifiedCodes;

@@ -473,6 +473,40 @@ TEST_F(WritersCheckTest, HtmlEscapesValuesAndTextKeepsThemRaw) {
             std::string::npos);
 }
 
+// Catches an error head whose link differs from GetAbsoluteErrorLink's answer, escaped: the code "Basic"
+// links the basic page, an empty code the page itself, and without a page of codes only "Basic" links.
+TEST_F(WritersCheckTest, ErrorHeadLinksAsGetAbsoluteErrorLinkAnswers) {
+  struct Case {
+    const char* basicPath;
+    const char* docPath;
+    const char* code;
+    const char* head;  // the error head after "Rule:   1 "
+  };
+  const Case cases[] = {
+      {"b?x&1", "d?y&2", "Basic", "(<A HREF= \"b?x&amp;1\">Basic</A>)"},
+      {"b?x&1", "d?y&2", "", "(<A HREF= \"d?y&amp;2\"></A>)"},
+      {"b?x&1", "d?y&2", "C<1", "(<A HREF= \"d?y&amp;2#hj-C&lt;1\">C&lt;1</A>)"},
+      {"b?x&1", "", "Basic", "(<A HREF= \"b?x&amp;1\">Basic</A>)"},
+      {"b?x&1", "", "C<1", "(C&lt;1)"},
+      {"", "d?y&2", "Basic", "(Basic)"},
+      {"", "", "", "()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.basicPath) + " | " + c.docPath + " | " + c.code);
+    ZAXCheckReport local(file.c_str(), 1, 0);
+    ZAXCheckReportTestPeer localPeer(local);
+    Configure(local);
+    local.SetChkRepReportFormat(2);
+    local.SetDocPath(c.basicPath, c.docPath);
+    writers_test::Register(local, {{c.code, 1, true, "s", "e"}});
+    local.WriteAfterCheck(1);
+    const ZAXListValZAXUnicodeString html = localPeer.HtmLines();
+    ASSERT_GE(html.Size(), 3);
+    EXPECT_EQ(html[3].Utf8(), std::string("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>Rule:   1 ") +
+                                  c.head + "</FONT></B><TD VALIGN=TOP> e");
+  }
+}
+
 // The trace of a check run: enter and leave around the run, its decisions and
 // the statistics' own level, nested one step deeper.
 TEST_F(WritersCheckTest, TraceOfACheckRun) {

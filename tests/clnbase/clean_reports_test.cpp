@@ -82,8 +82,8 @@ class CleanReportsTest : public ::testing::Test {
     report->LaunchClean();
   }
 
-  ZAXListValZAXUnicodeString& Txt() { return ZAXCheckReportTestPeer(*report).TxtLines(); }
-  ZAXListValZAXUnicodeString& Htm() { return ZAXCheckReportTestPeer(*report).HtmLines(); }
+  ZAXListValZAXUnicodeString Txt() { return ZAXCheckReportTestPeer(*report).TxtLines(); }
+  ZAXListValZAXUnicodeString Htm() { return ZAXCheckReportTestPeer(*report).HtmLines(); }
   static bool StatisticsEmpty() {
     return zax_cln_internal::_RuleCodeList.Size() + zax_cln_internal::_PrioritiesList.Size() +
                zax_cln_internal::_FixableList.Size() + zax_cln_internal::_CorrectedList.Size() ==

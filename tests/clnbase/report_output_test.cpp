@@ -12,6 +12,7 @@
 #include "CheckRepTrace.h"
 #include "WritersTestSupport.h"
 #include "ZAXCheckReport.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseModuleState.h"
@@ -161,6 +162,37 @@ TEST_F(WritersReportFileTest, ElementsAreWrittenAsCStrings) {
   EXPECT_EQ(written.find('\0'), std::string::npos);
   EXPECT_EQ(written.substr(0, 4), "abef");
   EXPECT_EQ(peer.TxtLines()[1].Utf8().size(), 5u);
+}
+
+// Catches a compact sequence that loses, reorders or cuts fragments where its storage blocks end: about
+// 3 MiB of fragments of 0 to 70000 bytes (some holding NULs) must come back as the same list, and the file
+// bytes must be each fragment up to its first NUL, block boundaries or not.
+TEST(ReportSequence, FragmentsSurviveBlockBoundaries) {
+  zax_cln_internal::FragmentSequence sequence;
+  ZAXListValZAXUnicodeString expected;
+  std::string fileBytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t size = (seed >> 8) % 11 == 0 ? (seed >> 4) % 70000 : (seed >> 12) % 40;
+    std::string fragment(size, static_cast<char>('a' + i % 26));
+    if (size > 3 && i % 7 == 0) fragment[size / 2] = '\0';
+    sequence.Append(ZAXUnicodeString(fragment));
+    expected.Append(ZAXUnicodeString(fragment));
+    fileBytes += fragment.substr(0, fragment.find('\0'));
+  }
+  const ZAXListValZAXUnicodeString list = sequence.ToList();
+  ASSERT_EQ(list.Size(), expected.Size());
+  for (int i = 1; i <= list.Size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(list[i].Utf8(), expected[i].Utf8());
+  }
+  std::string written;
+  sequence.ForEachFileRun(
+      [&written](const char* bytes, std::size_t length) { written.append(bytes, length); });
+  EXPECT_EQ(written, fileBytes);
+  const zax_cln_internal::FragmentSequence copy(sequence);
+  EXPECT_EQ(copy.ToList() == expected, 1);
 }
 
 // No file without the text format, with the file turned off, or without a name.

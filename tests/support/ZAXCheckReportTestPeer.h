@@ -2,7 +2,35 @@
 #pragma once
 
 #include "ZAXCheckReport.h"
+// The report sequences are internal (hidden in the shared library): their access is there for the tests
+// that link the static archive, which see the library's own headers.
+#if __has_include("ZAXCheckReportFragments.h")
+#define ZAX_PEER_SEES_SEQUENCES 1
+#include "ZAXCheckReportFragments.h"
+#endif
 #include "ZAXListPtrZAXCheckRule.h"
+
+#ifdef ZAX_PEER_SEES_SEQUENCES
+// A report sequence seen as a list of fragments: reads build the list, appends and assignments go to the
+// sequence itself.
+class ZAXReportSequenceRef {
+ public:
+  explicit ZAXReportSequenceRef(zax_cln_internal::FragmentSequence& sequence) : s(sequence) {}
+  int Size() const { return s.Size(); }
+  int Append(const ZAXUnicodeString& fragment) { return s.Append(fragment); }
+  ZAXUnicodeString operator[](int position) const { return s.ToList()[position]; }
+  operator ZAXListValZAXUnicodeString() const { return s.ToList(); }  // NOLINT: reads as the list
+  ZAXReportSequenceRef& operator=(const ZAXListValZAXUnicodeString& list) {
+    s.RemoveAll();
+    s.Append(list);
+    return *this;
+  }
+
+ private:
+  zax_cln_internal::FragmentSequence& s;
+};
+
+#endif
 
 class ZAXCheckReportTestPeer {
  public:
@@ -20,11 +48,15 @@ class ZAXCheckReportTestPeer {
   unsigned char& ForceRepair() { return r._ForceRepair; }
   unsigned char& InitError() { return r._InitError; }
   int& CheckCleanIteration() { return r._CheckCleanIteration; }
-  ZAXListValZAXUnicodeString& HtmLines() { return r._HtmLines; }
+#ifdef ZAX_PEER_SEES_SEQUENCES
+  ZAXReportSequenceRef HtmLines() { return ZAXReportSequenceRef(r._Sequences->html); }
+#endif
   ZAXListValZAXUnicodeString& CleanMessages() { return r._CleanMessages; }
   int& HtmFormat() { return r._HtmFormat; }
   int& TxtFormat() { return r._TxtFormat; }
-  ZAXListValZAXUnicodeString& TxtLines() { return r._TxtLines; }
+#ifdef ZAX_PEER_SEES_SEQUENCES
+  ZAXReportSequenceRef TxtLines() { return ZAXReportSequenceRef(r._Sequences->text); }
+#endif
   int& WriteReportFile() { return r._WriteReportFile; }
   ZAXUnicodeString& StreamQuality() { return r._StreamQuality; }
   ZAXListValZAXUnicodeString& DocModifiedCodes() { return r._DocModifiedCodes; }
@@ -46,12 +78,15 @@ class ZAXCheckReportTestPeer {
     r.WriteErrorStat(count, value, codes, position);
   }
 
+#ifdef ZAX_PEER_SEES_SEQUENCES
   // The text elements joined in order, as the report file receives them.
   std::string JoinedText() {
     std::string text;
-    for (int i = 1; i <= r._TxtLines.Size(); ++i) text += r._TxtLines[i].ConvertToChar();
+    const ZAXListValZAXUnicodeString lines = r._Sequences->text.ToList();
+    for (int i = 1; i <= lines.Size(); ++i) text += lines[i].ConvertToChar();
     return text;
   }
+#endif
 
  private:
   ZAXCheckReport& r;

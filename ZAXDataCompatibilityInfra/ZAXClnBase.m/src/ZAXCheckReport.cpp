@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "CheckRepTrace.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckRule.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
@@ -79,7 +80,8 @@ struct ZAXCheckReport::SharedRules {
   std::unordered_set<ZAXCheckRule*> rules;
 
   // Frees what `report` owns in the order of the destructor's first six steps (objects released, rules
-  // deleted or left to the group, lists, counter, severity counts, name, active codes, authorised severities)
+  // deleted or left to the group, lists, counter, severity counts, name, active codes, authorised severities,
+  // report sequences)
   // and leaves the pointers null. Module-wide state is not touched.
   __attribute__((visibility("hidden"))) static void ReleaseOwned(ZAXCheckReport& report);
   // Makes `to`, which owns nothing, a copy of `from`.
@@ -138,6 +140,8 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
   report._Document = nullptr;
   delete report._AuthorizedSeverities;
   report._AuthorizedSeverities = nullptr;
+  delete report._Sequences;
+  report._Sequences = nullptr;
 }
 
 void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from) {
@@ -186,11 +190,10 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
   to._BaseCleanCall = from._BaseCleanCall;
   to._DocumentCleanCall = from._DocumentCleanCall;
   to._CheckCleanIteration = from._CheckCleanIteration;
-  to._HtmLines = from._HtmLines;
+  to._Sequences = new ReportSequences(*from._Sequences);
   to._CleanMessages = from._CleanMessages;
   to._HtmFormat = from._HtmFormat;
   to._TxtFormat = from._TxtFormat;
-  to._TxtLines = from._TxtLines;
   to._WriteReportFile = from._WriteReportFile;
   to._StreamQuality = from._StreamQuality;
   to._DocModifiedCodes = from._DocModifiedCodes;
@@ -219,6 +222,7 @@ ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixable
       _BaseCleanCall(1),
       _DocumentCleanCall(0),
       _CheckCleanIteration(0),
+      _Sequences(new ReportSequences),
       _HtmFormat(0),
       _TxtFormat(1),
       _WriteReportFile(noReportFile == 0 ? 1 : 0),
@@ -233,9 +237,7 @@ ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixable
     std::free(level);
   }
 
-  _HtmLines.RemoveAll();
   _CleanMessages.RemoveAll();
-  _TxtLines.RemoveAll();
   _HtmFormat = 0;
   _TxtFormat = 1;
 
@@ -281,6 +283,7 @@ ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other)
       _BaseCleanCall(1),
       _DocumentCleanCall(0),
       _CheckCleanIteration(0),
+      _Sequences(nullptr),
       _HtmFormat(0),
       _TxtFormat(1),
       _WriteReportFile(0),

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-#include "ZAXListValZAXUnicodeString.h"
+#include "ZAXCheckReportFragments.h"
+#include "ZAXCheckReportVocabulary.h"
 #include "ZAXUnicodeString.h"
 
 namespace zax_cln_internal {
@@ -15,7 +16,7 @@ namespace zax_cln_internal {
 // write to the text sequence whatever its format says go through TextAlways.
 class ReportChannel {
  public:
-  ReportChannel(ZAXListValZAXUnicodeString& text, ZAXListValZAXUnicodeString& html, bool textOn, bool htmlOn)
+  ReportChannel(FragmentSequence& text, FragmentSequence& html, bool textOn, bool htmlOn)
       : _text(text), _html(html), _textOn(textOn), _htmlOn(htmlOn) {}
   ReportChannel(const ReportChannel&) = delete;
   ReportChannel& operator=(const ReportChannel&) = delete;
@@ -27,21 +28,25 @@ class ReportChannel {
   void Text(const ZAXUnicodeString& element) {
     if (_textOn) _text.Append(element);
   }
-  void Text(ZAXUnicodeString&& element) {
-    if (_textOn) _text.Append(std::move(element));
-  }
   void Text(const char* element) {
-    if (_textOn) _text.Append(ZAXUnicodeString(element));
+    if (_textOn) _text.Append(element);
   }
   // One element to the HTML sequence, when the HTML format is on.
   void Html(const ZAXUnicodeString& element) {
     if (_htmlOn) _html.Append(element);
   }
-  void Html(ZAXUnicodeString&& element) {
-    if (_htmlOn) _html.Append(std::move(element));
-  }
   void Html(const char* element) {
-    if (_htmlOn) _html.Append(ZAXUnicodeString(element));
+    if (_htmlOn) _html.Append(element);
+  }
+  // One element joined from `pieces` (see Join) in the text sequence, when the text format is on.
+  template <class... Pieces>
+  void TextJoin(const Pieces&... pieces) {
+    if (_textOn) AppendJoined(_text, pieces...);
+  }
+  // One element joined from `pieces` in the HTML sequence, when the HTML format is on.
+  template <class... Pieces>
+  void HtmlJoin(const Pieces&... pieces) {
+    if (_htmlOn) AppendJoined(_html, pieces...);
   }
   // The same element to each sequence whose format is on.
   void Both(const ZAXUnicodeString& element) {
@@ -57,21 +62,17 @@ class ReportChannel {
     Text(element);
     LineFeeds(feeds);
   }
-  void TextLine(ZAXUnicodeString&& element, int feeds = 1) {
-    Text(std::move(element));
-    LineFeeds(feeds);
-  }
   // The text sequence itself, for the parts written whatever the text format says.
-  ZAXListValZAXUnicodeString& TextAlways() { return _text; }
+  FragmentSequence& TextAlways() { return _text; }
 
   // `count` line-feed elements to `lines`.
-  static void AppendLineFeeds(ZAXListValZAXUnicodeString& lines, int count) {
-    for (int k = 0; k < count; ++k) lines.Append(ZAXUnicodeString("\n", 1));
+  static void AppendLineFeeds(FragmentSequence& lines, int count) {
+    for (int k = 0; k < count; ++k) lines.Append(std::string_view("\n", 1));
   }
 
  private:
-  ZAXListValZAXUnicodeString& _text;
-  ZAXListValZAXUnicodeString& _html;
+  FragmentSequence& _text;
+  FragmentSequence& _html;
   const bool _textOn;
   const bool _htmlOn;
 };

@@ -2,6 +2,7 @@
 // registered error) and the short report (the date line, then the synthetic
 // report or the no-error line). Both count the errors by severity and, with
 // mode 0, refill the module-wide statistics lists read by the synthetic report.
+#include <string_view>
 #include <utility>
 
 #include "CheckRepTrace.h"
@@ -36,12 +37,12 @@ void EmptyCheckStatistics(int errors) {
   _RuleCodeList = ZAXListValZAXUnicodeString(room);
 }
 
-// Gives an empty report sequence room for `elements`, so that the report of a million errors does not
-// move its elements again and again while it grows. A sequence that holds elements is left alone.
-void ReserveIfEmpty(ZAXListValZAXUnicodeString& lines, long long elements) {
+// Gives an empty report sequence room for `elements` fragments, so that the report of a million errors
+// does not move its lengths again and again while it grows. A sequence that holds fragments is left alone.
+void ReserveIfEmpty(zax_cln_internal::FragmentSequence& lines, long long elements) {
   constexpr long long kMaxHint = 1LL << 28;
   if (lines.Size() == 0 && elements > 0) {
-    lines = ZAXListValZAXUnicodeString(static_cast<int>(elements < kMaxHint ? elements : kMaxHint));
+    lines.Reserve(static_cast<std::size_t>(elements < kMaxHint ? elements : kMaxHint));
   }
 }
 
@@ -78,26 +79,41 @@ void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnico
 
 // What every error block of one verbose check report shares.
 struct CheckBlockContext {
-  ZAXCheckReport& report;  // answers the documentation links
   ReportChannel& out;
   const ReportTexts& texts;
-  const ZAXUnicodeString& colon;          // "Rule.Colon"
-  const ZAXUnicodeString& streamQuality;  // decides fixability with the rule
-  int* severities;                        // the report's counts by clamped severity
+  const ZAXUnicodeString& colon;  // "Rule.Colon"
+  bool nativeStream;              // stream quality "K7Native": no error counts as fixable
+  int* severities;                // the report's counts by clamped severity
   int messageLevel;
   bool recordStatistics;  // mode 0: the statistics lists get the error
+  Escaped docPath;        // the page of the codes' documentation, scanned once per report
 };
 
-// The head of an error's HTML row followed by `message`, escaped.
-ZAXUnicodeString HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
-                               const ZAXUnicodeString& message) {
-  const ZAXUnicodeString link = c.report.GetAbsoluteErrorLink(code);
-  constexpr const char* kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
-  if (link.IsEmpty()) {
-    return Join(kOpen, c.colon, num, " (", Escaped(code), ")</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+// The head of an error's HTML row followed by `message`, escaped, built in the HTML sequence. The link is
+// the code's documentation address as GetAbsoluteErrorLink answers it, escaped piece by piece (escaping
+// works character by character, so the pieces escaped one by one give the escaped whole).
+void HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
+                   const ZAXUnicodeString& message) {
+  using zax_cln_internal::_BasicDocPath;
+  using zax_cln_internal::_DocPath;
+  constexpr std::string_view kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+  constexpr std::string_view kLinkOpen = " (<A HREF= \"";
+  constexpr std::string_view kCodeClose = "</A>)</FONT></B><TD VALIGN=TOP> ";
+  const Escaped escapedCode(code);
+  const Escaped escapedMessage(message);
+  if (code.IsEmpty() || code.Utf8() == std::string_view("Basic")) {
+    const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
+    if (!link.IsEmpty()) {
+      c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(link), "\">", escapedCode, kCodeClose,
+                     escapedMessage);
+      return;
+    }
+  } else if (!_DocPath.IsEmpty()) {
+    c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, c.docPath, "#hj-", escapedCode, "\">", escapedCode,
+                   kCodeClose, escapedMessage);
+    return;
   }
-  return Join(kOpen, c.colon, num, " (<A HREF= \"", Escaped(link), "\">", Escaped(code),
-              "</A>)</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+  c.out.HtmlJoin(kOpen, c.colon, num, " (", escapedCode, ")</FONT></B><TD VALIGN=TOP> ", escapedMessage);
 }
 
 // The messages of one error, as the message level chooses them.
@@ -105,34 +121,35 @@ void WriteErrorMessages(const CheckBlockContext& c, const Num& num, const ZAXUni
                         const ZAXUnicodeString& shortMessage, const ZAXUnicodeString& errorMessage) {
   ReportChannel& out = c.out;
   const ZAXUnicodeString& message = c.messageLevel >= 2 ? shortMessage : errorMessage;
-  if (out.TextOn()) out.Text(Join(c.colon, num, " (", code, ") => ", message));
+  out.TextJoin(c.colon, num, " (", code, ") => ", message);
   if (c.messageLevel >= 3) {
     // No line break: the short message, the indented error message and the fixability share a line.
-    if (out.TextOn()) out.Text(Join("         ", errorMessage));
+    out.TextJoin("         ", errorMessage);
     if (out.HtmlOn()) {
-      out.Html(HtmlErrorHead(c, num, code, shortMessage));
-      out.Html(Join("         ", Escaped(errorMessage)));
+      HtmlErrorHead(c, num, code, shortMessage);
+      out.HtmlJoin("         ", Escaped(errorMessage));
     }
     return;
   }
   out.LineFeeds(1);
-  if (out.HtmlOn()) out.Html(HtmlErrorHead(c, num, code, message));
+  if (out.HtmlOn()) HtmlErrorHead(c, num, code, message);
 }
 
 // The block of the error at `position`; answers 1 when it counts as fixable.
 int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule) {
   ReportChannel& out = c.out;
   const Num num(position, 4);
-  const ZAXUnicodeString code = rule.GetRuleCode();
-  const ZAXUnicodeString shortMessage = rule.GetShortMessage();
-  const ZAXUnicodeString errorMessage = rule.GetErrorMessage();
+  // The members that GetRuleCode, GetShortMessage and GetErrorMessage copy, read in place.
+  const ZAXUnicodeString& code = rule._RuleCode;
+  const ZAXUnicodeString& shortMessage = rule._ShortMessage;
+  const ZAXUnicodeString& errorMessage = rule._ErrorMessage;
   WriteErrorMessages(c, num, code, shortMessage, errorMessage);
 
   if (c.recordStatistics) {
     const int size = _RuleCodeList.Append(code);
     ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
   }
-  const int fixable = CountsAsFixable(&rule, c.streamQuality);
+  const int fixable = rule.IsFixable() != 0 && !c.nativeStream ? 1 : 0;  // CountsAsFixable, hoisted
   if (c.recordStatistics) _FixableList.Append(fixable);
   const ZAXUnicodeString& fixability = c.texts[fixable != 0 ? ReportText::kFixed : ReportText::kUnfixed];
   out.TextLine(fixability);
@@ -150,11 +167,12 @@ int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule
     out.Text("         --> ");
     out.Text(severityLabel);
     out.Text(" : ");
-    out.TextLine(Join(severityText), 2);
+    out.TextJoin(severityText);
+    out.LineFeeds(2);
   }
   if (out.HtmlOn()) {
-    out.Html(Join("--> ", severityLabel, " : "));
-    out.Html(Join("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText));
+    out.HtmlJoin("--> ", severityLabel, " : ");
+    out.HtmlJoin("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText);
     out.Html("</B></FONT><BR>&nbsp");
   }
   return fixable;
@@ -173,18 +191,24 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   const ZAXUnicodeString colour = zax_cln_internal::BannerColour();
 
   if (_ObjectName != nullptr) {
-    ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+    ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
     // Ten text and five HTML elements per error, a few more per code row of the synthetic report.
     const long long codeRows = ruleSlots < 2000 ? ruleSlots : 2000;
-    if (out.TextOn()) ReserveIfEmpty(_TxtLines, 10LL * ruleSlots + 3 * codeRows + 512);
-    if (out.HtmlOn()) ReserveIfEmpty(_HtmLines, 5LL * ruleSlots + codeRows + 64);
+    if (out.TextOn()) ReserveIfEmpty(_Sequences->text, 10LL * ruleSlots + 3 * codeRows + 512);
+    if (out.HtmlOn()) ReserveIfEmpty(_Sequences->html, 5LL * ruleSlots + codeRows + 64);
     WriteCheckHead(out, _CreationDateAndVersion, texts, colour);
 
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
-    const CheckBlockContext block{*this,          out,           texts,    colon, _StreamQuality,
-                                  _SeveritiesTab, _MessageLevel, mode == 0};
+    const CheckBlockContext block{out,
+                                  texts,
+                                  colon,
+                                  _StreamQuality == "K7Native" ? true : false,
+                                  _SeveritiesTab,
+                                  _MessageLevel,
+                                  mode == 0,
+                                  Escaped(zax_cln_internal::_DocPath)};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
@@ -215,7 +239,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
 
   // The date line is written whether or not the report has a name.
   if (out.TextOn()) out.TextLine(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
@@ -256,7 +280,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
 }
 
 void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) {
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
   for (int s = 0; s <= 3; ++s) {
     const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
     if (counted == 0) continue;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -168,20 +169,41 @@ struct CleanRun {
 // The outcome of one pair: the run goes on (corrected or not), or stops on an unconfirmed call.
 enum class PairOutcome { kNotCorrected, kCorrected, kUnconfirmed };
 
-// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in place.
+// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in place. The row links
+// the code's documentation address as GetAbsoluteErrorLink answers it, escaped piece by piece (escaping
+// works character by character). The address is read for every pair: a cleaner may change it.
 void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
                      const ZAXUnicodeString& code) {
-  const ZAXUnicodeString link = run.report.GetAbsoluteErrorLink(code);
   const Num number(position);
   messages.Append(Join(run.ruleHash, " ", number, " (", code, ") => "));
-  constexpr const char* kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
-  constexpr const char* kClose = ")</FONT></B><TD> => ";
-  if (link.IsEmpty()) {
-    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (", Escaped(code), kClose));
-  } else {
-    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (<A HREF = \"", Escaped(link), "\">",
-                                Escaped(code), "</A>", kClose));
+  constexpr std::string_view kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+  constexpr std::string_view kClose = ")</FONT></B><TD> => ";
+  constexpr std::string_view kLink = " (<A HREF = \"";
+  const Escaped escapedCode(code);
+  if (code.IsEmpty() || code.Utf8() == std::string_view("Basic")) {
+    const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
+    if (!link.IsEmpty()) {
+      _HtmMessageList.Append(
+          Join(kOpen, run.ruleHash, " ", number, kLink, Escaped(link), "\">", escapedCode, "</A>", kClose));
+      return;
+    }
+  } else if (!_DocPath.IsEmpty()) {
+    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, kLink, Escaped(_DocPath), "#hj-",
+                                escapedCode, "\">", escapedCode, "</A>", kClose));
+    return;
   }
+  _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (", escapedCode, kClose));
+}
+
+// Room for `pairs` more entries in the lists that get one per pair, when they are empty (a list that
+// holds entries is left alone), so that a run of a million pairs does not move them again and again.
+void ReserveRunLists(int pairs) {
+  if (pairs <= 0) return;
+  if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
+  if (_RuleCodeList.Size() == 0) _RuleCodeList = ZAXListValZAXUnicodeString(pairs);
+  if (_PrioritiesList.Size() == 0) _PrioritiesList = ZAXRawCollint(pairs);
+  if (_FixableList.Size() == 0) _FixableList = ZAXRawCollint(pairs);
+  if (_CorrectedList.Size() == 0) _CorrectedList = ZAXRawCollint(pairs);
 }
 
 // Asks `cleaner` (whose reference this call releases) to clean the object of the current pair, handing
@@ -280,8 +302,9 @@ void ZAXCheckReport::LaunchClean() {
                    _IdxToStart, n);
 
   CleanRun run{*this, ruleHash, UnfixedMessage(), false, false, false};
+  ReserveRunLists(n - _IdxToStart + 1);
   for (int i = _IdxToStart; i <= n; ++i) {
-    if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString();
+    if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString(n);
     _CurrentIndex = i;
     const PairOutcome outcome =
         CleanPair(run, *_MessageList, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));

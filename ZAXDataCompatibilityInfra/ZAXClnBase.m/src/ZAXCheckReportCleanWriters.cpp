@@ -17,7 +17,7 @@ void ZAXCheckReport::WriteAfterClean() {
   const ZAXUnicodeString colour = BannerColour();
 
   if (_ObjectName != nullptr) {
-    ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+    ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
     if (out.TextOn()) out.Text(Join(texts[ReportText::kBegClean], "\n\n"));
     if (out.HtmlOn()) {
       out.Html(OpeningBanner(colour, texts[ReportText::kBegClean]));
@@ -59,7 +59,7 @@ void ZAXCheckReport::NonVerboseWriteAfterClean() {
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(kReportCatalog), nullptr, 0);
 
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
 
   // The date line is written whether or not the report has a name.
   if (out.TextOn()) out.TextLine(DateLine(_CreationDateAndVersion, false));

@@ -10,6 +10,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportChannel.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXGetEnv.h"
@@ -17,54 +18,6 @@
 namespace {
 
 constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
-
-// Gathers the elements of a report into large blocks before writing them: a report holds millions of
-// small fragments, and one library call (or one small system write) per fragment would dominate the
-// append. Uses a 1 MiB block when it can be had, else a smaller one on the stack.
-// Kept instead of the stream's own buffer (setvbuf of 1 MiB and one fwrite per element): on the 10^7
-// fragments of a 10^6-error text report that takes 5.2 times as long (fwrite_unlocked 3.4 times), far
-// outside the 5 % allowed, because every fwrite call locks the stream and checks its state.
-class BlockWriter {
- public:
-  explicit BlockWriter(std::FILE* file) : _file(file), _heap(new (std::nothrow) char[kLargeBlock]) {
-    if (_heap != nullptr) {
-      _block = _heap.get();
-      _capacity = kLargeBlock;
-    }
-  }
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
-
-  void Put(const char* bytes, std::size_t length) {
-    if (_used + length > _capacity) {
-      Flush();
-      if (length > _capacity) {
-        (void)std::fwrite(bytes, 1, length, _file);
-        return;
-      }
-    }
-    if (length <= 16) {
-      // Most fragments are a few characters long: a plain loop beats a call per fragment.
-      for (std::size_t k = 0; k < length; ++k) _block[_used + k] = bytes[k];
-    } else {
-      std::memcpy(_block + _used, bytes, length);
-    }
-    _used += length;
-  }
-  void Flush() {
-    if (_used != 0) (void)std::fwrite(_block, 1, _used, _file);
-    _used = 0;
-  }
-
- private:
-  static constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
-  std::FILE* _file;
-  std::unique_ptr<char[]> _heap;
-  char _stack[1 << 14];
-  char* _block = _stack;
-  std::size_t _capacity = sizeof _stack;
-  std::size_t _used = 0;
-};
 
 }  // namespace
 
@@ -106,20 +59,20 @@ ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flu
     ZAX_CHKREP_TRACE(Log,
                      "ZAXCheckReport:GetReportandFlush[fmt %d] the %d htm "
                      "lines with flush= %d",
-                     format, _HtmLines.Size(), flush);
-    result = _HtmLines;
+                     format, _Sequences->html.Size(), flush);
+    result = _Sequences->html.ToList();
   } else {
     ZAX_CHKREP_TRACE(Log,
                      "ZAXCheckReport:GetReportandFlush[fmt %d] the %d txt "
                      "lines with flush= %d",
-                     format, _TxtLines.Size(), flush);
-    result = _TxtLines;
+                     format, _Sequences->text.Size(), flush);
+    result = _Sequences->text.ToList();
   }
   // Which sequence is emptied depends on `flush` alone.
   if (flush != 0) {
-    _HtmLines.RemoveAll();
+    _Sequences->html.RemoveAll();
   } else {
-    _TxtLines.RemoveAll();
+    _Sequences->text.RemoveAll();
   }
   return result;
 }
@@ -128,14 +81,9 @@ void ZAXCheckReport::AppendTextReportToFile() {
   if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
   std::FILE* file = std::fopen(_ObjectName, "a");
   if (file == nullptr) return;  // A report file that cannot be opened is skipped silently.
-  BlockWriter writer(file);
-  const int count = _TxtLines.Size();
-  for (int i = 1; i <= count; ++i) {
-    // The narrow form of ConvertToChar: a C string, so an element ends at a NUL it may hold.
-    const char* element = _TxtLines[i].ConvertToChar();
-    writer.Put(element, std::strlen(element));
-  }
-  writer.Flush();
+  // Each fragment is written as a C string, up to a NUL it may hold; a block without NUL goes whole.
+  _Sequences->text.ForEachFileRun(
+      [file](const char* bytes, std::size_t length) { (void)std::fwrite(bytes, 1, length, file); });
   // Write errors (a full device) are not reported: the writer ends normally.
   (void)std::fputc('\n', file);
   (void)std::fflush(file);
@@ -181,12 +129,12 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fro
     const char* titleSpan = clean ? "5" : "4";
     const char* errorsSpan = clean ? "3" : "2";
     const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
-    _HtmLines.Append(Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan, " BGCOLOR=", colour,
-                          "><B><FONT SIZE=+1><CENTER>", t1, "</B>"));
-    _HtmLines.Append(Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4,
-                          "<TD COLSPAN=", errorsSpan, " BGCOLOR=", colour, "><CENTER> ", t3));
-    _HtmLines.Append(Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2, " &nbsp<TD BGCOLOR=", colour,
-                          "><CENTER>&nbsp ", lastTitle, " &nbsp"));
+    _Sequences->html.Append(Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan,
+                                 " BGCOLOR=", colour, "><B><FONT SIZE=+1><CENTER>", t1, "</B>"));
+    _Sequences->html.Append(Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4,
+                                 "<TD COLSPAN=", errorsSpan, " BGCOLOR=", colour, "><CENTER> ", t3));
+    _Sequences->html.Append(Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2,
+                                 " &nbsp<TD BGCOLOR=", colour, "><CENTER>&nbsp ", lastTitle, " &nbsp"));
   }
 
   // The text box header is written whatever the text format says.
@@ -200,7 +148,7 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fro
       "+----------+-------+--------------+",
   };
   for (const ZAXUnicodeString& line : lines) {
-    _TxtLines.Append(line);
-    zax_cln_internal::ReportChannel::AppendLineFeeds(_TxtLines, 1);
+    _Sequences->text.Append(line);
+    zax_cln_internal::ReportChannel::AppendLineFeeds(_Sequences->text, 1);
   }
 }

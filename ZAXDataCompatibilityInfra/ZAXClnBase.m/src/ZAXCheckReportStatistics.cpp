@@ -68,7 +68,7 @@ struct LevelCounts {
 
 // Appends the closing border "+----------+-------+--------------+" as its 25
 // elements.
-void AppendLevelBorder(ZAXListValZAXUnicodeString& lines) {
+void AppendLevelBorder(zax_cln_internal::FragmentSequence& lines) {
   lines.Append("+----------+");
   for (int k = 0; k < 7; ++k) lines.Append("-");
   lines.Append("+");
@@ -159,8 +159,8 @@ void WriteTotals(ReportChannel& out, const ZAXListValZAXUnicodeString& titles, c
     out.Html(Join(clean ? "<TR><TD COLSPAN=5 BGCOLOR=" : "<TR><TD COLSPAN=4 BGCOLOR=", colour, ">",
                   totalTitle, ": <B> ", total, "/", errorsTotal, " </TABLE>"));
   }
-  ZAXListValZAXUnicodeString& text = out.TextAlways();
-  text.Append(ZAXUnicodeString("\n\n"));
+  zax_cln_internal::FragmentSequence& text = out.TextAlways();
+  text.Append("\n\n");
   text.Append(Join(totalTitle, ":  ", total, "/", errorsTotal));
   ReportChannel::AppendLineFeeds(text, 1);
 }
@@ -172,7 +172,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   const int n = _RuleList != nullptr ? _RuleList->Size() : 0;
   const ListSizes sizes{n, _PrioritiesList.Size(), _FixableList.Size(), _CorrectedList.Size(),
                         _RuleCodeList.Size()};
-  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+  ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
 
   ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
   TraceListedRules(_RuleList, n);
@@ -221,7 +221,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
     }
     // The level's closing border goes to the text report whatever the text
     // format says.
-    AppendLevelBorder(_TxtLines);
+    AppendLevelBorder(_Sequences->text);
   }
 
   WriteTotals(out, titles, colour, n, clean);
@@ -296,7 +296,7 @@ namespace {
 
 // The two numeric cells of a row and the line end; a number too wide for its
 // place gives the fallback cells, which do not keep the column widths.
-void AppendNumericCells(ZAXListValZAXUnicodeString& lines, const ZAXUnicodeString& cells,
+void AppendNumericCells(zax_cln_internal::FragmentSequence& lines, const ZAXUnicodeString& cells,
                         const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
   if (cells.SearchSubString("x") >= 0) {
     lines.Append(Join("   ", count, "   |      ", value, "       |"));
@@ -311,15 +311,15 @@ void AppendNumericCells(ZAXListValZAXUnicodeString& lines, const ZAXUnicodeStrin
 void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeString& level,
                              ZAXUnicodeString& count, ZAXUnicodeString& value) {
   if (_TxtFormat == 0) return;
-  _TxtLines.Append(Join("|  ", TitleAt(titles, 7), " ", level, " |"));
-  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
-  AppendLevelBorder(_TxtLines);
+  _Sequences->text.Append(Join("|  ", TitleAt(titles, 7), " ", level, " |"));
+  AppendNumericCells(_Sequences->text, FormatGlobalStatBox(count, value), count, value);
+  AppendLevelBorder(_Sequences->text);
 }
 
 void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString& count, ZAXUnicodeString& value,
                                     ZAXListValZAXUnicodeString& codes, int position) {
   if (_TxtFormat == 0) return;
   const ZAXUnicodeString code = TitleAt(codes, position);
-  _TxtLines.Append(Join("|  ", code, code.GetLengthInChar() == 6 ? "  |" : "   |"));
-  AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
+  _Sequences->text.Append(Join("|  ", code, code.GetLengthInChar() == 6 ? "  |" : "   |"));
+  AppendNumericCells(_Sequences->text, FormatGlobalStatBox(count, value), count, value);
 }

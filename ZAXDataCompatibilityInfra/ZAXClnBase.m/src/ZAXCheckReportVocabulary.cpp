@@ -2,6 +2,7 @@
 // line, banners, severity colours, the fixable rule and the escaping of values placed into HTML.
 #include "ZAXCheckReportVocabulary.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -121,15 +122,17 @@ std::size_t EscapedSize(std::string_view text) {
   return size;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+char* PutEscaped(char* out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
     if (!IsMarkup(text[k])) continue;
-    out.append(text.data() + from, k - from);
-    out.append(EntityOf(text[k]));
+    out = PutBytes(out, text.data() + from, k - from);
+    const std::string_view entity = EntityOf(text[k]);
+    std::memcpy(out, entity.data(), entity.size());  // entities are 4 to 6 bytes
+    out += entity.size();
     from = k + 1;
   }
-  out.append(text.data() + from, text.size() - from);
+  return PutBytes(out, text.data() + from, text.size() - from);
 }
 
 ZAXUnicodeString HtmlEscape(const ZAXUnicodeString& value) {

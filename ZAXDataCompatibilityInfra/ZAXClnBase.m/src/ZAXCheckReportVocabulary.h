@@ -5,10 +5,12 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "ZAXCheckReportFragments.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXUnicodeString.h"
@@ -113,8 +115,6 @@ inline std::size_t FirstMarkup(std::string_view text) {
 }
 // Bytes that `text` takes once escaped; one scan, no copy.
 std::size_t EscapedSize(std::string_view text);
-// Appends `text` escaped: the runs between the five characters are copied whole.
-void AppendEscaped(std::string& out, std::string_view text);
 
 // A value placed into HTML: & < > " ' are written as &amp; &lt; &gt; &quot; &#39;. The value is
 // scanned once, here; a value without the five characters (the common case) is then copied whole.
@@ -154,20 +154,33 @@ inline std::size_t PieceSize(const Escaped& piece) {
   if (piece.firstMarkup == piece.text.size()) return piece.text.size();
   return piece.firstMarkup + EscapedSize(piece.text.substr(piece.firstMarkup));
 }
-inline void AppendPiece(std::string& out, std::string_view piece) { out.append(piece); }
-inline void AppendPiece(std::string& out, const Escaped& piece) {
-  out.append(piece.text.substr(0, piece.firstMarkup));
-  if (piece.firstMarkup != piece.text.size()) AppendEscaped(out, piece.text.substr(piece.firstMarkup));
+// Writes `text` escaped to `out` (room for EscapedSize(text) bytes); answers the end.
+char* PutEscaped(char* out, std::string_view text);
+inline char* PutPiece(char* out, std::string_view piece) { return PutBytes(out, piece.data(), piece.size()); }
+inline char* PutPiece(char* out, const Escaped& piece) {
+  out = PutBytes(out, piece.text.data(), piece.firstMarkup);
+  if (piece.firstMarkup == piece.text.size()) return out;
+  return PutEscaped(out, piece.text.substr(piece.firstMarkup));
 }
 inline const Escaped& PieceView(const Escaped& piece) { return piece; }
 
 // The concatenation of `pieces` (strings, ZAXUnicodeString, Num, Escaped) as one fragment.
 template <class... Pieces>
 ZAXUnicodeString Join(const Pieces&... pieces) {
-  std::string out;
-  out.reserve((std::size_t{0} + ... + PieceSize(PieceView(pieces))));
-  (AppendPiece(out, PieceView(pieces)), ...);
+  std::string out((std::size_t{0} + ... + PieceSize(PieceView(pieces))), '\0');
+  char* cursor = out.data();
+  ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
   return ZAXUnicodeString(std::move(out));
+}
+
+// The concatenation of `pieces` appended to `sequence` as one fragment, built in its storage in place.
+// Always inlined: the lengths of the literal pieces are then known where it is called.
+template <class... Pieces>
+[[gnu::always_inline]] inline void AppendJoined(FragmentSequence& sequence, const Pieces&... pieces) {
+  const std::size_t size = (std::size_t{0} + ... + PieceSize(PieceView(pieces)));
+  char* cursor = sequence.Open(size);
+  ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
+  sequence.Close(size);
 }
 
 // `value` escaped for HTML (see Escaped); a value without the five characters is answered as is.

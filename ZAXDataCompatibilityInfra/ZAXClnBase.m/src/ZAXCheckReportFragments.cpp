@@ -1,0 +1,60 @@
+// The report's compact fragment sequences (see ZAXCheckReportFragments.h).
+#include "ZAXCheckReportFragments.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zax_cln_internal {
+
+std::size_t FragmentSequence::Bytes() const {
+  std::size_t bytes = 0;
+  for (const Block& block : _blocks) bytes += block.size;
+  return bytes;
+}
+
+FragmentSequence::Block::Block(const Block& other)
+    : bytes(new char[other.size + 1]), size(other.size), capacity(other.size) {
+  if (size != 0) std::memcpy(bytes.get(), other.bytes.get(), size);
+}
+
+FragmentSequence::Block& FragmentSequence::Block::operator=(const Block& other) {
+  if (&other != this) *this = Block(other);
+  return *this;
+}
+
+void FragmentSequence::NewBlock(std::size_t bytes) {
+  const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
+  const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
+  _firstOfBlock.push_back(_lengths.size());
+  Block& block = _blocks.emplace_back();
+  block.bytes.reset(new char[capacity]);
+  block.capacity = capacity;
+}
+
+void FragmentSequence::Append(const ZAXListValZAXUnicodeString& list) {
+  const int count = list.Size();
+  Reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) Append(list[i]);
+}
+
+void FragmentSequence::RemoveAll() {
+  std::vector<Block>().swap(_blocks);
+  std::vector<std::size_t>().swap(_firstOfBlock);
+  std::vector<std::uint32_t>().swap(_lengths);
+}
+
+ZAXListValZAXUnicodeString FragmentSequence::ToList() const {
+  ZAXListValZAXUnicodeString list(Size());
+  std::size_t fragment = 0;
+  for (std::size_t b = 0; b < _blocks.size(); ++b) {
+    const std::size_t end = b + 1 < _blocks.size() ? _firstOfBlock[b + 1] : _lengths.size();
+    const char* bytes = _blocks[b].bytes.get();
+    for (; fragment < end; ++fragment) {
+      list.Append(ZAXUnicodeString(bytes, _lengths[fragment]));
+      bytes += _lengths[fragment];
+    }
+  }
+  return list;
+}
+
+}  // namespace zax_cln_internal
