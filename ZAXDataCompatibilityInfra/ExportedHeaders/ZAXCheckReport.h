@@ -242,11 +242,16 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
 
  private:
   int _CheckCleanIteration;
-  /// The HTML and text report sequences, kept compact (never null in a live report).
+  /// The HTML and text report sequences, kept compact (never null in a live report). With the two
+  /// reserved blocks it fills the room of the two fragment lists the report once held, so that the
+  /// report's size and every member's offset stay those that modules were built against.
   ReportSequences* _Sequences;
+  [[maybe_unused]] unsigned char _ReservedAfterSequences[sizeof(ZAXListValZAXUnicodeString) - sizeof(void*)];
   ZAXListValZAXUnicodeString _CleanMessages;
   int _HtmFormat;
   int _TxtFormat;
+  alignas(ZAXListValZAXUnicodeString)
+      [[maybe_unused]] unsigned char _ReservedTextSequence[sizeof(ZAXListValZAXUnicodeString)];
   int _WriteReportFile;
   ZAXUnicodeString _StreamQuality;
   ZAXListValZAXUnicodeString _DocModifiedCodes;

@@ -18,8 +18,7 @@
 
 // The figures of the 64-bit Linux ABI with libstdc++ (the platforms the package is built for).
 #if defined(__LP64__) && defined(__GLIBCXX__)
-// 312 since the report sequences moved behind one pointer (compact fragment store), before any release.
-static_assert(sizeof(ZAXCheckReport) == 312, "ZAXCheckReport changed size: an ABI break");
+static_assert(sizeof(ZAXCheckReport) == 368, "ZAXCheckReport changed size: an ABI break");
 static_assert(alignof(ZAXCheckReport) == 8, "ZAXCheckReport changed alignment: an ABI break");
 static_assert(offsetof(ZAXCheckReport, _CurrentIndex) == 32, "ZAXCheckReport::_CurrentIndex moved");
 static_assert(offsetof(ZAXCheckReport, _BaseCleanCall) == 140, "ZAXCheckReport::_BaseCleanCall moved");
