@@ -1,8 +1,9 @@
 // The two object interfaces: identifiers, meta-objects and their creation, registration with the
 // interface dictionary, copy semantics and the typed handles.
 //
-// The meta-objects are process-wide and created once: each test expects a fresh process (CTest runs
-// every test as its own process).
+// The meta-objects are process-wide and created once: each test expects the state of a fresh process,
+// which CTest gives by running every test as its own process and the test main by resetting the
+// module state before each test.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -126,6 +126,7 @@ const ZAXOMRegistrationFunction kTableD[] = {&RegisterD};
 // Catches tables run at construction instead of lazily, run twice, run outside their bounds, or a
 // null entry called.
 TEST(ComponentModelModule, RunsItsTableOnceOnFirstLookup) {
+  gCallsA = gCallsB = gRecursiveLookups = 0;  // this program may run the test more than once
   ZAXOMModule module(ZAXOMModuleInfo(&kTable[1], &kTable[4]));
   gModuleUnderTest = &module;
   EXPECT_EQ(module.GetInfo().Size(), 3);
@@ -144,6 +145,7 @@ TEST(ComponentModelModule, RunsItsTableOnceOnFirstLookup) {
 
 // Catches a module destroyed before any lookup whose table still runs later (a dangling table).
 TEST(ComponentModelModule, WithdrawnModuleNeverRuns) {
+  gCallsD = 0;
   { ZAXOMModule module(ZAXOMModuleInfo(&kTableD[0], &kTableD[1])); }
   EXPECT_EQ(ZAXFillDictionary::Lookup(kTestIidD), nullptr);
   EXPECT_EQ(gCallsD, 0);

@@ -11,6 +11,7 @@
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXString.h"
@@ -23,13 +24,6 @@ constexpr const char* kTarvin = "TARVIN";
 
 // The dimensions of the name listings.
 enum Dimension { kSeverityDimension = 0, kDomainDimension = 1, kKeywordDimension = 2 };
-
-// Whether the test rows are enabled: "CHECKREP_PS_UTK" as found at the first construction in the
-// process (a function-local static is initialised once, safely under concurrent first calls).
-bool TestExtensionEnabled() {
-  static const bool enabled = ZAXGetEnv("CHECKREP_PS_UTK") != nullptr;
-  return enabled;
-}
 
 // Calls `tag(part)` for every non-empty comma-separated part of `text`, in order: the splitting rule
 // of SplitKeyWords, shared with the keyword translation of the constructor.
@@ -139,7 +133,7 @@ class KeywordTranslator {
 // Rows of a new catalogue: the main table, and the test rows when they are enabled.
 int RowCount() {
   return zax_cln_internal::kCheckRepMainTableSize +
-         (TestExtensionEnabled() ? zax_cln_internal::kCheckRepTestExtensionSize : 0);
+         (zax_cln_internal::TestExtensionEnabled() ? zax_cln_internal::kCheckRepTestExtensionSize : 0);
 }
 
 // The severity text of a row.

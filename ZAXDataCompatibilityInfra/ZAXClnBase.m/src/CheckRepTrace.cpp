@@ -2,7 +2,8 @@
 //
 // A line is built in a 256-byte stack buffer: 2 blanks per nesting level (the level capped at 9), a
 // four-character prefix, then the message bounded so that the whole line holds at most 254 characters. No
-// allocation, no lock: the depth is a plain module-wide integer (see CheckRepTrace.h).
+// allocation, no lock: the depth is a plain integer of the module state (see CheckRepTrace.h), hidden:
+// other modules move it through ChkRepRgIncr.
 #include "CheckRepTrace.h"
 
 #include <climits>
@@ -10,12 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zax_cln_internal {
-
-// Nesting depth of the trace; never below 0. Hidden: other modules move it through ChkRepRgIncr.
-int ChkRepTraceDepth = 0;
-
-}  // namespace zax_cln_internal
+#include "ZAXClnBaseModuleState.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXHashDico.h"
@@ -21,37 +22,42 @@ namespace {
 
 // The external code of BuildListOfErrors. "CheckRepresentationTestedRule" is read at the first call
 // only; until a value is found, every call tries the three other variables in turn. Once found the
-// value is kept for the life of the process. The mutex makes concurrent calls safe.
+// value is kept in the module state. The state's lock makes concurrent calls safe.
 std::optional<std::string> BuildListExternalCode() {
-  static std::mutex mutex;
-  static bool firstCallDone = false;
-  static std::optional<std::string> code;
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (!firstCallDone) {
-    firstCallDone = true;
-    if (const char* value = ZAXGetEnv("CheckRepresentationTestedRule")) code = value;
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  zax_cln_internal::ModuleValues& values = state.values;
+  if (!values.buildListFirstCallDone) {
+    values.buildListFirstCallDone = true;
+    if (const char* value = ZAXGetEnv("CheckRepresentationTestedRule")) values.buildListCode = value;
   }
-  if (!code) {
+  if (!values.buildListCode) {
     for (const char* name : {"ZAXRUXCheckforVANTTestedRule", "CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
       if (const char* value = ZAXGetEnv(name)) {
-        code = value;
+        values.buildListCode = value;
         break;
       }
     }
   }
-  return code;
+  return values.buildListCode;
 }
 
 // The external code of SetActiveErrorsList: the first of "CHECKREP_NEW_ERROR" and "NEW_CLEANER_CODE"
-// set at the first call, fixed from then on (a function-local static is initialised once, safely).
-const std::optional<std::string>& ActiveListExternalCode() {
-  static const std::optional<std::string> code = []() -> std::optional<std::string> {
+// set at the first call, fixed from then on in the module state.
+std::optional<std::string> ActiveListExternalCode() {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  std::optional<std::optional<std::string>>& code = state.values.activeListCode;
+  if (!code) {
+    code.emplace();
     for (const char* name : {"CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
-      if (const char* value = ZAXGetEnv(name)) return std::string(value);
+      if (const char* value = ZAXGetEnv(name)) {
+        *code = std::string(value);
+        break;
+      }
     }
-    return std::nullopt;
-  }();
-  return code;
+  }
+  return *code;
 }
 
 // Codes that bring companion codes when the caller sets the active codes itself, in this order.
@@ -143,7 +149,7 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
 void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:SetActiveErrorsList - Size=%d",
                    _ActiveCodes != nullptr ? _ActiveCodes->Size() : 0);
-  const std::optional<std::string>& external = ActiveListExternalCode();
+  const std::optional<std::string> external = ActiveListExternalCode();
   if (external) {
     const ZAXUnicodeString code(*external);
     if (codes.Locate(code, 1) == 0) {

@@ -2,14 +2,16 @@
 // names, the administrator's error list, message texts, document file names, the document stamp and
 // the files of a root document.
 //
-// Own state: the batch-mode flag (a plain byte, unsynchronised) and the document extension table
-// (built once, at the first IsFileValid call, under the language's thread-safe static initialisation).
+// Their state lives in the module state (ZAXClnBaseModuleState.h): the batch-mode flag (a plain byte,
+// unsynchronised), the document extension table (built once, at the first IsFileValid call, under the
+// state's lock) and the administrator's list of the last read.
 #include "ZAXCleanerUtilities.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
@@ -18,6 +20,7 @@
 #include "CORBAAny.h"
 #include "CheckRepTrace.h"
 #include "GUID.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
 #include "ZAXGetEnv.h"
 #include "ZAXGetORVEXLevelInfo.h"
@@ -27,9 +30,6 @@
 #include "ZAXMsgCatalog.h"
 
 namespace {
-
-// The batch-mode flag: the value last given to SetRUXMode.
-unsigned char gRUXMode = 0;
 
 // Size of one read of the administrator's file: at most 6 characters and the terminating NUL.
 constexpr int kAdminPieceBuffer = 7;
@@ -81,6 +81,16 @@ ExtensionTable BuildExtensionTable(short withModel) {
       ".FEA"};
 }
 
+// The module's extension table, built from `withModel` at the first call and kept from then on. The
+// table is never changed once built, so the reference stays valid after the lock is released.
+const ExtensionTable& ExtensionTableOfFirstCall(short withModel) {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  ExtensionTable& table = state.values.extensionTable;
+  if (table.empty()) table = BuildExtensionTable(withModel);
+  return table;
+}
+
 // 1 when `name` ends with `extension` and has something before it.
 bool EndsWithExtension(const std::string& name, const std::string& extension) {
   return name.size() > extension.size() &&
@@ -104,7 +114,7 @@ ZAXUnicodeString read_ChkRepMsg(ZAXString key, ZAXString catalog, ZAXUnicodeStri
 }
 
 void SetRUXMode(unsigned char mode) {
-  gRUXMode = mode;
+  zax_cln_internal::State().values.batchMode = mode;
   if (mode == 1) {
     ZAX_CHKREP_TRACE(Log, "ZAXCleanerUtilities:SetRUXMode activation");
   } else {
@@ -112,7 +122,7 @@ void SetRUXMode(unsigned char mode) {
   }
 }
 
-unsigned char IsRUXRunning() { return gRUXMode; }
+unsigned char IsRUXRunning() { return zax_cln_internal::State().values.batchMode; }
 
 long GetValidRepositoryName(ZAXUnicodeString& name) {
   name = name.Strip(ZAXUnicodeString::kEveryOccurrence, ' ');
@@ -169,7 +179,7 @@ void GetAdminErrorList(int& allBut, ZAXListValZAXUnicodeString& codes) {
 
 short IsFileValid(char* name, short wantPosition, short withModel) {
   // Built once, with the third argument of the first call; later calls reuse it.
-  static const ExtensionTable table = BuildExtensionTable(withModel);
+  const ExtensionTable& table = ExtensionTableOfFirstCall(withModel);
   if (name == nullptr) return 0;
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -6,6 +6,7 @@
 
 #include "ZAXFillDictionary.h"
 #include "ZAXMetaClass.h"
+#include "ZAXPlatformTestingResets.h"
 #include "om_guard.h"
 
 namespace {
@@ -32,6 +33,8 @@ InitCounts& CountsOf(const IID& iid) {
 }
 
 }  // namespace
+
+void zax_platform_internal::ResetInitCountsForTests() { Counts().clear(); }
 
 ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaClass* parentMeta, const char* className,
                                     const char* frameworkName) {
