@@ -158,7 +158,7 @@ int Contains(const ZAXUnicodeString& text, const ZAXUnicodeString& sub) {
 
 // ---- Construction, copy, destruction ----------------------------------------------------------------
 
-CheckRepStaticInfo::CheckRepStaticInfo() {
+CheckRepStaticInfo::CheckRepStaticInfo() noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
   using namespace zax_cln_internal;
   const bool extension = TestExtensionEnabled();
@@ -198,7 +198,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
                                        const ZAXRawCollint& severities, const ZAXRawCollint& fileFlags,
                                        const ZAXRawCollint& tarvin5Flags, const ZAXRawCollint& tarvinFlags,
                                        const ZAXListValZAXUnicodeString& domains,
-                                       const ZAXListValZAXUnicodeString& keywords)
+                                       const ZAXListValZAXUnicodeString& keywords) noexcept
     : _ErrorCodeList(codes),
       _SeverityList(severities),
       _FileFlagList(fileFlags),
@@ -210,7 +210,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
   CheckConstruction();
 }
 
-void CheckRepStaticInfo::CheckConstruction() {
+void CheckRepStaticInfo::CheckConstruction() noexcept {
   if (AreAllListsValid(nullptr) != 0) {
     // Unequal columns cannot arise from the compiled-in data: a programming
     // error.
@@ -219,7 +219,7 @@ void CheckRepStaticInfo::CheckConstruction() {
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:CheckRepStaticInfo -> %d errors", _ErrorCodeList.Size());
 }
 
-CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other)
+CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other) noexcept
     : _ErrorCodeList(other._ErrorCodeList),
       _SeverityList(other._SeverityList),
       _FileFlagList(other._FileFlagList),
@@ -228,7 +228,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other)
       _DomainList(other._DomainList),
       _KeyWordList(other._KeyWordList) {}
 
-CheckRepStaticInfo& CheckRepStaticInfo::operator=(const CheckRepStaticInfo& other) {
+CheckRepStaticInfo& CheckRepStaticInfo::operator=(const CheckRepStaticInfo& other) noexcept {
   if (this == &other) return *this;
   _ErrorCodeList = other._ErrorCodeList;
   _SeverityList = other._SeverityList;
@@ -252,7 +252,7 @@ CheckRepStaticInfo::~CheckRepStaticInfo() {
 
 // ---- Consistency check and keyword splitter ---------------------------------------------------------
 
-int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
+int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) noexcept {
   int result = 0;
   if (repository != nullptr && *repository != kFile && *repository != kTarvin5 && *repository != kTarvin) {
     result = 2;
@@ -280,7 +280,8 @@ int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
   return result;
 }
 
-void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
+void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text,
+                                       ZAXListValZAXUnicodeString& tags) noexcept {
   ForEachPart(text.Utf8(), [&tags](std::string_view part) {
     const ZAXUnicodeString tag(part.data(), part.size());
     if (tags.Locate(tag, 1) == 0) tags.Append(tag);
@@ -290,7 +291,7 @@ void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZ
 // ---- Queries ----------------------------------------------------------------------------------------
 
 void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicodeString& domain,
-                                 int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) {
+                                 int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetInfo for Error ID <%s>", code.ConvertToChar());
   severity = 0;
   domain = "";
@@ -310,7 +311,7 @@ void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicod
 }
 
 HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZAXUnicodeString& domain,
-                                                       int& level) {
+                                                       int& level) noexcept {
   using namespace zax_cln_internal;
   level = 0;
   const int row = _ErrorCodeList.Locate(code, 1);
@@ -341,7 +342,7 @@ HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZA
 }
 
 int CheckRepStaticInfo::GetListValidError(ZAXUnicodeString repository, ZAXRawCollint severities,
-                                          ZAXListValZAXUnicodeString& codes) {
+                                          ZAXListValZAXUnicodeString& codes) noexcept {
   codes.RemoveAll();
   if (_ErrorCodeList.Size() == 0) return 1;
   if (severities.Size() == 0) return 5;
@@ -361,7 +362,8 @@ int CheckRepStaticInfo::GetListValidError(ZAXUnicodeString repository, ZAXRawCol
 
 int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString repository,
                                                              ZAXListValZAXUnicodeString filter,
-                                                             ZAXListValZAXUnicodeString& codes, int mode) {
+                                                             ZAXListValZAXUnicodeString& codes,
+                                                             int mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise");
   ZAX_CHKREP_TRACE(Log, "PLM Support <%s>", repository.ConvertToChar());
   const int valid = repository.IsEmpty() ? 3 : AreAllListsValid(&repository);
@@ -393,7 +395,7 @@ int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString re
 }
 
 int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicodeString& domain,
-                                           const ZAXUnicodeString& keyword) {
+                                           const ZAXUnicodeString& keyword) noexcept {
   for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
     if (_SeverityList[row] == severity && _DomainList[row] == domain &&
         Contains(_KeyWordList[row], keyword)) {
@@ -413,7 +415,7 @@ int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicode
 
 void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString& first,
                                    const ZAXListValZAXUnicodeString& second,
-                                   ZAXListValZAXUnicodeString& names) {
+                                   ZAXListValZAXUnicodeString& names) noexcept {
   // The two filter dimensions of each listing: severities and keywords for
   // domains, severities and domains for keywords, domains and keywords for
   // severities.
@@ -491,7 +493,7 @@ void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString&
 
 void CheckRepStaticInfo::GetDomainNames(const ZAXListValZAXUnicodeString& severities,
                                         const ZAXListValZAXUnicodeString& keywords,
-                                        ZAXListValZAXUnicodeString& domains) {
+                                        ZAXListValZAXUnicodeString& domains) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetDomainNames");
   domains.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -505,7 +507,7 @@ void CheckRepStaticInfo::GetDomainNames(const ZAXListValZAXUnicodeString& severi
 
 void CheckRepStaticInfo::GetKeyWordsNames(const ZAXListValZAXUnicodeString& severities,
                                           const ZAXListValZAXUnicodeString& domains,
-                                          ZAXListValZAXUnicodeString& keywords) {
+                                          ZAXListValZAXUnicodeString& keywords) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetKeyWordsNames : list of available keywords");
   keywords.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -519,7 +521,7 @@ void CheckRepStaticInfo::GetKeyWordsNames(const ZAXListValZAXUnicodeString& seve
 
 void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& domains,
                                           const ZAXListValZAXUnicodeString& keywords,
-                                          ZAXListValZAXUnicodeString& severities) {
+                                          ZAXListValZAXUnicodeString& severities) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetSeveretyNames");
   severities.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -533,7 +535,7 @@ void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& doma
 
 // ---- Filters ----------------------------------------------------------------------------------------
 
-void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) {
+void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) noexcept {
   const int count = rows.Size();
   ZAXListValZAXUnicodeString codes(count), domains(count), keywords(count);
   ZAXRawCollint severities(count), fileFlags(count), tarvin5Flags(count), tarvinFlags(count);
@@ -557,7 +559,7 @@ void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) {
 }
 
 void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
-                                                       const ZAXListValZAXUnicodeString& codes) {
+                                                       const ZAXListValZAXUnicodeString& codes) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile");
   ZAXRawCollint kept;
   if (allBut == 0) {
@@ -576,7 +578,7 @@ void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile -> %d errors", codes.Size());
 }
 
-void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& repository) {
+void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& repository) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnPDMType : Type = <%s>",
                    repository.ConvertToChar());
   const ZAXRawCollint* flags = repository == kFile      ? &_FileFlagList

@@ -16,6 +16,7 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckRule.h"
+#include "ZAXCleanBoundary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
 #include "ZAXFatalErrorSimple.h"
@@ -199,7 +200,7 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
 
-ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly)
+ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly) noexcept
     : _ObjectList(nullptr),
       _RuleList(nullptr),
       _MessageList(nullptr),
@@ -261,7 +262,7 @@ ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixable
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:ZAXCheckReport");
 }
 
-ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other)
+ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other) noexcept
     : _ObjectList(nullptr),
       _RuleList(nullptr),
       _MessageList(nullptr),
@@ -288,7 +289,7 @@ ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other)
   SharedRules::CopyFrom(*this, other);
 }
 
-ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) {
+ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) noexcept {
   if (&other == this) return *this;
   SharedRules::ReleaseOwned(*this);
   SharedRules::CopyFrom(*this, other);
@@ -313,46 +314,48 @@ ZAXCheckReport::~ZAXCheckReport() {
 
 // ---- Plain accessors ------------------------------------------------------------------------------
 
-ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() { return _ObjectList; }
+ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() noexcept { return _ObjectList; }
 
-ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleList() { return _RuleList; }
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleList() noexcept { return _RuleList; }
 
-ZAXRawCollint* ZAXCheckReport::GetCounter() { return _Counter; }
+ZAXRawCollint* ZAXCheckReport::GetCounter() noexcept { return _Counter; }
 
-int* ZAXCheckReport::GetSeveritiesTab() { return _SeveritiesTab; }
+int* ZAXCheckReport::GetSeveritiesTab() noexcept { return _SeveritiesTab; }
 
-int ZAXCheckReport::GetCorrectedErrors() { return _CorrectedErrors; }
+int ZAXCheckReport::GetCorrectedErrors() noexcept { return _CorrectedErrors; }
 
-unsigned char ZAXCheckReport::IsRepairForced() { return _ForceRepair; }
+unsigned char ZAXCheckReport::IsRepairForced() noexcept { return _ForceRepair; }
 
-void ZAXCheckReport::SetForceRepair() { _ForceRepair = 1; }
+void ZAXCheckReport::SetForceRepair() noexcept { _ForceRepair = 1; }
 
-void ZAXCheckReport::SetInitError() { _InitError = 1; }
+void ZAXCheckReport::SetInitError() noexcept { _InitError = 1; }
 
-ZAXUnicodeString ZAXCheckReport::GetErrorRepository() { return _ErrorRepository; }
+ZAXUnicodeString ZAXCheckReport::GetErrorRepository() noexcept { return _ErrorRepository; }
 
-void ZAXCheckReport::PutCheckCleanIteration(const int& iteration) { _CheckCleanIteration = iteration; }
+void ZAXCheckReport::PutCheckCleanIteration(const int& iteration) noexcept {
+  _CheckCleanIteration = iteration;
+}
 
-void ZAXCheckReport::SetCreationDateAndVersion(ZAXUnicodeString dateAndVersion) {
+void ZAXCheckReport::SetCreationDateAndVersion(ZAXUnicodeString dateAndVersion) noexcept {
   _CreationDateAndVersion = std::move(dateAndVersion);
 }
 
-void ZAXCheckReport::SetSreamQuality(ZAXUnicodeString& quality) { _StreamQuality = quality; }
+void ZAXCheckReport::SetSreamQuality(ZAXUnicodeString& quality) noexcept { _StreamQuality = quality; }
 
-void ZAXCheckReport::SetDocument(ZAXBaseUnknown* document) { _Document = document; }
+void ZAXCheckReport::SetDocument(ZAXBaseUnknown* document) noexcept { _Document = document; }
 
-void ZAXCheckReport::SetLinkManager(ZAXBaseUnknown_var linkManager) { _LinkManager = linkManager; }
+void ZAXCheckReport::SetLinkManager(ZAXBaseUnknown_var linkManager) noexcept { _LinkManager = linkManager; }
 
-ZAXBaseUnknown_var ZAXCheckReport::GetLinkManager() { return _LinkManager; }
+ZAXBaseUnknown_var ZAXCheckReport::GetLinkManager() noexcept { return _LinkManager; }
 
-void ZAXCheckReport::SetRUXMode(short mode) {
+void ZAXCheckReport::SetRUXMode(short mode) noexcept {
   zax_cln_internal::_ReportRUXMode = mode;
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetRUXMode %d", static_cast<int>(mode));
 }
 
 // ---- Registering violations and querying them ----------------------------------------------------
 
-void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) {
+void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) noexcept {
   if (rule == nullptr || object == nullptr) return;
 
   const bool refused = (_CheckCleanIteration > 0 && rule->IsFixable() == 0) ||
@@ -360,7 +363,7 @@ void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object
                        (_ActiveCodes != nullptr && _ActiveCodes->Locate(rule->_RuleCode) == nullptr) ||
                        (_AuthorizedSeverities != nullptr &&
                         _AuthorizedSeverities->Locate(static_cast<int>(rule->GetSeverity())) == 0) ||
-                       (rule->GetRuleDomain() & 5) == 0;
+                       (zax_cln_internal::RuleDomainAtBoundary(rule) & 5) == 0;
   if (refused) {
     delete rule;
     return;
@@ -381,9 +384,9 @@ void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object
                    _ObjectList->Size());
 }
 
-int ZAXCheckReport::GetNbRules() { return _RuleList != nullptr ? _RuleList->Size() : 0; }
+int ZAXCheckReport::GetNbRules() noexcept { return _RuleList != nullptr ? _RuleList->Size() : 0; }
 
-int ZAXCheckReport::GetErrors(unsigned char fixableOnly) {
+int ZAXCheckReport::GetErrors(unsigned char fixableOnly) noexcept {
   if (_RuleList == nullptr) return 0;
   const int size = _RuleList->Size();
   if (fixableOnly == 0) return size - _IdxToStart + 1;
@@ -395,12 +398,13 @@ int ZAXCheckReport::GetErrors(unsigned char fixableOnly) {
   return count;
 }
 
-ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) {
+ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) noexcept {
   ZAXCheckRule* rule = RuleAt(_RuleList, position);
   return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
 }
 
-ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* object, unsigned char fromEnd) {
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* object,
+                                                            unsigned char fromEnd) noexcept {
   if (object == nullptr) return nullptr;
   auto* result = new ZAXListPtrZAXCheckRule(0);
   const int n = _ObjectList != nullptr ? _ObjectList->Size() : 0;
@@ -416,7 +420,7 @@ ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* obje
 }
 
 ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* object,
-                                                                unsigned char fromEnd) {
+                                                                unsigned char fromEnd) noexcept {
   auto* codes = new ZAXListValZAXUnicodeString(0);
   ZAXListPtrZAXCheckRule* rules = GetRuleListOnObject(object, fromEnd);
   if (rules != nullptr) {
@@ -429,12 +433,12 @@ ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* 
   return codes;
 }
 
-ZAXCheckRule* ZAXCheckReport::GetCurrentRule() {
+ZAXCheckRule* ZAXCheckReport::GetCurrentRule() noexcept {
   if (_CurrentIndex == 0) return nullptr;
   return RuleAt(_RuleList, _CurrentIndex);
 }
 
-ZAXUnicodeString ZAXCheckReport::GetCurrentCode() {
+ZAXUnicodeString ZAXCheckReport::GetCurrentCode() noexcept {
   if (_CurrentIndex != 0) {
     ZAXCheckRule* rule = RuleAt(_RuleList, _CurrentIndex);
     return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();

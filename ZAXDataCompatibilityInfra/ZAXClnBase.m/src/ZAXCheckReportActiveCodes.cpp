@@ -5,7 +5,6 @@
 // SetActiveErrorsList replaces. Each of the two operations also activates one process-wide external
 // code found in the environment, for rules under development that the catalogue does not hold yet.
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -14,7 +13,6 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
-#include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXHashDico.h"
 
@@ -73,11 +71,9 @@ constexpr Companions kCompanions[] = {
 };
 
 // Inserts a heap copy of `code` under `code`: 1 when inserted, 0 when the code was active already
-// (the copy is freed). A failed allocation is fatal, reported with `condition`.
-[[nodiscard]] int InsertCopy(ZAXHashDicZAXUnicodeString& codes, const ZAXUnicodeString& code,
-                             const char* condition, int line) {
-  ZAXUnicodeString* copy = new (std::nothrow) ZAXUnicodeString(code);
-  if (copy == nullptr) ZAXFatalErrorSimple(condition, __FILE__, line);
+// (the copy is freed). A failed allocation is fatal, as everywhere in the library.
+[[nodiscard]] int InsertCopy(ZAXHashDicZAXUnicodeString& codes, const ZAXUnicodeString& code) {
+  auto* copy = new ZAXUnicodeString(code);
   if (codes.Insert(*copy, copy) == 0) {
     delete copy;
     return 0;
@@ -87,7 +83,8 @@ constexpr Companions kCompanions[] = {
 
 }  // namespace
 
-void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZAXUnicodeString* filter) {
+void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
+                                       ZAXListValZAXUnicodeString* filter) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:BuildListOfErrors");
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Error, "ZAXCheckReport:BuildListOfErrors No List of Code !!!");
@@ -114,7 +111,7 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
   (void)catalogue.GetListValidError(repository, severities, valid);  // empty for an unknown repository
 
   const auto insert = [this](const ZAXUnicodeString& code) {
-    if (InsertCopy(*_ActiveCodes, code, "InsertedCode!=NULL", __LINE__) != 0) {
+    if (InsertCopy(*_ActiveCodes, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
     }
   };
@@ -135,8 +132,7 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
   const std::optional<std::string> external = BuildListExternalCode();
   if (external) {
     const ZAXUnicodeString code(*external);
-    if (_ActiveCodes->Locate(code) == nullptr &&
-        InsertCopy(*_ActiveCodes, code, "new_code!=NULL", __LINE__) != 0) {
+    if (_ActiveCodes->Locate(code) == nullptr && InsertCopy(*_ActiveCodes, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-External UTK Rule <%s>", code.ConvertToChar());
     }
   }
@@ -146,7 +142,7 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
                    _ErrorRepository.ConvertToChar());
 }
 
-void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
+void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:SetActiveErrorsList - Size=%d",
                    _ActiveCodes != nullptr ? _ActiveCodes->Size() : 0);
   const std::optional<std::string> external = ActiveListExternalCode();
@@ -172,26 +168,24 @@ void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
   }
 
   if (codes.Size() > _ActiveCodes->GetDimension()) {
-    auto* larger = new (std::nothrow) ZAXHashDicZAXUnicodeString(codes.Size() + 20);
-    if (larger != nullptr) {  // without room to grow, the old dictionary still serves
-      *larger = *_ActiveCodes;
-      delete _ActiveCodes;
-      _ActiveCodes = larger;
-      ZAX_CHKREP_TRACE(Log, "Re-Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
-                       _ActiveCodes->GetDimension());
-    }
+    auto* larger = new ZAXHashDicZAXUnicodeString(codes.Size() + 20);
+    *larger = *_ActiveCodes;
+    delete _ActiveCodes;
+    _ActiveCodes = larger;
+    ZAX_CHKREP_TRACE(Log, "Re-Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
+                     _ActiveCodes->GetDimension());
   }
 
   for (int i = 1; i <= codes.Size(); ++i) {
     const ZAXUnicodeString code = codes[i].Strip(ZAXUnicodeString::kTrailing, '\n');
-    if (InsertCopy(*_ActiveCodes, code, "CodeToInsert!=NULL", __LINE__) != 0) {
+    if (InsertCopy(*_ActiveCodes, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "Activate Rule[%d] <%s>", _ActiveCodes->Size(), code.ConvertToChar());
     }
   }
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:SetActiveErrorsList -> <%d> Errors", _ActiveCodes->Size());
 }
 
-int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
+int ZAXCheckReport::IsActive(ZAXUnicodeString code) noexcept {
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
     return 0;
@@ -200,7 +194,7 @@ int ZAXCheckReport::IsActive(ZAXUnicodeString code) {
   return _ActiveCodes->Locate(code) != nullptr ? 1 : 0;
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
+ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() noexcept {
   ZAXListValZAXUnicodeString codes;
   if (_ActiveCodes == nullptr) return codes;
   ZAXHashCodeIter it(*_ActiveCodes);
@@ -208,7 +202,7 @@ ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
   return codes;
 }
 
-void ZAXCheckReport::SetAuthorizedSeverities(ZAXRawCollint severities) {
+void ZAXCheckReport::SetAuthorizedSeverities(ZAXRawCollint severities) noexcept {
   if (severities.Size() == 0) return;
   delete _AuthorizedSeverities;
   _AuthorizedSeverities = new ZAXRawCollint();

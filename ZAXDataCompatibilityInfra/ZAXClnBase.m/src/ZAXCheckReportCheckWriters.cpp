@@ -68,7 +68,7 @@ void ReserveIfEmpty(ZAXListValZAXUnicodeString& lines, long long elements) {
 
 }  // namespace
 
-void ZAXCheckReport::WriteAfterCheck(short mode) {
+void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterCheck");
 
   CheckTexts texts;
@@ -262,7 +262,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:WriteAfterCheck");
 }
 
-void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
+void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
@@ -311,7 +311,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   AppendTextReportToFile();
 }
 
-void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) {
+void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) noexcept {
   for (int s = 0; s <= 3; ++s) {
     const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
     if (counted == 0) continue;

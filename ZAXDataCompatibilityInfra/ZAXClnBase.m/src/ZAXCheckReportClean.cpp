@@ -16,6 +16,7 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCheckRule.h"
+#include "ZAXCleanBoundary.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXICleanObject.h"
@@ -170,7 +171,7 @@ class UnfixedMessage {
 }  // namespace
 }  // namespace zax_cln_internal
 
-void ZAXCheckReport::LaunchClean() {
+void ZAXCheckReport::LaunchClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:LaunchClean");
   if (_ObjectList == nullptr) {
@@ -254,7 +255,8 @@ void ZAXCheckReport::LaunchClean() {
           pending = false;
         }
         ZAX_CHKREP_TRACE(Log, "LaunchClean - call Clean on Object <%s>", object->IsA());
-        (void)cleaner->Clean(this);  // the cleaner reports through _BaseCleanCall, not its result
+        // A cleaner that throws has not confirmed: its exception stops at the boundary.
+        if (!CallCleanAtBoundary(cleaner, this, code)) _BaseCleanCall = 0;
         cleaner->Release();
         _DocumentCleanCall = 0;
         if (_BaseCleanCall == 0) {
@@ -288,7 +290,7 @@ void ZAXCheckReport::LaunchClean() {
     ZAXICleanObject* documentCleaner = CleanInterfaceOf(_Document);
     if (documentCleaner != nullptr) {
       _DocumentCleanCall = 1;
-      (void)documentCleaner->Clean(this);  // neither confirmed nor tested: nothing to record
+      (void)CallCleanAtBoundary(documentCleaner, this, kDocCode4);  // neither confirmed nor tested
       documentCleaner->Release();
       _DocumentCleanCall = 0;
     }
@@ -296,7 +298,7 @@ void ZAXCheckReport::LaunchClean() {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
 }
 
-void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) {
+void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
   _CleanMessages.Append(message);
   ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size(), message.ConvertToChar());
@@ -307,4 +309,6 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) {
     _HtmMessageList[_CurrentIndex] += zax_cln_internal::HtmlEscape(message);
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) { return _CleanMessages; }
+ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) noexcept {
+  return _CleanMessages;
+}

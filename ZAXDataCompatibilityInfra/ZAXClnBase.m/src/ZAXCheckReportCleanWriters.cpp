@@ -36,7 +36,7 @@ struct CleanReportTexts {
 }  // namespace
 }  // namespace zax_cln_internal
 
-void ZAXCheckReport::WriteAfterClean() {
+void ZAXCheckReport::WriteAfterClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterClean");
   const CleanReportTexts texts;
@@ -90,7 +90,7 @@ void ZAXCheckReport::WriteAfterClean() {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:WriteAfterClean");
 }
 
-void ZAXCheckReport::NonVerboseWriteAfterClean() {
+void ZAXCheckReport::NonVerboseWriteAfterClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterClean");
   const ZAXUnicodeString noErr =

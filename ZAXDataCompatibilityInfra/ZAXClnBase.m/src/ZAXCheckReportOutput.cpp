@@ -12,6 +12,7 @@
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXGetEnv.h"
+#include "ZAXOutsideFile.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position)
 
 // Gathers the elements of a report into large blocks before writing them: a report holds millions of
 // small fragments, and one library call (or one small system write) per fragment would dominate the
-// append. Uses a 1 MiB block when it can be had, else a smaller one on the stack.
+// append. Uses a 1 MiB block (a failed allocation is fatal, as everywhere in the library).
 class BlockWriter {
  public:
-  explicit BlockWriter(std::FILE* file) : _file(file), _heap(new (std::nothrow) char[kLargeBlock]) {
+  explicit BlockWriter(std::FILE* file) : _file(file), _heap(new char[kLargeBlock]) {
     if (_heap != nullptr) {
       _block = _heap.get();
       _capacity = kLargeBlock;
@@ -69,7 +70,7 @@ class BlockWriter {
 
 }  // namespace
 
-void ZAXCheckReport::SetChkRepReportFormat(int format) {
+void ZAXCheckReport::SetChkRepReportFormat(int format) noexcept {
   switch (format) {
     case 0:
       _HtmFormat = 1;
@@ -101,7 +102,7 @@ void ZAXCheckReport::SetChkRepReportFormat(int format) {
   }
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) {
+ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) noexcept {
   ZAXListValZAXUnicodeString result;
   if (format != 0) {
     ZAX_CHKREP_TRACE(Log,
@@ -125,10 +126,15 @@ ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flu
   return result;
 }
 
-void ZAXCheckReport::AppendTextReportToFile() {
+void ZAXCheckReport::AppendTextReportToFile() noexcept {
   if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
-  std::FILE* file = std::fopen(_ObjectName, "a");
-  if (file == nullptr) return;  // A report file that cannot be opened is skipped silently.
+  constexpr const char* kWhere = "ZAXCheckReport:AppendTextReportToFile";
+  std::string reason;
+  std::FILE* file = zax_cln_internal::OpenRegularFile(_ObjectName, true, reason);
+  if (file == nullptr) {  // skipped, as before, with a warning: a FIFO or a device is refused at once
+    zax_cln_internal::WarnCannotOpen(kWhere, _ObjectName, reason);
+    return;
+  }
   BlockWriter writer(file);
   const int count = _TxtLines.Size();
   for (int i = 1; i <= count; ++i) {
@@ -137,13 +143,11 @@ void ZAXCheckReport::AppendTextReportToFile() {
     writer.Put(element, std::strlen(element));
   }
   writer.Flush();
-  // Write errors (a full device) are not reported: the writer ends normally.
   (void)std::fputc('\n', file);
-  (void)std::fflush(file);
-  (void)std::fclose(file);
+  (void)zax_cln_internal::FinishAppend(file, _ObjectName, kWhere);  // a write error is a warning only
 }
 
-void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) {
+void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) noexcept {
   if (ZAXGetEnv("CHECKREP_NOLINKONDOC") != nullptr) {
     zax_cln_internal::_BasicDocPath = "";
     zax_cln_internal::_DocPath = "";
@@ -153,7 +157,7 @@ void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString 
   zax_cln_internal::_DocPath = docPath;
 }
 
-ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) {
+ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noexcept {
   using zax_cln_internal::_BasicDocPath;
   using zax_cln_internal::_DocPath;
   if (code.IsEmpty()) return _DocPath;
@@ -163,7 +167,7 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) {
 }
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
-                                     ZAXUnicodeString& colour) {
+                                     ZAXUnicodeString& colour) noexcept {
   const ZAXUnicodeString t1 = TitleAt(titles, 1);
   const ZAXUnicodeString t2 = TitleAt(titles, 2);
   const ZAXUnicodeString t3 = TitleAt(titles, 3);

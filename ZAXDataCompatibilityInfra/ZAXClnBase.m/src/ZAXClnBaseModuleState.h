@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,16 +32,18 @@ inline constexpr const char* kNoCode = "NoCode";
 inline constexpr const char* kAlreadyDirty = "AlreadyDirty";
 
 // The administrator's list as read from one file, kept while the file keeps its identity, size and
-// modification time.
+// time stamps (see GetAdminErrorList).
 struct AdminListCache {
-  bool valid = false;
+  bool valid = false;  // false also while the file was too recently modified to be trusted
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   long long size = -1;
-  std::timespec modified{};
+  long long modified = 0;  // modification time, ns
+  long long changed = 0;   // status change time, ns
   std::string path;
   int allBut = 0;
   std::vector<std::string> codes;  // in file order, normalised
+  int reads = 0;                   // times a file was actually read (for tests)
 };
 
 // The values a test may reset: everything of ModuleState but its lock.

@@ -28,14 +28,14 @@ ZAXICheckObject& ZAXICheckObject::operator=(ZAXICheckObject&& other) noexcept {
   return *this;
 }
 
-const GUID& ZAXICheckObject::ClassId() { return IID_ZAXICheckObject; }
+const GUID& ZAXICheckObject::ClassId() noexcept { return IID_ZAXICheckObject; }
 
-ZAXMetaClass* ZAXICheckObject::MetaObject() {
+ZAXMetaClass* ZAXICheckObject::MetaObject() noexcept {
   return zax_cln_internal::InterfaceMetaObject(zax_cln_internal::State().checkObjectMeta, IID_ZAXICheckObject,
                                                "ZAXICheckObject");
 }
 
-const char* ZAXICheckObject::ClassName() { return MetaObject()->IsA(); }
+const char* ZAXICheckObject::ClassName() noexcept { return MetaObject()->IsA(); }
 
 ZAXICheckObject_var::ZAXICheckObject_var(ZAXBaseUnknown* component) { __CastTo(component); }
 

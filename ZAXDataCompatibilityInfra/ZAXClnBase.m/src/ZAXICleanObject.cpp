@@ -28,14 +28,14 @@ ZAXICleanObject& ZAXICleanObject::operator=(ZAXICleanObject&& other) noexcept {
   return *this;
 }
 
-const GUID& ZAXICleanObject::ClassId() { return IID_ZAXICleanObject; }
+const GUID& ZAXICleanObject::ClassId() noexcept { return IID_ZAXICleanObject; }
 
-ZAXMetaClass* ZAXICleanObject::MetaObject() {
+ZAXMetaClass* ZAXICleanObject::MetaObject() noexcept {
   return zax_cln_internal::InterfaceMetaObject(zax_cln_internal::State().cleanObjectMeta, IID_ZAXICleanObject,
                                                "ZAXICleanObject");
 }
 
-const char* ZAXICleanObject::ClassName() { return MetaObject()->IsA(); }
+const char* ZAXICleanObject::ClassName() noexcept { return MetaObject()->IsA(); }
 
 ZAXICleanObject_var::ZAXICleanObject_var(ZAXBaseUnknown* component) { __CastTo(component); }
 
