@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogueTestPeer.h"
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
@@ -25,13 +26,8 @@ using zax_clean_test::MakeRule;
 
 namespace {
 
-std::string Join(const ZAXListValZAXUnicodeString& list) {
-  std::string text;
-  for (int k = 1; k <= list.Size(); ++k) text += std::string(k > 1 ? "|" : "") + list[k].ConvertToChar();
-  return text;
-}
-
-std::string Join(const ZAXRawCollint& list) {
+// The entries of an integer list as digits, one after the other.
+std::string Digits(const ZAXRawCollint& list) {
   std::string text;
   for (int k = 1; k <= list.Size(); ++k) text += std::to_string(list[k]);
   return text;
@@ -44,12 +40,13 @@ std::string State(ZAXCheckReport& r) {
       "idx=" + std::to_string(peer.IdxToStart()) + " current=" + std::to_string(r._CurrentIndex) +
       " corrected=" + std::to_string(r.GetCorrectedErrors()) +
       " doc=" + std::to_string(r._DocumentCleanCall) + " base=" + std::to_string(r._BaseCleanCall);
-  text += "\ntext: " + (peer.MessageList() != nullptr ? Join(*peer.MessageList()) : std::string("(none)"));
-  text += "\nhtml: " + Join(zax_cln_internal::_HtmMessageList);
-  text += "\ncodes: " + Join(zax_cln_internal::_RuleCodeList);
-  text += "\nfixable: " + Join(zax_cln_internal::_FixableList);
-  text += "\ncorrected: " + Join(zax_cln_internal::_CorrectedList);
-  text += "\nmessages: " + Join(r.GetAllCleanMessage(0)) + "\n";
+  text += "\ntext: " +
+          (peer.MessageList() != nullptr ? zax_test::Join(*peer.MessageList(), "|") : std::string("(none)"));
+  text += "\nhtml: " + zax_test::Join(zax_cln_internal::_HtmMessageList, "|");
+  text += "\ncodes: " + zax_test::Join(zax_cln_internal::_RuleCodeList, "|");
+  text += "\nfixable: " + Digits(zax_cln_internal::_FixableList);
+  text += "\ncorrected: " + Digits(zax_cln_internal::_CorrectedList);
+  text += "\nmessages: " + zax_test::Join(r.GetAllCleanMessage(0), "|") + "\n";
   return text;
 }
 
@@ -190,7 +187,7 @@ TEST(CleanBoundary, ThrowingDocumentCleanerEndsTheRunNormally) {
   EXPECT_EQ(peer.IdxToStart(), 4);
   EXPECT_EQ(run.report->GetCorrectedErrors(), 3);
   EXPECT_EQ(run.report->_DocumentCleanCall, 0);
-  EXPECT_EQ(Join(zax_cln_internal::_CorrectedList), "111");
+  EXPECT_EQ(Digits(zax_cln_internal::_CorrectedList), "111");
   EXPECT_TRUE(trace.Contains(
       "*** LaunchClean - Clean threw on code <DOC_4> (document locked): the call counts as not confirmed"));
   EXPECT_EQ(trace.Lines().back(), "<-- ZAXCheckReport:LaunchClean");

@@ -9,7 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +107,7 @@ long long Nanoseconds(const std::timespec& time) { return time.tv_sec * 10000000
 // The administrator's list of the open `file` (closed here), whose status is `status`: read from the
 // file, or taken from the module state when the same file (device, inode, size, modification and
 // change times) was read before. A file modified less than a second before it was read is read again
-// at each call: its time stamps are too coarse to tell a later modification in the same tick.
+// at each call: its time stamp is too coarse to tell a later modification in the same tick.
 AdminList ReadAdminListOnce(std::FILE* file, const std::string& path, const struct stat& status) {
   zax_cln_internal::ModuleState& state = zax_cln_internal::State();
   const std::lock_guard<std::mutex> lock(state.firstCallMutex);
@@ -127,8 +126,7 @@ AdminList ReadAdminListOnce(std::FILE* file, const std::string& path, const stru
   std::timespec now{};
   (void)std::timespec_get(&now, TIME_UTC);
   constexpr long long kSettled = 1000000000LL;  // one second
-  const long long newest = std::max(Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim));
-  cache.valid = Nanoseconds(now) - newest >= kSettled;
+  cache.valid = Nanoseconds(now) - Nanoseconds(status.st_mtim) >= kSettled;
   cache.path = path;
   cache.device = status.st_dev;
   cache.inode = status.st_ino;

@@ -20,3 +20,9 @@ void ZAXClnBaseTesting::ResetModuleState() {
   if (state.values.checkedDocument != nullptr) state.values.checkedDocument->Release();
   state.values = zax_cln_internal::ModuleValues{};
 }
+
+int ZAXClnBaseTesting::AdminListReadCount() {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  return state.values.adminList.reads;
+}

@@ -20,4 +20,8 @@ namespace ZAXClnBaseTesting {
 /// registers both interfaces again with new meta-objects.
 ZAX_CLNBASE_EXPORT void ResetModuleState();
 
+/// How many times GetAdminErrorList actually read an administrator's file since the last reset (a call
+/// answered from the list kept for an unchanged file does not count).
+ZAX_CLNBASE_EXPORT int AdminListReadCount();
+
 }  // namespace ZAXClnBaseTesting
