@@ -91,7 +91,8 @@ TEST_F(PlatformCatalogTest, SkipsMalformedLinesWithOneWarningEachAndKeepsTheRest
       "Trailing = \"x\"; more",
       "TwoTexts = \"x\" \"y\";",
       "TwoSemicolons = \"x\";;",
-      std::string("Nul = \"a\0b\";", 13),
+      // The NUL inside the text is the only fault of the line (nothing follows its ';').
+      std::string("Nul = \"a") + '\0' + "b\";",
       "Good2 = \"two\";",
   };
   std::string content;
