@@ -17,7 +17,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zaxbatchclean.XXXXXX")
 cp examples/documents/*.ZAX* "$work/"
 echo "Sample documents copied to $work"
 status=0
-(cd "$work" && "$OLDPWD/$build/examples/zaxbatchclean" --clean "$@" .) || status=$?
+# The build tree's catalogues are reached through ZAX_MSGCATALOG_PATH, as in the tests.
+(cd "$work" && ZAX_MSGCATALOG_PATH="$OLDPWD/$build/share/ZAXClnBase/msgcatalog" \
+  "$OLDPWD/$build/examples/zaxbatchclean" --clean "$@" .) || status=$?
 echo "Cleaned documents, their backups (*.bak) and report files (*.report.txt) are in $work"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"
 [ "$status" -le 1 ]

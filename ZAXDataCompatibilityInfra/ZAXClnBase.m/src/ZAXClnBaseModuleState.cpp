@@ -1,14 +1,21 @@
 // Every object of the module that static initialisation creates, in dependency order: the trace
 // first (the others may trace), then the module state (the shared lists, the documentation links,
-// the first-call values) and the document-level codes. Keeping them in one unit fixes their
-// construction and destruction order.
+// the first-call values), the registration of the library's catalogue folder with the platform and
+// the document-level codes; the module object last. Keeping them in one unit fixes their construction
+// and destruction order.
 #include "ZAXClnBaseModuleState.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "CheckRepTrace.h"
 #include "ZAXBaseUnknown.h"
 #include "ZAXClnBaseExport.h"
 #include "ZAXClnBaseInterfaceRegistration.h"
 #include "ZAXGetEnv.h"
+#include "ZAXMsgCatalog.h"
 #include "fct_InitMetaObjectItf.h"
 #include "om_guard.h"
 
@@ -51,6 +58,47 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
   }
   return meta;
 }
+
+namespace {
+
+#ifndef ZAX_LIB_TO_DATA_DIR
+#define ZAX_LIB_TO_DATA_DIR "../share/ZAXClnBase"
+#endif
+
+// "<folder of this library>/<data folder relative to it>/msgcatalog", or "" when dladdr cannot tell.
+// Built from plain strings: the templated path constructors would add weak symbols to the library's
+// dynamic symbol table.
+std::string ModuleCatalogFolder() {
+  Dl_info info{};
+  if (dladdr(&gModuleState, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return "";
+  std::string file(info.dli_fname);
+  if (file.front() != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return "";
+    file = std::string(cwd) + "/" + file;
+  }
+  return file.substr(0, file.rfind('/')) + "/" ZAX_LIB_TO_DATA_DIR "/msgcatalog";
+}
+
+// The library's catalogue folder, registered with the platform from load to unload.
+class CatalogFolderRegistration {
+ public:
+  CatalogFolderRegistration() : _folder(ModuleCatalogFolder()) {
+    if (!_folder.empty()) ZAXMsgCatalog::RegisterCatalogFolder(_folder.c_str());
+  }
+  CatalogFolderRegistration(const CatalogFolderRegistration&) = delete;
+  CatalogFolderRegistration& operator=(const CatalogFolderRegistration&) = delete;
+  ~CatalogFolderRegistration() {
+    if (!_folder.empty()) ZAXMsgCatalog::UnregisterCatalogFolder(_folder.c_str());
+  }
+
+ private:
+  std::string _folder;
+};
+
+CatalogFolderRegistration gCatalogFolder;
+
+}  // namespace
 
 // References into the state: bound at constant initialisation, so usable from any load-time code.
 ZAXUnicodeString& _CodeUnderCheck = gModuleState.values.codeUnderCheck;

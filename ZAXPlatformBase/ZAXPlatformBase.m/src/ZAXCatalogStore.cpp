@@ -1,6 +1,5 @@
 // Process-wide cache of catalogues and the search path that finds their files.
-#include <dlfcn.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +13,13 @@
 #include "ZAXCatalogStore.h"
 #include "ZAXMsgCatalog.h"
 
-#ifndef ZAX_LIB_TO_DATA_DIR
-#define ZAX_LIB_TO_DATA_DIR "../share/ZAXClnBase"
-#endif
-
 namespace zax_platform_internal {
 namespace {
-
-// Its address locates this library's file for dladdr.
-const char kLibraryAnchor = 0;
 
 struct CatalogCache {
   std::mutex mutex;
   std::optional<std::string> searchPathOverride;  // set by SetSearchPath
+  std::vector<std::string> registered;            // RegisterCatalogFolder, in order
   // Key: kind letter + name. A null value remembers a catalogue that was not found.
   std::unordered_map<std::string, std::shared_ptr<const ParsedCatalog>> entries;
   std::atomic<int> parseCount{0};
@@ -51,19 +44,6 @@ void AppendFolders(const char* list, std::vector<std::string>& folders) {
   }
 }
 
-// "<folder of this library>/../<install data subfolder>/msgcatalog", or "" when dladdr cannot tell.
-std::string InstalledDataFolder() {
-  Dl_info info{};
-  if (dladdr(&kLibraryAnchor, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return "";
-  // Paths are built from string rvalues only: the templated path constructors would add weak
-  // symbols with deduced return types to the library's dynamic symbol table.
-  std::error_code error;
-  std::filesystem::path library(std::string(info.dli_fname));
-  std::filesystem::path absolute = std::filesystem::absolute(library, error);
-  if (error) absolute = std::move(library);
-  return absolute.parent_path().string() + "/" ZAX_LIB_TO_DATA_DIR "/msgcatalog";
-}
-
 // REQUIRES: the cache mutex is held.
 std::vector<std::string> SearchFolders(const CatalogCache& cache) {
   std::vector<std::string> folders;
@@ -72,11 +52,7 @@ std::vector<std::string> SearchFolders(const CatalogCache& cache) {
     return folders;
   }
   AppendFolders(std::getenv("ZAX_MSGCATALOG_PATH"), folders);
-  static const std::string installed = InstalledDataFolder();
-  if (!installed.empty()) folders.push_back(installed);
-#ifdef ZAX_BUILD_DATA_DIR
-  folders.emplace_back(ZAX_BUILD_DATA_DIR "/msgcatalog");
-#endif
+  folders.insert(folders.end(), cache.registered.begin(), cache.registered.end());
   return folders;
 }
 
@@ -181,6 +157,29 @@ ZAXString ZAXMsgCatalog::GetSearchPath() {
     return ZAXString(joined.c_str());
   } catch (...) {
     return ZAXString();
+  }
+}
+
+void ZAXMsgCatalog::RegisterCatalogFolder(const char* folder) {
+  if (folder == nullptr || *folder == '\0') return;
+  try {
+    CatalogCache& cache = Cache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (std::find(cache.registered.begin(), cache.registered.end(), folder) != cache.registered.end()) return;
+    cache.registered.emplace_back(folder);
+    cache.entries.clear();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the folder is not registered, the cache stays
+  }
+}
+
+void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) {
+  if (folder == nullptr) return;
+  try {
+    CatalogCache& cache = Cache();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    std::erase(cache.registered, std::string(folder));
+    cache.entries.clear();
+  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
   }
 }
 
