@@ -31,9 +31,14 @@ class ZAX_CLNBASE_EXPORT ZAXListPtrZAXCheckRule : public ZAXRawCollPV {
   /// 1 when the pointers or their order differ, else 0.
   int operator!=(const ZAXListPtrZAXCheckRule& other) const noexcept;
 
-  /// REQUIRES: 1 <= position <= Size().
   /// The pointer at `position`, assignable. REQUIRES: 1 <= position <= Size() (else ZAXFatalErrorSimple).
-  ZAXCheckRule*& operator[](int position) noexcept;
+  /// (The library's own units never call it; scripts/check-rule-list-access.sh checks that by compiling
+  /// them with ZAX_CHECK_RULE_LIST_ACCESS defined, which marks it deprecated.)
+#ifdef ZAX_CHECK_RULE_LIST_ACCESS
+  [[deprecated("library units use RuleAt and SetRuleAt (ZAXRuleListAccess.h)")]]
+#endif
+  ZAXCheckRule*&
+  operator[](int position) noexcept;
   /// The pointer at `position`. REQUIRES: 1 <= position <= Size().
   ZAXCheckRule* operator[](int position) const noexcept;
 

@@ -22,6 +22,7 @@
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXRuleListAccess.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& fr
   return copy;
 }
 
-// The rule at a 1-based position of `list`, or null when the list is absent or the position is out of range.
-// Reads through the collection's untyped access (see ZAXListPtrZAXCheckRule.cpp).
-ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
-  if (list == nullptr || position < 1 || position > list->Size()) return nullptr;
-  return (*list)[position];
-}
-
 }  // namespace
 
 // The group of a report and its copies, and the two steps that copying and destruction share. Being a member
@@ -101,17 +95,15 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
   report._SharedRules = nullptr;
   const bool last = group == nullptr || --group->members <= 0;
   if (report._RuleList != nullptr) {
-    // Positions are read and cleared through the untyped collection, never through the typed reference of
-    // ZAXListPtrZAXCheckRule::operator[].
-    ZAXRawCollPV& rules = *report._RuleList;
-    for (int i = rules.Size(); i >= 1; --i) {
-      auto* rule = static_cast<ZAXCheckRule*>(rules[i]);
+    ZAXListPtrZAXCheckRule* rules = report._RuleList;
+    for (int i = rules->Size(); i >= 1; --i) {
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
       if (rule == nullptr) continue;
       if (last) {
         if (group != nullptr) group->rules.erase(rule);
         delete rule;
       }
-      rules[i] = nullptr;
+      zax_cln_internal::SetRuleAt(rules, i, nullptr);
     }
     delete report._RuleList;
     report._RuleList = nullptr;
@@ -156,9 +148,8 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
   ZAX_FATAL_CHECK(from._SharedRules != nullptr);
   SharedRules* group = from._SharedRules;
   if (from._RuleList != nullptr) {
-    const ZAXRawCollPV& rules = *from._RuleList;
-    for (int i = 1; i <= rules.Size(); ++i) {
-      if (rules[i] != nullptr) group->rules.insert(static_cast<ZAXCheckRule*>(rules[i]));
+    for (int i = 1; i <= from._RuleList->Size(); ++i) {
+      if (ZAXCheckRule* rule = zax_cln_internal::RuleAt(from._RuleList, i)) group->rules.insert(rule);
     }
   }
   ++group->members;
@@ -392,14 +383,14 @@ int ZAXCheckReport::GetErrors(unsigned char fixableOnly) noexcept {
   if (fixableOnly == 0) return size - _IdxToStart + 1;
   int count = 0;
   for (int i = _IdxToStart < 1 ? 1 : _IdxToStart; i <= size; ++i) {
-    ZAXCheckRule* rule = RuleAt(_RuleList, i);
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
     if (rule != nullptr && rule->IsFixable() != 0) ++count;
   }
   return count;
 }
 
 ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) noexcept {
-  ZAXCheckRule* rule = RuleAt(_RuleList, position);
+  ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, position);
   return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
 }
 
@@ -410,11 +401,11 @@ ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* obje
   const int n = _ObjectList != nullptr ? _ObjectList->Size() : 0;
   auto matches = [&](int i) { return object->IsEqual((*_ObjectList)[i]) != 0; };
   if (fromEnd != 0) {
-    for (int i = n; i >= 1 && matches(i); --i) (void)result->Append(RuleAt(_RuleList, i));
+    for (int i = n; i >= 1 && matches(i); --i) (void)result->Append(zax_cln_internal::RuleAt(_RuleList, i));
   } else {
     int i = 1;
     while (i <= n && !matches(i)) ++i;
-    for (; i <= n && matches(i); ++i) (void)result->Append(RuleAt(_RuleList, i));
+    for (; i <= n && matches(i); ++i) (void)result->Append(zax_cln_internal::RuleAt(_RuleList, i));
   }
   return result;
 }
@@ -425,7 +416,7 @@ ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* 
   ZAXListPtrZAXCheckRule* rules = GetRuleListOnObject(object, fromEnd);
   if (rules != nullptr) {
     for (int i = 1; i <= rules->Size(); ++i) {
-      ZAXCheckRule* rule = RuleAt(rules, i);
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
       if (rule != nullptr) (void)codes->Append(rule->GetRuleCode());
     }
     delete rules;
@@ -435,12 +426,12 @@ ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* 
 
 ZAXCheckRule* ZAXCheckReport::GetCurrentRule() noexcept {
   if (_CurrentIndex == 0) return nullptr;
-  return RuleAt(_RuleList, _CurrentIndex);
+  return zax_cln_internal::RuleAt(_RuleList, _CurrentIndex);
 }
 
 ZAXUnicodeString ZAXCheckReport::GetCurrentCode() noexcept {
   if (_CurrentIndex != 0) {
-    ZAXCheckRule* rule = RuleAt(_RuleList, _CurrentIndex);
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, _CurrentIndex);
     return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
   }
   if (_DocumentCleanCall == 1) return zax_cln_internal::kDocCode4;

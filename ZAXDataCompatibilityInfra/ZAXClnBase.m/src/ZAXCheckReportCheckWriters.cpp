@@ -12,6 +12,7 @@
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXRuleListAccess.h"
 #include "ZAXString.h"
 
 using zax_cln_internal::_FixableList;
@@ -116,7 +117,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule == nullptr) continue;  // An empty slot still counts in the number of errors.
 
       const ZAXUnicodeString num = NumText(i, "%4d");
@@ -279,7 +280,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   if (_RuleList != nullptr) {
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule == nullptr) continue;
       if (mode == 0) {
         _RuleCodeList.Append(rule->GetRuleCode());

@@ -23,18 +23,12 @@
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXRuleListAccess.h"
 
 namespace zax_cln_internal {
 namespace {
 
 constexpr const char* kUnfixedFallback = "Corrupted data can not be fixed.";
-
-// The rule at `position`, or null for an absent list or a position outside it.
-// Positions are read through the list's const access (a value, never a reference into the storage).
-ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* rules, int position) {
-  if (rules == nullptr || position < 1 || position > rules->Size()) return nullptr;
-  return (*rules)[position];
-}
 
 ZAXBaseUnknown* ObjectAt(ZAXListPtrZAXBaseUnknown* objects, int position) {
   if (objects == nullptr || position < 1 || position > objects->Size()) return nullptr;
@@ -115,8 +109,7 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   }
   for (std::size_t k = 0; k < count; ++k) {
     const int to = static_cast<int>(begin + k) + 1;
-    // Written through the untyped collection, whose slots hold void*.
-    static_cast<ZAXRawCollPV&>(*rules)[to] = sortedRules[k];
+    SetRuleAt(rules, to, sortedRules[k]);
     (*objects)[to] = sortedObjects[k];
     levels[begin + k] = sortedLevels[k];
   }

@@ -16,6 +16,7 @@
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXOutsideFile.h"
+#include "ZAXRuleListAccess.h"
 #include "ZAXString.h"
 
 using zax_cln_internal::_CorrectedList;
@@ -90,7 +91,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
   ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
   if (CheckRepTrace.IsActive()) {
     for (int i = 1; i <= n; ++i) {
-      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule != nullptr)
         _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
     }
