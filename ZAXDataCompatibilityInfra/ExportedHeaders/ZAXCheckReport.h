@@ -206,50 +206,51 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
   /// which the full writers print when the synthetic report cannot be built.
   void AppendSeveritySummary(const ZAXUnicodeString& severityLabel) noexcept;
 
-  /// The members, in the order of the report's data model. Cleaners may read and set the three that
-  /// are public (or use the inline operations above).
-  ZAXListPtrZAXBaseUnknown* _ObjectList;
-  ZAXListPtrZAXCheckRule* _RuleList;
-  ZAXListValZAXUnicodeString* _MessageList;
-  char* _ObjectName;
+  /// The members, in the order of the report's data model, with the values of a report that owns
+  /// nothing (the constructors set what differs). Cleaners may read and set the three that are public
+  /// (or use the inline operations above).
+  ZAXListPtrZAXBaseUnknown* _ObjectList = nullptr;
+  ZAXListPtrZAXCheckRule* _RuleList = nullptr;
+  ZAXListValZAXUnicodeString* _MessageList = nullptr;
+  char* _ObjectName = nullptr;
 
  public:
   /// Position of the pair being cleaned, 0 when none.
-  int _CurrentIndex;
+  int _CurrentIndex = 0;
 
  private:
-  int _IdxToStart;
-  ZAXRawCollint* _Counter;
+  int _IdxToStart = 1;
+  ZAXRawCollint* _Counter = nullptr;
   ZAXBaseUnknown_var _LinkManager;
-  int* _SeveritiesTab;
-  int _CorrectedErrors;
-  int _MessageLevel;
-  ZAXHashDicZAXUnicodeString* _ActiveCodes;
-  ZAXBaseUnknown* _Document;
-  ZAXRawCollint* _AuthorizedSeverities;
+  int* _SeveritiesTab = nullptr;
+  int _CorrectedErrors = 0;
+  int _MessageLevel = 1;
+  ZAXHashDicZAXUnicodeString* _ActiveCodes = nullptr;
+  ZAXBaseUnknown* _Document = nullptr;
+  ZAXRawCollint* _AuthorizedSeverities = nullptr;
   ZAXUnicodeString _CreationDateAndVersion;
-  short _FixableOnly;
-  unsigned char _ForceRepair;
-  unsigned char _InitError;
+  short _FixableOnly = 0;
+  unsigned char _ForceRepair = 0;
+  unsigned char _InitError = 0;
 
  public:
   /// 0 when an object clean call starts; the cleaner sets it to 1 to confirm the call.
-  unsigned char _BaseCleanCall;
+  unsigned char _BaseCleanCall = 1;
   /// 1 while the clean call that carries the document-level cleaning runs.
-  unsigned char _DocumentCleanCall;
+  unsigned char _DocumentCleanCall = 0;
 
  private:
-  int _CheckCleanIteration;
+  int _CheckCleanIteration = 0;
   ZAXListValZAXUnicodeString _HtmLines;
   ZAXListValZAXUnicodeString _CleanMessages;
-  int _HtmFormat;
-  int _TxtFormat;
+  int _HtmFormat = 0;
+  int _TxtFormat = 1;
   ZAXListValZAXUnicodeString _TxtLines;
-  int _WriteReportFile;
+  int _WriteReportFile = 0;
   ZAXUnicodeString _StreamQuality;
   ZAXListValZAXUnicodeString _DocModifiedCodes;
   ZAXUnicodeString _ErrorRepository;
 
   /// Copy bookkeeping: the rules that this report and its copies own together.
-  SharedRules* _SharedRules;
+  SharedRules* _SharedRules = nullptr;
 };

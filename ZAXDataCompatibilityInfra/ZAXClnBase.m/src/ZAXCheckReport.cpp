@@ -192,27 +192,10 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
 // ---- Lifecycle ------------------------------------------------------------------------------------
 
 ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly) noexcept
-    : _ObjectList(nullptr),
-      _RuleList(nullptr),
-      _MessageList(nullptr),
-      _ObjectName(CopyName(name)),
-      _CurrentIndex(0),
-      _IdxToStart(1),
+    : _ObjectName(CopyName(name)),
       _Counter(new ZAXRawCollint(0)),
       _SeveritiesTab(new int[kSeverityCount]{0, 0, 0, 0}),
-      _CorrectedErrors(0),
-      _MessageLevel(1),
-      _ActiveCodes(nullptr),
-      _Document(nullptr),
-      _AuthorizedSeverities(nullptr),
       _FixableOnly(fixableOnly),
-      _ForceRepair(0),
-      _InitError(0),
-      _BaseCleanCall(1),
-      _DocumentCleanCall(0),
-      _CheckCleanIteration(0),
-      _HtmFormat(0),
-      _TxtFormat(1),
       _WriteReportFile(noReportFile == 0 ? 1 : 0),
       _SharedRules(new SharedRules) {
   _SharedRules->members = 1;
@@ -253,32 +236,7 @@ ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixable
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:ZAXCheckReport");
 }
 
-ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other) noexcept
-    : _ObjectList(nullptr),
-      _RuleList(nullptr),
-      _MessageList(nullptr),
-      _ObjectName(nullptr),
-      _CurrentIndex(0),
-      _IdxToStart(1),
-      _Counter(nullptr),
-      _SeveritiesTab(nullptr),
-      _CorrectedErrors(0),
-      _MessageLevel(1),
-      _ActiveCodes(nullptr),
-      _Document(nullptr),
-      _AuthorizedSeverities(nullptr),
-      _FixableOnly(0),
-      _ForceRepair(0),
-      _InitError(0),
-      _BaseCleanCall(1),
-      _DocumentCleanCall(0),
-      _CheckCleanIteration(0),
-      _HtmFormat(0),
-      _TxtFormat(1),
-      _WriteReportFile(0),
-      _SharedRules(nullptr) {
-  SharedRules::CopyFrom(*this, other);
-}
+ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other) noexcept { SharedRules::CopyFrom(*this, other); }
 
 ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) noexcept {
   if (&other == this) return *this;

@@ -128,13 +128,6 @@ ZAXICleanObject* CleanInterfaceOf(ZAXBaseUnknown* component) {
   return static_cast<ZAXICleanObject*>(answer);
 }
 
-// `number` in decimal, as "%d" writes it.
-ZAXUnicodeString Decimal(int number) {
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof(digits), "%d", number);
-  return ZAXUnicodeString(digits, length > 0 ? static_cast<std::size_t>(length) : 0);
-}
-
 // Appends `value` to `list` without copying it (the lists are large during a run).
 void AppendMoved(ZAXListValZAXUnicodeString& list, ZAXUnicodeString&& value) {
   list.Append(ZAXUnicodeString());
@@ -206,7 +199,7 @@ void ZAXCheckReport::LaunchClean() noexcept {
     const ZAXUnicodeString htmlLabel =
         link.IsEmpty() ? HtmlEscape(code)
                        : "<A HREF = \"" + HtmlEscape(link) + "\">" + HtmlEscape(code) + "</A>";
-    const ZAXUnicodeString number = Decimal(i);
+    const ZAXUnicodeString number = NumText(i, "%d");
     // "%s %d (%s) => " and its HTML row, each built in one growing string.
     ZAXUnicodeString line(ruleHash);
     line += " ";

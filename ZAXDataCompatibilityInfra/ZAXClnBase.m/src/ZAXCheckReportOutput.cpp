@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 
-// Entry `position` of `titles`, or "" when the list is shorter.
-ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
-  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
-}
-
 // Gathers the elements of a report into large blocks before writing them: a report holds millions of
 // small fragments, and one library call (or one small system write) per fragment would dominate the
 // append. Uses a 1 MiB block (a failed allocation is fatal, as everywhere in the library).
@@ -168,6 +163,7 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noe
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
                                      ZAXUnicodeString& colour) noexcept {
+  using zax_cln_internal::TitleAt;
   const ZAXUnicodeString t1 = TitleAt(titles, 1);
   const ZAXUnicodeString t2 = TitleAt(titles, 2);
   const ZAXUnicodeString t3 = TitleAt(titles, 3);

@@ -25,6 +25,7 @@ using zax_cln_internal::_PrioritiesList;
 using zax_cln_internal::_RuleCodeList;
 using zax_cln_internal::HtmlEscape;
 using zax_cln_internal::NumText;
+using zax_cln_internal::TitleAt;
 
 namespace {
 
@@ -42,10 +43,6 @@ constexpr const char* kTitleKeys[9] = {
 
 ZAXUnicodeString ReportMessage(const char* key) {
   return read_ChkRepMsg(ZAXString(key), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
-}
-
-ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
-  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
 }
 
 // Counts of one rule code at one priority level.

@@ -102,4 +102,8 @@ ZAXUnicodeString NumText(int number, const char* pattern) {
   return text;
 }
 
+ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
+  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
+}
+
 }  // namespace zax_cln_internal

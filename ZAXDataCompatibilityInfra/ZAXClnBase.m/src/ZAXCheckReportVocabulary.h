@@ -3,6 +3,7 @@
 // rule, and the escaping of values placed into HTML.
 #pragma once
 
+#include "ZAXListValZAXUnicodeString.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXUnicodeString.h"
 
@@ -47,7 +48,10 @@ ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeS
 // `value` with & < > " ' written as &amp; &lt; &gt; &quot; &#39;, for values placed into HTML.
 ZAXUnicodeString HtmlEscape(const ZAXUnicodeString& value);
 
-// `number` formatted with a printf pattern holding one int conversion ("%4d", "%1d", "%5d").
+// `number` formatted with a printf pattern holding one int conversion ("%d", "%4d", "%1d", "%5d").
 ZAXUnicodeString NumText(int number, const char* pattern);
+
+// Entry `position` of `titles` (1-based), or "" when the list is shorter.
+ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position);
 
 }  // namespace zax_cln_internal
