@@ -245,7 +245,7 @@ ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) noexcept 
   return *this;
 }
 
-ZAXCheckReport::~ZAXCheckReport() {
+ZAXCheckReport::~ZAXCheckReport() noexcept {
   SharedRules::ReleaseOwned(*this);
 
   zax_cln_internal::_FixableList.RemoveAll();
