@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
@@ -115,10 +116,14 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
       ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
     }
   };
+  // The administrator's list may hold many codes: it is looked up through a set, not scanned per code.
+  std::unordered_set<std::string> adminSet;
+  adminSet.reserve(static_cast<std::size_t>(adminCount));
+  for (int i = 1; i <= adminCount; ++i) adminSet.insert(adminCodes[i].Utf8());
   for (int i = 1; i <= valid.Size(); ++i) {
     const ZAXUnicodeString& code = valid[i];
     if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
-    const int listed = adminCount == 0 ? 1 : (adminCodes.Locate(code, 1) != 0 ? 1 : 0);
+    const int listed = adminCount == 0 ? 1 : (adminSet.count(code.Utf8()) != 0 ? 1 : 0);
     if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
   }
   // An administrator's list that names no valid code activates every valid code the filter allows.
