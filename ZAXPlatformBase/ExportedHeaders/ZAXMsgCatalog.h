@@ -85,8 +85,6 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
   /// Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
   /// already loaded into ZAXMsgCatalog objects stay alive with those objects.
   static void ResetCache();
-  /// The number of catalogue files parsed since the process started (for tests of the cache).
-  static int GetParseCount();
 
  private:
   std::shared_ptr<const zax_platform_internal::ParsedCatalog> _catalog;  // null when nothing is loaded

@@ -9,6 +9,7 @@
 
 #include "ZAXMsg.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXPlatformTesting.h"
 #include "ZAXRscCatalog.h"
 #include "ZAXTestSupport.h"
 
@@ -359,13 +360,13 @@ TEST_F(PlatformCatalogTest, DefaultPathIsEnvironmentThenRegisteredFolders) {
 // ZAXMsgCatalog still reads (ASan).
 TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   Write("Cat.msgcat", "Key = \"old\";\n");
-  const int before = ZAXMsgCatalog::GetParseCount();
+  const int before = ZAXPlatformTesting::CatalogParseCount();
   ZAXMsgCatalog loaded;
   ASSERT_EQ(loaded.LoadMsgCatalog("Cat"), 1);
   EXPECT_EQ(Message("Cat", "Key"), "old");
   EXPECT_EQ(Message("Missing", "Key"), "<default>");
   EXPECT_EQ(Message("Missing", "Key"), "<default>");
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
 
   Write("Cat.msgcat", "Key = \"new\";\n");
   Write("Missing.msgcat", "Key = \"now here\";\n");
@@ -375,7 +376,7 @@ TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   ZAXMsgCatalog::ResetCache();
   EXPECT_EQ(Message("Cat", "Key"), "new");
   EXPECT_EQ(Message("Missing", "Key"), "now here");
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 3);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 3);
   EXPECT_EQ(std::string(loaded.GetCatalogMsg("Key").BuildMessage().ConvertToChar()), "old");
 }
 
@@ -385,7 +386,7 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
   for (int i = 0; i < 2000; ++i)
     content += "Key" + std::to_string(i) + " = \"text " + std::to_string(i) + "\";\n";
   Write("Big.msgcat", content);
-  const int before = ZAXMsgCatalog::GetParseCount();
+  const int before = ZAXPlatformTesting::CatalogParseCount();
   constexpr int kThreads = 8;
   std::latch start(kThreads);
   std::vector<std::string> answers(kThreads);
@@ -406,7 +407,7 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
     EXPECT_EQ(loaded[t], 1);
     EXPECT_EQ(answers[t], "text 1999|text 7");
   }
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
 }
 
 }  // namespace
@@ -426,7 +427,7 @@ TEST(PlatformShippedCatalogTest, ShippedCataloguesParseWithoutWarnings) {
     if (extension != ".msgcat" && extension != ".rsccat") continue;
     SCOPED_TRACE(entry.path().filename().string());
     ++files;
-    const int before = ZAXMsgCatalog::GetParseCount();
+    const int before = ZAXPlatformTesting::CatalogParseCount();
     testing::internal::CaptureStderr();
     // A key that no catalogue holds: the answer tells whether the file was found at all.
     const ZAXUnicodeString answer =
@@ -435,7 +436,7 @@ TEST(PlatformShippedCatalogTest, ShippedCataloguesParseWithoutWarnings) {
             : ZAXRscCatalog::BuildResource(name.c_str(), "Platform.NoSuchKey", nullptr, 0, "absent");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(std::string(answer.ConvertToChar()), "absent");
-    EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+    EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
   }
   EXPECT_GT(files, 0);
   ZAXMsgCatalog::SetSearchPath(nullptr);

@@ -12,6 +12,7 @@
 
 #include "ZAXCatalogStore.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXPlatformTesting.h"
 
 namespace zax_platform_internal {
 namespace {
@@ -192,4 +193,4 @@ void ZAXMsgCatalog::ResetCache() {
   }
 }
 
-int ZAXMsgCatalog::GetParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }
+int ZAXPlatformTesting::CatalogParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }

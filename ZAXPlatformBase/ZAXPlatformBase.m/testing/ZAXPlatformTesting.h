@@ -14,7 +14,16 @@
 /// 0 the build's own answer is restored.
 ZAX_PLATFORM_EXPORT void ZAXSetORVEXLevelInfoForTests(int enable, int answer, short level, short subLevel);
 
+#include "GUID.h"
+
 namespace ZAXPlatformTesting {
+
+/// How many meta-objects fct_InitMetaObjectItf created for `iid` since load (or the last reset).
+ZAX_PLATFORM_EXPORT int InitMetaObjectItfCount(const IID& iid);
+/// How many successful fct_InitMetaObjectItfEpilog calls were made for `iid` since load (or the last reset).
+ZAX_PLATFORM_EXPORT int InitMetaObjectItfEpilogCount(const IID& iid);
+/// The number of catalogue files parsed since load (never reset: tests compare two readings).
+ZAX_PLATFORM_EXPORT int CatalogParseCount();
 
 /// Puts the platform's process-wide state back as it was at load: the interface dictionary and the
 /// per-identifier initialisation counts emptied, every live module's registration table pending
