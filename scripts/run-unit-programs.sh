@@ -7,11 +7,12 @@
 set -u
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
 tests="$build/tests"
 [ -d "$tests" ] || { echo "no test folder in $build (build it first)"; exit 2; }
 export ZAX_TEST_TMPDIR="$tests/tmp"
 export TEST_TMPDIR="$build/examples/tests/tmp"  # the examples' tests
-export ZAX_MSGCATALOG_PATH="$PWD/$build/share/ZAXClnBase/msgcatalog"
+export ZAX_MSGCATALOG_PATH="$build/share/ZAXClnBase/msgcatalog"
 mkdir -p "$ZAX_TEST_TMPDIR" "$TEST_TMPDIR"
 
 passed=0
