@@ -70,21 +70,21 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
 
   /// Replaces the whole search path by the ':'-separated `folders` (empty items are ignored, so "" means
   /// "search nowhere"); null restores the default path. Drops the cache, as ResetCache does.
-  static void SetSearchPath(const char* folders);
+  static void SetSearchPath(const char* folders) noexcept;
   /// The folders searched now, in order, joined by ':' (for diagnostics and tests). Reads the environment as
   /// a first use would.
-  static ZAXString GetSearchPath();
+  static ZAXString GetSearchPath() noexcept;
 
   /// Adds `folder` to the registered folders searched after "ZAX_MSGCATALOG_PATH" (a folder registered
   /// already, a null or an empty one changes nothing) and drops the cache, as ResetCache does. Libraries
   /// call it at load for their own catalogue folder.
-  static void RegisterCatalogFolder(const char* folder);
+  static void RegisterCatalogFolder(const char* folder) noexcept;
   /// Withdraws a folder given to RegisterCatalogFolder (libraries call it at unload); drops the cache.
-  static void UnregisterCatalogFolder(const char* folder);
+  static void UnregisterCatalogFolder(const char* folder) noexcept;
 
   /// Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
   /// already loaded into ZAXMsgCatalog objects stay alive with those objects.
-  static void ResetCache();
+  static void ResetCache() noexcept;
 
  private:
   std::shared_ptr<const zax_platform_internal::ParsedCatalog> _catalog;  // null when nothing is loaded

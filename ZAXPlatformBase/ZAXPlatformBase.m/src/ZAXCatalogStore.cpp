@@ -96,26 +96,23 @@ std::shared_ptr<const ParsedCatalog> LoadFile(CatalogCache& cache, const std::st
 
 }  // namespace
 
-std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) {
+// Allocation failure is fatal, as everywhere in the libraries: these operations are noexcept.
+std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) noexcept {
   if (name == nullptr || !IsPlainCatalogName(name)) return nullptr;
-  try {
-    CatalogCache& cache = Cache();
-    const std::string cacheKey = std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
-    // The lock is held through the parse, so that concurrent first uses parse the file once.
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    const auto found = cache.entries.find(cacheKey);
-    if (found != cache.entries.end()) return found->second;
-    const std::string path = LocateFile(cache, kind, name);
-    std::shared_ptr<const ParsedCatalog> catalog = path.empty() ? nullptr : LoadFile(cache, path);
-    cache.entries.emplace(cacheKey, catalog);
-    return catalog;
-  } catch (...) {  // allocation or locking failed: the catalogue counts as missing
-    return nullptr;
-  }
+  CatalogCache& cache = Cache();
+  const std::string cacheKey = std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
+  // The lock is held through the parse, so that concurrent first uses parse the file once.
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  const auto found = cache.entries.find(cacheKey);
+  if (found != cache.entries.end()) return found->second;
+  const std::string path = LocateFile(cache, kind, name);
+  std::shared_ptr<const ParsedCatalog> catalog = path.empty() ? nullptr : LoadFile(cache, path);
+  cache.entries.emplace(cacheKey, catalog);
+  return catalog;
 }
 
 const std::string* FindCatalogText(CatalogKind kind, const char* name, const char* key,
-                                   std::shared_ptr<const ParsedCatalog>& holder) {
+                                   std::shared_ptr<const ParsedCatalog>& holder) noexcept {
   holder = FindCatalog(kind, name);
   if (holder == nullptr || key == nullptr) return nullptr;
   const auto found = holder->texts.find(key);
@@ -127,70 +124,53 @@ const std::string* FindCatalogText(CatalogKind kind, const char* name, const cha
 using zax_platform_internal::Cache;
 using zax_platform_internal::CatalogCache;
 
-void ZAXMsgCatalog::SetSearchPath(const char* folders) {
-  try {
-    CatalogCache& cache = Cache();
+void ZAXMsgCatalog::SetSearchPath(const char* folders) noexcept {
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (folders != nullptr) {
+    cache.searchPathOverride = folders;
+  } else {
+    cache.searchPathOverride.reset();
+  }
+  cache.entries.clear();
+}
+
+ZAXString ZAXMsgCatalog::GetSearchPath() noexcept {
+  CatalogCache& cache = Cache();
+  std::vector<std::string> folders;
+  {
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    if (folders != nullptr) {
-      cache.searchPathOverride = folders;
-    } else {
-      cache.searchPathOverride.reset();
-    }
-    cache.entries.clear();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo, the cache
-                   // stays as it was
+    folders = zax_platform_internal::SearchFolders(cache);
   }
+  std::string joined;
+  for (const std::string& folder : folders) {
+    if (!joined.empty()) joined += ':';
+    joined += folder;
+  }
+  return ZAXString(joined.c_str());
 }
 
-ZAXString ZAXMsgCatalog::GetSearchPath() {
-  try {
-    CatalogCache& cache = Cache();
-    std::vector<std::string> folders;
-    {
-      const std::lock_guard<std::mutex> lock(cache.mutex);
-      folders = zax_platform_internal::SearchFolders(cache);
-    }
-    std::string joined;
-    for (const std::string& folder : folders) {
-      if (!joined.empty()) joined += ':';
-      joined += folder;
-    }
-    return ZAXString(joined.c_str());
-  } catch (...) {
-    return ZAXString();
-  }
-}
-
-void ZAXMsgCatalog::RegisterCatalogFolder(const char* folder) {
+void ZAXMsgCatalog::RegisterCatalogFolder(const char* folder) noexcept {
   if (folder == nullptr || *folder == '\0') return;
-  try {
-    CatalogCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    if (std::find(cache.registered.begin(), cache.registered.end(), folder) != cache.registered.end()) return;
-    cache.registered.emplace_back(folder);
-    cache.entries.clear();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): the folder is not registered, the cache stays
-  }
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (std::find(cache.registered.begin(), cache.registered.end(), folder) != cache.registered.end()) return;
+  cache.registered.emplace_back(folder);
+  cache.entries.clear();
 }
 
-void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) {
+void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) noexcept {
   if (folder == nullptr) return;
-  try {
-    CatalogCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    std::erase(cache.registered, std::string(folder));
-    cache.entries.clear();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
-  }
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  std::erase(cache.registered, std::string(folder));
+  cache.entries.clear();
 }
 
-void ZAXMsgCatalog::ResetCache() {
-  try {
-    CatalogCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.clear();
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
-  }
+void ZAXMsgCatalog::ResetCache() noexcept {
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.entries.clear();
 }
 
 int ZAXPlatformTesting::CatalogParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }
