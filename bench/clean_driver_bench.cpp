@@ -1,8 +1,10 @@
-// LaunchClean over 10^4, 10^5 and 10^6 pairs whose cleaners confirm at once, and, over the same
-// levels at 10^4 pairs, the pass of adjacent exchanges that the ordering replaces. Prints the time per
-// pair, the ratio per-pair(10^6) / per-pair(10^4) (goal <= 2) and the speed-up of the whole clean run
-// over the exchange pass alone (goal >= 20).
+// LaunchClean over 10^4, 10^5 and 10^6 pairs whose cleaners confirm at once, each run on a fresh heap
+// (the memory freed by the previous run is given back to the system first, at every size), and, over
+// the same levels at 10^5 pairs, the pass of adjacent exchanges that the ordering replaces. Prints the
+// time per pair, the ratio per-pair(10^6) / per-pair(10^4) (goal <= 1.2) and the speed-up of the whole
+// clean run over the exchange pass alone at 10^5 pairs (goal >= 1000), both from the same run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +86,7 @@ void BM_LaunchClean(benchmark::State& state) {
   ConfirmingObject* object = new ConfirmingObject();
   for (auto _ : state) {
     std::unique_ptr<ZAXCheckReport> report = NewReport(object, codes);
+    (void)malloc_trim(0);  // a fresh heap at every size
     const auto start = std::chrono::steady_clock::now();
     report->LaunchClean();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -139,8 +142,10 @@ BENCHMARK(BM_LaunchClean)
     ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExchangePass)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+// One pass at 10^5 pairs takes seconds: it is quadratic.
+BENCHMARK(BM_ExchangePass)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -161,9 +166,11 @@ int main(int argc, char** argv) {
   }
   const double small = best(kLaunchClean, 10000), large = best(kLaunchClean, 1000000);
   if (small > 0 && large > 0)
-    std::printf("per-pair(10^6) / per-pair(10^4) = %.2f (goal <= 2)\n", (large / 1e6) / (small / 1e4));
-  const double pass = best(kExchangePass, 10000);
-  if (small > 0 && pass > 0)
-    std::printf("exchange pass alone / whole LaunchClean at 10^4 pairs = %.1fx (goal >= 20)\n", pass / small);
+    std::printf("per-pair(10^6) / per-pair(10^4) = %.2f (goal <= 1.2)\n", (large / 1e6) / (small / 1e4));
+  const double middle = best(kLaunchClean, 100000);
+  const double pass = best(kExchangePass, 100000);
+  if (middle > 0 && pass > 0)
+    std::printf("exchange pass alone / whole LaunchClean at 10^5 pairs = %.1fx (goal >= 1000)\n",
+                pass / middle);
   return 0;
 }

@@ -108,35 +108,48 @@ for kind in ("text+html", "text", "html", "textfile"):
     if f:
         found = True
         row("WriteAfterCheck %s, 10^6 errors (ns/error)" % kind, "%.1f" % f[2], "%.1f at 10^4" % f[0],
-            "%.2f" % f[3], "<= 1.5", f[3] <= 1.5)
+            "%.2f" % f[3], "<= 1.2", f[3] <= 1.2)
 if not found:
-    missing("WriteAfterCheck per error", "<= 1.5")
+    missing("WriteAfterCheck per error", "<= 1.2")
 
-f = find("check_writers", r"text report: ([\d.]+) ms, one fwrite: ([\d.]+) ms, ratio ([\d.]+)")
+found = False
+for kind in ("text+html", "text", "html"):
+    f = find("check_writers", r"\n\s*%s\s+speed ([\d.]+) MB/s, memcpy ([\d.]+) MB/s, ratio ([\d.]+); heap ([\d.]+) bytes per error for ([\d.]+) bytes of output, ratio ([\d.]+)" % re.escape(kind))
+    if f:
+        found = True
+        row("WriteAfterCheck %s, 10^6 errors, output (MB/s)" % kind, "%.1f" % f[0], "%.1f memcpy" % f[1],
+            "%.3f" % f[2], ">= 0.10", f[2] >= 0.10)
+        row("WriteAfterCheck %s, 10^6 errors, heap (bytes/error)" % kind, "%.1f" % f[3],
+            "%.1f bytes of output" % f[4], "%.2f" % f[5], "<= 2", f[5] <= 2)
+if not found:
+    missing("WriteAfterCheck speed and heap", ">= 0.10, <= 2")
+
+f = find("check_writers", r"text report, inside the append: ([\d.]+) ms, one fwrite: ([\d.]+) ms, ratio ([\d.]+)")
 if f:
-    row("Report file append, 10^6 errors (ms)", "%.1f" % f[0], "%.1f one fwrite" % f[1], "%.2f" % f[2], "<= 3",
-        f[2] <= 3)
+    row("Report file append, 10^6 errors, inside the append (ms)", "%.1f" % f[0], "%.1f one fwrite" % f[1],
+        "%.2f" % f[2], "<= 1.5", f[2] <= 1.5)
 else:
-    missing("Report file append", "<= 3")
+    missing("Report file append", "<= 1.5")
 
 small = find("clean_driver", r"LaunchClean\s+10000 pairs:\s+([\d.]+) ns per pair")
+middle = find("clean_driver", r"LaunchClean\s+100000 pairs:\s+([\d.]+) ns per pair")
 large = find("clean_driver", r"LaunchClean\s+1000000 pairs:\s+([\d.]+) ns per pair")
 f = find("clean_driver", r"per-pair\(10\^6\) / per-pair\(10\^4\) = ([\d.]+)")
 if f and small and large:
     row("LaunchClean, 10^6 pairs (ns/pair)", "%.1f" % large[0], "%.1f at 10^4" % small[0], "%.2f" % f[0],
-        "<= 2", f[0] <= 2)
+        "<= 1.2", f[0] <= 1.2)
 else:
-    missing("LaunchClean per pair", "<= 2")
-f = find("clean_driver", r"exchange pass alone / whole LaunchClean at 10\^4 pairs = ([\d.]+)x")
-if f and small:
-    launch_ms = small[0] * 1e4 / 1e6
+    missing("LaunchClean per pair", "<= 1.2")
+f = find("clean_driver", r"exchange pass alone / whole LaunchClean at 10\^5 pairs = ([\d.]+)x")
+if f and middle:
+    launch_ms = middle[0] * 1e5 / 1e6
     passes = [b["real_time"] for b in bench_json("clean_driver") if b.get("name", "").startswith("BM_ExchangePass/")
               and b.get("time_unit") == "ms"]
     baseline = "%.1f exchange pass" % passes[0] if passes else "exchange pass"
-    row("LaunchClean, 10^4 pairs, best run (ms)", "%.2f" % launch_ms, baseline, "%.1fx faster" % f[0], ">= 20x",
-        f[0] >= 20)
+    row("LaunchClean, 10^5 pairs, best run (ms)", "%.2f" % launch_ms, baseline, "%.1fx faster" % f[0], ">= 1000x",
+        f[0] >= 1000)
 else:
-    missing("LaunchClean vs exchange pass", ">= 20x")
+    missing("LaunchClean vs exchange pass", ">= 1000x")
 
 print("| figure | measured | baseline | ratio | goal | met |")
 print("|---|---|---|---|---|---|")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job, end to end: builds the libraries, the example rule module and the batch tool, copies
+# The main job, end to end: builds the libraries, the batch tool and the sample rule module, copies
 # the sample documents to a temporary folder and runs the tool with --clean on them, printing the
 # check and clean reports of each document and the summary.
 #
@@ -11,7 +11,7 @@ scripts/install-deps.sh
 
 build=build/example
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" --target zaxbatchclean > /dev/null
+cmake --build "$build" --target zaxbatchclean ZAXSampleRuleModule > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zaxbatchclean.XXXXXX")
 cp examples/documents/*.ZAX* "$work/"
@@ -19,7 +19,7 @@ echo "Sample documents copied to $work"
 status=0
 # The build tree's catalogues are reached through ZAX_MSGCATALOG_PATH, as in the tests.
 (cd "$work" && ZAX_MSGCATALOG_PATH="$OLDPWD/$build/share/ZAXClnBase/msgcatalog" \
-  "$OLDPWD/$build/examples/zaxbatchclean" --clean "$@" .) || status=$?
+  "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || status=$?
 echo "Cleaned documents, their backups (*.bak) and report files (*.report.txt) are in $work"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"
 [ "$status" -le 1 ]

@@ -11,13 +11,13 @@ case $build in /*) ;; *) build=$PWD/$build ;; esac
 tests="$build/tests"
 [ -d "$tests" ] || { echo "no test folder in $build (build it first)"; exit 2; }
 export ZAX_TEST_TMPDIR="$tests/tmp"
-export TEST_TMPDIR="$build/examples/tests/tmp"  # the examples' tests
+export TEST_TMPDIR="$build/examples/tests/tmp"  # the examples' and the tool's tests
 export ZAX_MSGCATALOG_PATH="$build/share/ZAXClnBase/msgcatalog"
 mkdir -p "$ZAX_TEST_TMPDIR" "$TEST_TMPDIR"
 
 passed=0
 failed=0
-for program in "$tests"/*_test "$build"/examples/tests/*_test "$build"/docs/*_test; do
+for program in "$tests"/*_test "$build"/examples/tests/*_test "$build"/tool/tests/*_test "$build"/docs/*_test; do
   [ -x "$program" ] || continue
   for mode in "" "--gtest_shuffle" "--gtest_repeat=3"; do
     log=$(mktemp)

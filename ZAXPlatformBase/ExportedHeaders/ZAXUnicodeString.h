@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "ZAXPlatformExport.h"
 
@@ -24,6 +25,9 @@ class ZAX_PLATFORM_EXPORT ZAXUnicodeString {
   ZAXUnicodeString(const char* utf8, std::size_t length);
   /// A copy of the UTF-8 bytes of `utf8`.
   explicit ZAXUnicodeString(const std::string& utf8);
+  /// Takes over the UTF-8 bytes of `utf8`, without copying them (a writer builds a fragment in a
+  /// std::string of the exact size and hands it over).
+  explicit ZAXUnicodeString(std::string&& utf8) noexcept : _text(std::move(utf8)) {}
   /// A copy of the bytes of `narrow`, taken as UTF-8.
   explicit ZAXUnicodeString(const ZAXString& narrow);
   /// Value semantics: copies and moves carry the text.

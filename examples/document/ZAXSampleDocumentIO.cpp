@@ -177,6 +177,7 @@ class Parser {
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
             object = document.AddObject(w[1], w[2]);
+            object->SetLine(number);
             state = kObject;
           } else {
             return Fail(number, "'propertyset' or 'object' expected, found '" + w[0] + "'");

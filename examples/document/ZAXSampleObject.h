@@ -24,6 +24,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
 
   const std::string& GetName() const { return _name; }
   const std::string& GetType() const { return _type; }
+  // The 1-based line of the file where the object starts; 0 for an object not read from a file.
+  long GetLine() const { return _line; }
+  // Sets the line (the loader does; not a change of the document).
+  void SetLine(long line) { _line = line; }
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
 
@@ -55,6 +59,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSampleDocument* _document;
   std::string _name;
   std::string _type;
+  long _line = 0;
   std::vector<std::pair<std::string, std::string>> _properties;
   std::vector<std::pair<std::string, std::string>> _links;
 };

@@ -3,6 +3,8 @@
 // and the shared report vocabulary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <climits>
+#include <cstdio>
 
 #include <regex>
 #include <string>
@@ -336,6 +338,36 @@ TEST(WritersVocabulary, HtmlEscapeReplacesTheFiveCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_STREQ(zax_cln_internal::HtmlEscape(c.value).ConvertToChar(), c.escaped);
+  }
+}
+
+// A number piece must read as printf's "%<width>d" (padding, sign, extremes), since the writers
+// replaced printf by it.
+TEST(WritersVocabulary, NumberPiecesReadAsPrintf) {
+  const int values[] = {0, 1, 7, 42, 999, 1000, 12345, 123456, -1, -42, INT_MAX, INT_MIN};
+  for (int width : {1, 4, 5}) {
+    for (int value : values) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "%*d", width, value);
+      SCOPED_TRACE(expected);
+      EXPECT_STREQ(zax_cln_internal::NumText(value, width).ConvertToChar(), expected);
+    }
+  }
+}
+
+// A fragment joined from pieces must keep each piece in order, escaping only the escaped pieces,
+// wherever their markup sits (start, middle, end, none).
+TEST(WritersVocabulary, JoinedFragmentKeepsPiecesAndEscapesOnlyValues) {
+  using zax_cln_internal::Escaped;
+  using zax_cln_internal::Join;
+  using zax_cln_internal::Num;
+  const char* values[] = {"", "plain", "<start", "mid&dle", "end'", "\"all\"", "&<>\"'"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    const ZAXUnicodeString v(value);
+    const std::string expected =
+        std::string("<A HREF=\"") + zax_cln_internal::HtmlEscape(v).ConvertToChar() + "\">" + value + "  12";
+    EXPECT_EQ(Join("<A HREF=\"", Escaped(v), "\">", v, Num(12, 4)).Utf8(), expected);
   }
 }
 

@@ -6,12 +6,12 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
+#include "ZAXCheckReportChannel.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXListPtrZAXCheckRule.h"
-#include "ZAXMsgCatalog.h"
 #include "ZAXRuleListAccess.h"
 #include "ZAXString.h"
 
@@ -20,35 +20,14 @@ using zax_cln_internal::_PrioritiesList;
 using zax_cln_internal::_RuleCodeList;
 using zax_cln_internal::ClampSeverity;
 using zax_cln_internal::CountsAsFixable;
-using zax_cln_internal::HtmlEscape;
-using zax_cln_internal::NumText;
+using zax_cln_internal::Escaped;
+using zax_cln_internal::Join;
+using zax_cln_internal::Num;
+using zax_cln_internal::ReportChannel;
+using zax_cln_internal::ReportText;
+using zax_cln_internal::ReportTexts;
 
 namespace {
-
-// The texts of the verbose check report: the built-in ones, replaced by the
-// catalogue's when it loads.
-struct CheckTexts {
-  ZAXUnicodeString begCheck = zax_cln_internal::kBuiltinBegCheck;
-  ZAXUnicodeString endCheck = zax_cln_internal::kBuiltinEndCheck;
-  ZAXUnicodeString fixed = zax_cln_internal::kBuiltinFixed;
-  ZAXUnicodeString unfixed = zax_cln_internal::kBuiltinUnfixed;
-  ZAXUnicodeString severity = zax_cln_internal::kBuiltinSeverity;
-  ZAXUnicodeString canBeCorr = zax_cln_internal::kBuiltinCanBeCorr;
-  ZAXUnicodeString noErr = zax_cln_internal::kBuiltinNoErr;
-
-  // No test is made whether the catalogue holds each key: a loaded catalogue
-  // wins.
-  void ReadFrom(const ZAXMsgCatalog& catalog) {
-    using zax_cln_internal::CatalogText;
-    begCheck = CatalogText(catalog, "MESS_BEGCHECK");
-    endCheck = CatalogText(catalog, "MESS_ENDCHECK");
-    fixed = CatalogText(catalog, "MESS_FIXED");
-    unfixed = CatalogText(catalog, "MESS_UNFIXED");
-    severity = CatalogText(catalog, "MESS_SEVERITY");
-    canBeCorr = CatalogText(catalog, "MESS_CANBECORR");
-    noErr = CatalogText(catalog, "MESS_NOERR");
-  }
-};
 
 // Empties the three check statistics lists, with room for `errors` entries each.
 void EmptyCheckStatistics(int errors) {
@@ -67,195 +46,165 @@ void ReserveIfEmpty(ZAXListValZAXUnicodeString& lines, long long elements) {
   }
 }
 
+// The texts of the verbose check report, with its trace lines about the catalogue.
+ReportTexts LoadCheckTexts(const char* reportName) {
+  ReportTexts texts = zax_cln_internal::LoadReportTexts();
+  if (texts.loaded) {
+    ZAX_CHKREP_TRACE(Log, "Read the GenHtmlCheckRep catalog NLS strings");
+    ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:WriteAfterCheck - ReportName=<%s>",
+                     reportName != nullptr ? reportName : "");
+  }
+  return texts;
+}
+
+// The head of the verbose check report: the date line and the opening banner.
+void WriteCheckHead(ReportChannel& out, const ZAXUnicodeString& creationDateAndVersion,
+                    const ReportTexts& texts, const ZAXUnicodeString& colour) {
+  const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(creationDateAndVersion, false);
+  ZAX_CHKREP_TRACE(Log, "ChkRep replay date: <%s>", dateLine.ConvertToChar());
+  out.TextLine(dateLine);
+  out.TextLine(texts[ReportText::kBegCheck]);
+  if (out.HtmlOn()) {
+    out.Html(Join("<BR>", zax_cln_internal::DateLine(creationDateAndVersion, true)));
+    out.Html(zax_cln_internal::OpeningBanner(colour, texts[ReportText::kBegCheck]));
+  }
+}
+
+// The tail of the verbose check report: the end text and the closing banner.
+void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnicodeString& colour) {
+  out.LineFeeds(3);
+  out.TextLine(texts[ReportText::kEndCheck], 3);
+  if (out.HtmlOn()) out.Html(zax_cln_internal::ClosingBanner(colour, texts[ReportText::kEndCheck]));
+}
+
+// What every error block of one verbose check report shares.
+struct CheckBlockContext {
+  ZAXCheckReport& report;  // answers the documentation links
+  ReportChannel& out;
+  const ReportTexts& texts;
+  const ZAXUnicodeString& colon;          // "Rule.Colon"
+  const ZAXUnicodeString& streamQuality;  // decides fixability with the rule
+  int* severities;                        // the report's counts by clamped severity
+  int messageLevel;
+  bool recordStatistics;  // mode 0: the statistics lists get the error
+};
+
+// The head of an error's HTML row followed by `message`, escaped.
+ZAXUnicodeString HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
+                               const ZAXUnicodeString& message) {
+  const ZAXUnicodeString link = c.report.GetAbsoluteErrorLink(code);
+  constexpr const char* kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+  if (link.IsEmpty()) {
+    return Join(kOpen, c.colon, num, " (", Escaped(code), ")</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+  }
+  return Join(kOpen, c.colon, num, " (<A HREF= \"", Escaped(link), "\">", Escaped(code),
+              "</A>)</FONT></B><TD VALIGN=TOP> ", Escaped(message));
+}
+
+// The messages of one error, as the message level chooses them.
+void WriteErrorMessages(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
+                        const ZAXUnicodeString& shortMessage, const ZAXUnicodeString& errorMessage) {
+  ReportChannel& out = c.out;
+  const ZAXUnicodeString& message = c.messageLevel >= 2 ? shortMessage : errorMessage;
+  if (out.TextOn()) out.Text(Join(c.colon, num, " (", code, ") => ", message));
+  if (c.messageLevel >= 3) {
+    // No line break: the short message, the indented error message and the fixability share a line.
+    if (out.TextOn()) out.Text(Join("         ", errorMessage));
+    if (out.HtmlOn()) {
+      out.Html(HtmlErrorHead(c, num, code, shortMessage));
+      out.Html(Join("         ", Escaped(errorMessage)));
+    }
+    return;
+  }
+  out.LineFeeds(1);
+  if (out.HtmlOn()) out.Html(HtmlErrorHead(c, num, code, message));
+}
+
+// The block of the error at `position`; answers 1 when it counts as fixable.
+int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule) {
+  ReportChannel& out = c.out;
+  const Num num(position, 4);
+  const ZAXUnicodeString code = rule.GetRuleCode();
+  const ZAXUnicodeString shortMessage = rule.GetShortMessage();
+  const ZAXUnicodeString errorMessage = rule.GetErrorMessage();
+  WriteErrorMessages(c, num, code, shortMessage, errorMessage);
+
+  if (c.recordStatistics) {
+    const int size = _RuleCodeList.Append(code);
+    ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
+  }
+  const int fixable = CountsAsFixable(&rule, c.streamQuality);
+  if (c.recordStatistics) _FixableList.Append(fixable);
+  const ZAXUnicodeString& fixability = c.texts[fixable != 0 ? ReportText::kFixed : ReportText::kUnfixed];
+  out.TextLine(fixability);
+  out.Html(fixability);
+
+  const short severity = ClampSeverity(rule.GetSeverity());
+  c.severities[severity] += 1;
+  if (c.recordStatistics) {
+    const int size = _PrioritiesList.Append(severity);
+    ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", size, static_cast<int>(severity));
+  }
+  const ZAXUnicodeString& severityLabel = c.texts[ReportText::kSeverity];
+  const Num severityText(severity);
+  if (out.TextOn()) {
+    out.Text("         --> ");
+    out.Text(severityLabel);
+    out.Text(" : ");
+    out.TextLine(Join(severityText), 2);
+  }
+  if (out.HtmlOn()) {
+    out.Html(Join("--> ", severityLabel, " : "));
+    out.Html(Join("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText));
+    out.Html("</B></FONT><BR>&nbsp");
+  }
+  return fixable;
+}
+
 }  // namespace
 
 void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterCheck");
-
-  CheckTexts texts;
   const ZAXUnicodeString colon =
       read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
   const int ruleSlots = _RuleList != nullptr ? _RuleList->Size() : 0;
   if (mode == 0) EmptyCheckStatistics(ruleSlots);
-
-  // One catalogue load per call, whatever the number of errors.
-  ZAXMsgCatalog catalog;
-  if (catalog.LoadMsgCatalog(zax_cln_internal::kReportCatalog) != 0) {
-    ZAX_CHKREP_TRACE(Log, "Read the GenHtmlCheckRep catalog NLS strings");
-    texts.ReadFrom(catalog);
-    ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:WriteAfterCheck - ReportName=<%s>",
-                     _ObjectName != nullptr ? _ObjectName : "");
-  }
+  const ReportTexts texts = LoadCheckTexts(_ObjectName);  // one catalogue load per call
   ZAX_CHKREP_TRACE(Log, "Build the html ressources");
   const ZAXUnicodeString colour = zax_cln_internal::BannerColour();
 
   if (_ObjectName != nullptr) {
-    const int txt = _TxtFormat == 1;
-    const int htm = _HtmFormat == 1;
+    ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
     // Ten text and five HTML elements per error, a few more per code row of the synthetic report.
     const long long codeRows = ruleSlots < 2000 ? ruleSlots : 2000;
-    if (txt) ReserveIfEmpty(_TxtLines, 10LL * ruleSlots + 3 * codeRows + 512);
-    if (htm) ReserveIfEmpty(_HtmLines, 5LL * ruleSlots + codeRows + 64);
+    if (out.TextOn()) ReserveIfEmpty(_TxtLines, 10LL * ruleSlots + 3 * codeRows + 512);
+    if (out.HtmlOn()) ReserveIfEmpty(_HtmLines, 5LL * ruleSlots + codeRows + 64);
+    WriteCheckHead(out, _CreationDateAndVersion, texts, colour);
 
-    // Head.
-    const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(_CreationDateAndVersion, false);
-    ZAX_CHKREP_TRACE(Log, "ChkRep replay date: <%s>", dateLine.ConvertToChar());
-    if (txt) {
-      _TxtLines.Append(dateLine);
-      _TxtLines.Append("\n");
-      _TxtLines.Append(texts.begCheck);
-      _TxtLines.Append("\n");
-    }
-    if (htm) {
-      _HtmLines.Append("<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
-      _HtmLines.Append(zax_cln_internal::OpeningBanner(colour, texts.begCheck));
-    }
-
-    // One block per error.
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
+    const CheckBlockContext block{*this,          out,           texts,    colon, _StreamQuality,
+                                  _SeveritiesTab, _MessageLevel, mode == 0};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule == nullptr) continue;  // An empty slot still counts in the number of errors.
-
-      const ZAXUnicodeString num = NumText(i, "%4d");
-      const ZAXUnicodeString code = rule->GetRuleCode();
-      const ZAXUnicodeString shortMessage = rule->GetShortMessage();
-      const ZAXUnicodeString errorMessage = rule->GetErrorMessage();
-
-      // The heads are built in place: a report of a million errors should not pay for a temporary
-      // string per piece.
-      ZAXUnicodeString textHead;
-      ZAXUnicodeString htmlHead;
-      if (txt) {
-        textHead = colon;
-        textHead += num;
-        textHead += " (";
-        textHead += code;
-        textHead += ") => ";
-      }
-      if (htm) {
-        const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
-        htmlHead = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
-        htmlHead += colon;
-        htmlHead += num;
-        if (!link.IsEmpty()) {
-          htmlHead += " (<A HREF= \"";
-          htmlHead += HtmlEscape(link);
-          htmlHead += "\">";
-          htmlHead += HtmlEscape(code);
-          htmlHead += "</A>)</FONT></B><TD VALIGN=TOP> ";
-        } else {
-          htmlHead += " (";
-          htmlHead += HtmlEscape(code);
-          htmlHead += ")</FONT></B><TD VALIGN=TOP> ";
-        }
-      }
-
-      if (_MessageLevel >= 3) {
-        // No line break: the short message, the indented error message and the
-        // fixability share a line.
-        if (txt) {
-          _TxtLines.Append(textHead + shortMessage);
-          _TxtLines.Append("         " + errorMessage);
-        }
-        if (htm) {
-          _HtmLines.Append(htmlHead + HtmlEscape(shortMessage));
-          _HtmLines.Append("         " + HtmlEscape(errorMessage));
-        }
-      } else if (_MessageLevel == 2) {
-        if (txt) {
-          _TxtLines.Append(textHead + shortMessage);
-          _TxtLines.Append("\n");
-        }
-        if (htm) _HtmLines.Append(htmlHead + HtmlEscape(shortMessage));
-      } else {
-        if (txt) {
-          _TxtLines.Append(textHead + errorMessage);
-          _TxtLines.Append("\n");
-        }
-        if (htm) _HtmLines.Append(htmlHead + HtmlEscape(errorMessage));
-      }
-
-      if (mode == 0) {
-        const int size = _RuleCodeList.Append(code);
-        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
-      }
-
-      if (CountsAsFixable(rule, _StreamQuality) != 0) {
-        if (mode == 0) _FixableList.Append(1);
-        ++fixableCount;
-        if (txt) {
-          _TxtLines.Append(texts.fixed);
-          _TxtLines.Append("\n");
-        }
-        if (htm) _HtmLines.Append(texts.fixed);
-      } else {
-        if (mode == 0) _FixableList.Append(0);
-        if (txt) {
-          _TxtLines.Append(texts.unfixed);
-          _TxtLines.Append("\n");
-        }
-        if (htm) _HtmLines.Append(texts.unfixed);
-      }
-
-      const short severity = ClampSeverity(rule->GetSeverity());
-      _SeveritiesTab[severity] += 1;
-      if (mode == 0) {
-        const int size = _PrioritiesList.Append(severity);
-        ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", size, static_cast<int>(severity));
-      }
-      const ZAXUnicodeString severityText = NumText(severity, "%1d");
-      if (txt) {
-        _TxtLines.Append("         --> ");
-        _TxtLines.Append(texts.severity);
-        _TxtLines.Append(" : ");
-        _TxtLines.Append(severityText);
-        _TxtLines.Append("\n");
-        _TxtLines.Append("\n");
-      }
-      if (htm) {
-        _HtmLines.Append("--> " + texts.severity + " : ");
-        _HtmLines.Append(ZAXUnicodeString("<FONT COLOR=") + zax_cln_internal::SeverityColour(severity) +
-                         "><B> " + severityText);
-        _HtmLines.Append("</B></FONT><BR>&nbsp");
-      }
+      fixableCount += WriteCheckError(block, i, *rule);
     }
+    WriteCheckTail(out, texts, colour);
 
-    // Tail.
-    if (txt) {
-      _TxtLines.Append("\n");
-      _TxtLines.Append("\n");
-      _TxtLines.Append("\n");
-      _TxtLines.Append(texts.endCheck);
-      _TxtLines.Append("\n");
-      _TxtLines.Append("\n");
-      _TxtLines.Append("\n");
-    }
-    if (htm) _HtmLines.Append(zax_cln_internal::ClosingBanner(colour, texts.endCheck));
-
-    if (mode == 0) {
-      if (count == 0) {
-        if (_TxtFormat == 1) {
-          _TxtLines.Append(texts.noErr);
-          for (int k = 0; k < 4; ++k) _TxtLines.Append("\n");
-        }
-        if (_HtmFormat == 1) _HtmLines.Append(texts.noErr);
-      } else if (FAILED(WriteGlobalStatistics(0))) {
-        // The plain summary by severity replaces the synthetic report.
-        AppendSeveritySummary(texts.severity);
-        const ZAXUnicodeString total =
-            texts.canBeCorr + NumText(fixableCount, "%5d") + " / " + NumText(count, "%5d");
-        if (_TxtFormat == 1) {
-          _TxtLines.Append("\n");
-          _TxtLines.Append("\n");
-          _TxtLines.Append(total);
-          _TxtLines.Append("\n");
-        }
-        if (_HtmFormat == 1) _HtmLines.Append(total);
-      }
+    if (mode == 0 && count == 0) {
+      out.TextLine(texts[ReportText::kNoErr], 4);
+      out.Html(texts[ReportText::kNoErr]);
+    } else if (mode == 0 && FAILED(WriteGlobalStatistics(0))) {
+      // The plain summary by severity replaces the synthetic report.
+      AppendSeveritySummary(texts[ReportText::kSeverity]);
+      const ZAXUnicodeString total =
+          Join(texts[ReportText::kCanBeCorr], Num(fixableCount, 5), " / ", Num(count, 5));
+      out.LineFeeds(2);
+      out.TextLine(total);
+      out.Html(total);
     }
   }
 
@@ -267,13 +216,11 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
+  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
 
   // The date line is written whether or not the report has a name.
-  if (_TxtFormat == 1) {
-    _TxtLines.Append(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
-    _TxtLines.Append("\n");
-  }
-  if (_HtmFormat == 1) _HtmLines.Append("<BR>" + zax_cln_internal::DateLine(_CreationDateAndVersion, true));
+  if (out.TextOn()) out.TextLine(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
+  if (out.HtmlOn()) out.Html(Join("<BR>", zax_cln_internal::DateLine(_CreationDateAndVersion, true)));
 
   const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
   if (mode == 0) EmptyCheckStatistics(count);
@@ -302,25 +249,20 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
     // unnoticed.
     (void)WriteGlobalStatistics(0);
   } else {
-    if (_TxtFormat == 1) {
-      _TxtLines.Append(noErr);
-      for (int k = 0; k < 4; ++k) _TxtLines.Append("\n");
-    }
-    if (_HtmFormat == 1) _HtmLines.Append(noErr);
+    out.TextLine(noErr, 4);
+    out.Html(noErr);
   }
 
   AppendTextReportToFile();
 }
 
 void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) noexcept {
+  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
   for (int s = 0; s <= 3; ++s) {
     const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;
     if (counted == 0) continue;
-    const ZAXUnicodeString line = severityLabel + " " + NumText(s, "%1d") + " : " + NumText(counted, "%1d");
-    if (_TxtFormat == 1) {
-      _TxtLines.Append(line);
-      _TxtLines.Append("\n");
-    }
-    if (_HtmFormat == 1) _HtmLines.Append(line);
+    const ZAXUnicodeString line = Join(severityLabel, " ", Num(s), " : ", Num(counted));
+    out.TextLine(line);
+    out.Html(line);
   }
 }

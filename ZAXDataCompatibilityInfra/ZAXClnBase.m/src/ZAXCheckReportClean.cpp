@@ -5,7 +5,6 @@
 // GetAllCleanMessage are the cleaners' side.
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -22,13 +21,10 @@
 #include "ZAXICleanObject.h"
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXListPtrZAXCheckRule.h"
-#include "ZAXMsgCatalog.h"
 #include "ZAXRuleListAccess.h"
 
 namespace zax_cln_internal {
 namespace {
-
-constexpr const char* kUnfixedFallback = "Corrupted data can not be fixed.";
 
 ZAXBaseUnknown* ObjectAt(ZAXListPtrZAXBaseUnknown* objects, int position) {
   if (objects == nullptr || position < 1 || position > objects->Size()) return nullptr;
@@ -128,22 +124,13 @@ ZAXICleanObject* CleanInterfaceOf(ZAXBaseUnknown* component) {
   return static_cast<ZAXICleanObject*>(answer);
 }
 
-// Appends `value` to `list` without copying it (the lists are large during a run).
-void AppendMoved(ZAXListValZAXUnicodeString& list, ZAXUnicodeString&& value) {
-  list.Append(ZAXUnicodeString());
-  list[list.Size()] = std::move(value);
-}
-
-// The message added to a pair that cannot be fixed: "ERR_UNFIXED" of the report catalogue, loaded on
-// first need and then kept for the run.
+// The message added to a pair that cannot be fixed (ERR_UNFIXED of the report texts), loaded on first
+// need and then kept for the run.
 class UnfixedMessage {
  public:
   const ZAXUnicodeString& Text() {
     if (!_built) {
-      ZAXMsgCatalog catalog;
-      (void)catalog.LoadMsgCatalog(kReportCatalog);  // a missing catalogue gives the fallback below
-      _text = CatalogText(catalog, "ERR_UNFIXED");
-      if (_text.IsEmpty()) _text = kUnfixedFallback;
+      _text = LoadReportTexts()[ReportText::kUnfixedPair];
       _built = true;
     }
     return _text;
@@ -153,6 +140,121 @@ class UnfixedMessage {
   bool _built = false;
   ZAXUnicodeString _text;
 };
+
+// Orders the pairs of the run from position `first` on by the level of their code (see OrderByLevel).
+void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, int first) {
+  if (rules == nullptr) return;
+  std::vector<int> levels = LevelsOfRun(rules, first);
+  const int m = rules->Size();
+  ZAX_CHKREP_TRACE(Log, "LaunchClean BubbleSort from %d to (levList.size) %d ((RuleList.size) %d)", first, m,
+                   m);
+  OrderByLevel(rules, objects, levels, first);
+}
+
+// What the pairs of one LaunchClean run share.
+struct CleanRun {
+  ZAXCheckReport& report;
+  const ZAXUnicodeString& ruleHash;  // "Rule.Hash"
+  UnfixedMessage unfixed;
+  bool done = false;     // the document-level cleaning was handed to a clean call
+  bool pending = false;  // a document-level code was met and waits for a clean call
+  bool called = false;   // some object clean call was made
+};
+
+// The outcome of one pair: the run goes on (corrected or not), or stops on an unconfirmed call.
+enum class PairOutcome { kNotCorrected, kCorrected, kUnconfirmed };
+
+// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in place.
+void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
+                     const ZAXUnicodeString& code) {
+  const ZAXUnicodeString link = run.report.GetAbsoluteErrorLink(code);
+  const Num number(position);
+  messages.Append(Join(run.ruleHash, " ", number, " (", code, ") => "));
+  constexpr const char* kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+  constexpr const char* kClose = ")</FONT></B><TD> => ";
+  if (link.IsEmpty()) {
+    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (", Escaped(code), kClose));
+  } else {
+    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (<A HREF = \"", Escaped(link), "\">",
+                                Escaped(code), "</A>", kClose));
+  }
+}
+
+// Asks `cleaner` (whose reference this call releases) to clean the object of the current pair, handing
+// it the document-level cleaning when a document-level code waits; answers whether it confirmed (a
+// cleaner that throws has not: its exception stops at the boundary, named by `code`).
+bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object,
+                 const ZAXUnicodeString& code) {
+  ZAXCheckReport& report = run.report;
+  report._BaseCleanCall = 0;
+  run.called = true;
+  if (run.pending) {
+    report._DocumentCleanCall = 1;
+    run.done = true;
+    run.pending = false;
+  }
+  ZAX_CHKREP_TRACE(Log, "LaunchClean - call Clean on Object <%s>", object->IsA());
+  if (!CallCleanAtBoundary(cleaner, &report, code)) report._BaseCleanCall = 0;
+  cleaner->Release();
+  report._DocumentCleanCall = 0;
+  return report._BaseCleanCall != 0;
+}
+
+// Records pair `position` (rule and object may be null) in the statistics lists, writes its lines and
+// has its object cleaned when the rule is fixable.
+PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
+                      ZAXBaseUnknown* object) {
+  const ZAXUnicodeString code = CodeOf(rule);
+  if (!run.done && IsDocumentLevelCode(code)) run.pending = true;
+  AppendPairLines(run, messages, position, code);
+
+  const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
+  ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.ConvertToChar(),
+                   severity);
+  const int priority = ClampSeverity(severity);
+  _PrioritiesList.Append(priority);
+  _RuleCodeList.Append(code);
+  ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(),
+                   code.ConvertToChar(), _PrioritiesList.Size(), priority);
+
+  PairOutcome outcome = PairOutcome::kNotCorrected;
+  if (rule != nullptr && rule->IsFixable() != 0) {
+    _FixableList.Append(1);
+    ZAXICleanObject* cleaner = CleanInterfaceOf(object != nullptr ? object->GetImpl(0) : nullptr);
+    if (cleaner == nullptr) {
+      _CorrectedList.Append(0);
+    } else {
+      if (!CallCleaner(run, cleaner, object, code)) {
+        ZAX_CHKREP_TRACE(
+            Error, "LaunchClean - Force exit due to _BaseCleanCall=FALSE when processing RuleList[%d] %s",
+            position, code.ConvertToChar());
+        return PairOutcome::kUnconfirmed;
+      }
+      outcome = PairOutcome::kCorrected;
+      _CorrectedList.Append(1);
+    }
+  } else {
+    _CorrectedList.Append(0);
+    _FixableList.Append(0);
+    run.report.AddCleanMessage(run.unfixed.Text());
+  }
+
+  ZAX_CHKREP_TRACE(Log, "AddFixable[%d] =<%d> - AddCorrected[%d] =<%d>", _FixableList.Size(),
+                   _FixableList[_FixableList.Size()], _CorrectedList.Size(),
+                   _CorrectedList[_CorrectedList.Size()]);
+  ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", position, code.ConvertToChar());
+  return outcome;
+}
+
+// The document-level cleaning of a run in which no clean call took it: the document cleans itself.
+void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
+  ZAXICleanObject* documentCleaner = CleanInterfaceOf(document);
+  if (documentCleaner == nullptr) return;
+  report._DocumentCleanCall = 1;
+  (void)CallCleanAtBoundary(documentCleaner, &report, kDocCode4);  // neither confirmed nor tested
+  documentCleaner->Release();
+  report._DocumentCleanCall = 0;
+}
 
 }  // namespace
 }  // namespace zax_cln_internal
@@ -171,116 +273,28 @@ void ZAXCheckReport::LaunchClean() noexcept {
   const int n = _ObjectList->Size();  // fixed for the run: pairs added by cleaners wait for the next
   ZAX_CHKREP_TRACE(Log, "LaunchClean Loop from %d to the (ObjectList.Size) %d errors detected ", _IdxToStart,
                    n);
-
-  if (_RuleList != nullptr) {
-    std::vector<int> levels = LevelsOfRun(_RuleList, _IdxToStart);
-    const int m = _RuleList->Size();
-    ZAX_CHKREP_TRACE(Log, "LaunchClean BubbleSort from %d to (levList.size) %d ((RuleList.size) %d)",
-                     _IdxToStart, m, m);
-    OrderByLevel(_RuleList, _ObjectList, levels, _IdxToStart);
-  }
-
+  OrderRun(_RuleList, _ObjectList, _IdxToStart);
   ZAX_CHKREP_TRACE(Log, "LaunchClean: Update the Corrrected/Fixable/... list linked to RuleList [%d,%d]",
                    _IdxToStart, n);
 
-  bool done = false;     // the document-level cleaning was handed to a clean call
-  bool pending = false;  // a document-level code was met and waits for a clean call
-  bool called = false;   // some object clean call was made
-  UnfixedMessage unfixed;
-
+  CleanRun run{*this, ruleHash, UnfixedMessage(), false, false, false};
   for (int i = _IdxToStart; i <= n; ++i) {
     if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString();
     _CurrentIndex = i;
-    ZAXCheckRule* rule = RuleAt(_RuleList, i);
-    const ZAXUnicodeString code = CodeOf(rule);
-    if (!done && IsDocumentLevelCode(code)) pending = true;
-
-    const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
-    const ZAXUnicodeString htmlLabel =
-        link.IsEmpty() ? HtmlEscape(code)
-                       : "<A HREF = \"" + HtmlEscape(link) + "\">" + HtmlEscape(code) + "</A>";
-    const ZAXUnicodeString number = NumText(i, "%d");
-    // "%s %d (%s) => " and its HTML row, each built in one growing string.
-    ZAXUnicodeString line(ruleHash);
-    line += " ";
-    line += number;
-    line += " (";
-    line += code;
-    line += ") => ";
-    AppendMoved(*_MessageList, std::move(line));
-    ZAXUnicodeString row("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>");
-    row += ruleHash;
-    row += " ";
-    row += number;
-    row += " (";
-    row += htmlLabel;
-    row += ")</FONT></B><TD> => ";
-    AppendMoved(_HtmMessageList, std::move(row));
-
-    const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
-    ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", i, code.ConvertToChar(),
-                     severity);
-    const int priority = ClampSeverity(severity);
-    _PrioritiesList.Append(priority);
-    _RuleCodeList.Append(code);
-    ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(),
-                     code.ConvertToChar(), _PrioritiesList.Size(), priority);
-
-    if (rule != nullptr && rule->IsFixable() != 0) {
-      _FixableList.Append(1);
-      ZAXBaseUnknown* object = ObjectAt(_ObjectList, i);
-      ZAXICleanObject* cleaner = CleanInterfaceOf(object != nullptr ? object->GetImpl(0) : nullptr);
-      if (cleaner == nullptr) {
-        _CorrectedList.Append(0);
-      } else {
-        _BaseCleanCall = 0;
-        called = true;
-        if (pending) {
-          _DocumentCleanCall = 1;
-          done = true;
-          pending = false;
-        }
-        ZAX_CHKREP_TRACE(Log, "LaunchClean - call Clean on Object <%s>", object->IsA());
-        // A cleaner that throws has not confirmed: its exception stops at the boundary.
-        if (!CallCleanAtBoundary(cleaner, this, code)) _BaseCleanCall = 0;
-        cleaner->Release();
-        _DocumentCleanCall = 0;
-        if (_BaseCleanCall == 0) {
-          ZAX_CHKREP_TRACE(
-              Error, "LaunchClean - Force exit due to _BaseCleanCall=FALSE when processing RuleList[%d] %s",
-              i, code.ConvertToChar());
-          ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
-          return;
-        }
-        ++_CorrectedErrors;
-        _CorrectedList.Append(1);
-      }
-    } else {
-      _CorrectedList.Append(0);
-      _FixableList.Append(0);
-      AddCleanMessage(unfixed.Text());
+    const PairOutcome outcome =
+        CleanPair(run, *_MessageList, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
+    if (outcome == PairOutcome::kUnconfirmed) {
+      ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
+      return;
     }
-
-    ZAX_CHKREP_TRACE(Log, "AddFixable[%d] =<%d> - AddCorrected[%d] =<%d>", _FixableList.Size(),
-                     _FixableList[_FixableList.Size()], _CorrectedList.Size(),
-                     _CorrectedList[_CorrectedList.Size()]);
-    ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", i, code.ConvertToChar());
+    if (outcome == PairOutcome::kCorrected) ++_CorrectedErrors;
   }
 
   _IdxToStart = n + 1;
   ZAX_CHKREP_TRACE(Log, "LaunchClean - End of Loop - force _IdxToStart start index to %d", n + 1);
   _CurrentIndex = 0;
   _DocumentCleanCall = 0;
-
-  if (!done && called && _Document != nullptr) {
-    ZAXICleanObject* documentCleaner = CleanInterfaceOf(_Document);
-    if (documentCleaner != nullptr) {
-      _DocumentCleanCall = 1;
-      (void)CallCleanAtBoundary(documentCleaner, this, kDocCode4);  // neither confirmed nor tested
-      documentCleaner->Release();
-      _DocumentCleanCall = 0;
-    }
-  }
+  if (!run.done && run.called && _Document != nullptr) CleanDocumentLevel(*this, _Document);
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
 }
 

@@ -9,6 +9,7 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
+#include "ZAXCheckReportChannel.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXGetEnv.h"
@@ -21,6 +22,9 @@ constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 // Gathers the elements of a report into large blocks before writing them: a report holds millions of
 // small fragments, and one library call (or one small system write) per fragment would dominate the
 // append. Uses a 1 MiB block (a failed allocation is fatal, as everywhere in the library).
+// Kept instead of the stream's own buffer (setvbuf of 1 MiB and one fwrite per element): on the 10^7
+// fragments of a 10^6-error text report that takes 5.2 times as long (fwrite_unlocked 3.4 times), far
+// outside the 5 % allowed, because every fwrite call locks the stream and checks its state.
 class BlockWriter {
  public:
   explicit BlockWriter(std::FILE* file) : _file(file), _heap(new char[kLargeBlock]) {
@@ -163,6 +167,7 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noe
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
                                      ZAXUnicodeString& colour) noexcept {
+  using zax_cln_internal::Join;
   using zax_cln_internal::TitleAt;
   const ZAXUnicodeString t1 = TitleAt(titles, 1);
   const ZAXUnicodeString t2 = TitleAt(titles, 2);
@@ -180,26 +185,26 @@ void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fro
     const char* titleSpan = clean ? "5" : "4";
     const char* errorsSpan = clean ? "3" : "2";
     const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
-    _HtmLines.Append(ZAXUnicodeString(marker) + "<P><TABLE BORDER=2><TR><TD COLSPAN=" + titleSpan +
-                     " BGCOLOR=" + colour + "><B><FONT SIZE=+1><CENTER>" + t1 + "</B>");
-    _HtmLines.Append("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=" + colour + ">&nbsp " + t4 +
-                     "<TD COLSPAN=" + errorsSpan + " BGCOLOR=" + colour + "><CENTER> " + t3);
-    _HtmLines.Append("<TR><TD BGCOLOR=" + colour + "><CENTER>&nbsp " + t2 + " &nbsp<TD BGCOLOR=" + colour +
-                     "><CENTER>&nbsp " + lastTitle + " &nbsp");
+    _HtmLines.Append(Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan, " BGCOLOR=", colour,
+                          "><B><FONT SIZE=+1><CENTER>", t1, "</B>"));
+    _HtmLines.Append(Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4,
+                          "<TD COLSPAN=", errorsSpan, " BGCOLOR=", colour, "><CENTER> ", t3));
+    _HtmLines.Append(Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2, " &nbsp<TD BGCOLOR=", colour,
+                          "><CENTER>&nbsp ", lastTitle, " &nbsp"));
   }
 
   // The text box header is written whatever the text format says.
   const ZAXUnicodeString lines[7] = {
       "+---------------------------------+",
-      "|        " + t1 + "           |",
+      Join("|        ", t1, "           |"),
       "+----------+----------------------+",
-      "|          |         " + t3 + "       |",
-      "+ " + t4 + " +-------+--------------+",
-      clean ? "|          | " + t2 + " |    " + t6 + "     |" : "|          | " + t2 + " | " + t5 + " |",
+      Join("|          |         ", t3, "       |"),
+      Join("+ ", t4, " +-------+--------------+"),
+      clean ? Join("|          | ", t2, " |    ", t6, "     |") : Join("|          | ", t2, " | ", t5, " |"),
       "+----------+-------+--------------+",
   };
   for (const ZAXUnicodeString& line : lines) {
     _TxtLines.Append(line);
-    _TxtLines.Append("\n");
+    zax_cln_internal::ReportChannel::AppendLineFeeds(_TxtLines, 1);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
+#include "ZAXCheckReportChannel.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanerUtilities.h"
@@ -23,11 +24,14 @@ using zax_cln_internal::_CorrectedList;
 using zax_cln_internal::_FixableList;
 using zax_cln_internal::_PrioritiesList;
 using zax_cln_internal::_RuleCodeList;
-using zax_cln_internal::HtmlEscape;
-using zax_cln_internal::NumText;
-using zax_cln_internal::TitleAt;
 
 namespace {
+
+using zax_cln_internal::Escaped;
+using zax_cln_internal::Join;
+using zax_cln_internal::Num;
+using zax_cln_internal::ReportChannel;
+using zax_cln_internal::TitleAt;
 
 // Code written over a code whose row is done, so that the code met at a later
 // level gets a fresh row.
@@ -72,54 +76,46 @@ void AppendLevelBorder(ZAXListValZAXUnicodeString& lines) {
   lines.Append("+");
   for (int k = 0; k < 14; ++k) lines.Append("-");
   lines.Append("+");
-  lines.Append("\n");
+  ReportChannel::AppendLineFeeds(lines, 1);
 }
 
-}  // namespace
-
-HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
-  const bool clean = fromClean != 0;
-  const int n = _RuleList != nullptr ? _RuleList->Size() : 0;
-  const int p = _PrioritiesList.Size();
-  const int f = _FixableList.Size();
-  const int c = _CorrectedList.Size();
-  const int r = _RuleCodeList.Size();
-
-  ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
-  if (CheckRepTrace.IsActive()) {
-    for (int i = 1; i <= n; ++i) {
-      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
-      if (rule != nullptr)
-        _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
-    }
+// While the trace is on, one line per listed rule with its code.
+void TraceListedRules(const ZAXListPtrZAXCheckRule* rules, int n) {
+  if (!CheckRepTrace.IsActive()) return;
+  for (int i = 1; i <= n; ++i) {
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
+    if (rule != nullptr)
+      _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
   }
+}
 
-  const bool sizesFit = p == n && f == n && r == n && (!clean || c == n);
-  if (!sizesFit) {
-    // The check and clean variants differ only by their word; the corrected list counts for a clean.
-    const char* kind = clean ? "Clean" : "Check";
-    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s RuleList list size <%d>", kind, n);
-    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Priorities list size <%d>", kind, p);
-    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Fixable list size <%d>", kind, f);
-    if (clean) ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Corrected list size <%d>", kind, c);
-    ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Rulecode list size <%d>", kind, r);
-    ZAX_CHKREP_TRACE(Error, "GlobalStatistics %s Incompatible list size", kind);
-    if (_HtmFormat == 1) {
-      _HtmLines.Append(ZAXUnicodeString("<P><B><FONT COLOR=RED>Internal Error while building the ") + kind +
-                       " Synthetic report</B></FONT></P>");
-    }
-    return E_FAIL;
+// The sizes of the rule list and of the statistics lists, as the size check reads them.
+struct ListSizes {
+  int rules, priorities, fixable, corrected, codes;
+  bool Fit(bool clean) const {
+    return priorities == rules && fixable == rules && codes == rules && (!clean || corrected == rules);
   }
+};
 
-  ZAXListValZAXUnicodeString titles(9);
-  for (const char* key : kTitleKeys) titles.Append(ReportMessage(key));
-  ZAXUnicodeString colour = zax_cln_internal::BannerColour();
-  WriteBaseFormat(titles, fromClean, colour);
+// The trace lines and the HTML line of a synthetic report whose lists are out of step.
+void WriteSizeFailure(ReportChannel& out, const ListSizes& sizes, bool clean) {
+  // The check and clean variants differ only by their word; the corrected list counts for a clean.
+  const char* kind = clean ? "Clean" : "Check";
+  ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s RuleList list size <%d>", kind, sizes.rules);
+  ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Priorities list size <%d>", kind, sizes.priorities);
+  ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Fixable list size <%d>", kind, sizes.fixable);
+  if (clean) ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Corrected list size <%d>", kind, sizes.corrected);
+  ZAX_CHKREP_TRACE(Warning, "GlobalStatistics %s Rulecode list size <%d>", kind, sizes.codes);
+  ZAX_CHKREP_TRACE(Error, "GlobalStatistics %s Incompatible list size", kind);
+  if (out.HtmlOn()) {
+    out.Html(Join("<P><B><FONT COLOR=RED>Internal Error while building the ", kind,
+                  " Synthetic report</B></FONT></P>"));
+  }
+}
 
-  // One pass over the errors counts every level and every (level, code) pair.
-  // The codes of a level keep their order of first occurrence at that level,
-  // which is the order of the rows.
-  LevelCounts levels[4];
+// One pass over the `n` listed errors counts every level and every (level, code) pair. The codes of
+// a level keep their order of first occurrence at that level, which is the order of the rows.
+void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
   for (int k = 1; k <= n; ++k) {
     const int level = _PrioritiesList[k];
     if (level < 0 || level > 3) continue;  // counted at no level
@@ -137,6 +133,63 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
     codeCounts.fixable += fixable ? 1 : 0;
     codeCounts.corrected += corrected ? 1 : 0;
   }
+}
+
+// The HTML row of one code of a level.
+ZAXUnicodeString CodeRow(const ZAXUnicodeString& link, const ZAXUnicodeString& code,
+                         const ZAXUnicodeString& errorsText, const ZAXUnicodeString& valueText) {
+  if (link.IsEmpty()) {
+    return Join("<TR><TD WIDTH=25><TD>", Escaped(code), "</FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ",
+                valueText);
+  }
+  return Join("<TR><TD WIDTH=25><TD><A HREF = \"", Escaped(link), "\">", Escaped(code),
+              "</A></FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ", valueText);
+}
+
+// The closing rows of the synthetic report: the fixable (check) or corrected (clean) total over the
+// number of errors; the text part is written whatever the text format says.
+void WriteTotals(ReportChannel& out, const ZAXListValZAXUnicodeString& titles, const ZAXUnicodeString& colour,
+                 int n, bool clean) {
+  int fixableTotal = 0;
+  for (int k = 1; k <= _FixableList.Size(); ++k) fixableTotal += _FixableList[k];
+  int correctedTotal = 0;
+  for (int k = 1; k <= _CorrectedList.Size(); ++k) correctedTotal += _CorrectedList[k];
+  const Num total(clean ? correctedTotal : fixableTotal);
+  const Num errorsTotal(n);
+  const ZAXUnicodeString& totalTitle = clean ? titles[9] : titles[8];
+  if (out.HtmlOn()) {
+    out.Html(Join(clean ? "<TR><TD COLSPAN=5 BGCOLOR=" : "<TR><TD COLSPAN=4 BGCOLOR=", colour, ">",
+                  totalTitle, ": <B> ", total, "/", errorsTotal, " </TABLE>"));
+  }
+  ZAXListValZAXUnicodeString& text = out.TextAlways();
+  text.Append(ZAXUnicodeString("\n\n"));
+  text.Append(Join(totalTitle, ":  ", total, "/", errorsTotal));
+  ReportChannel::AppendLineFeeds(text, 1);
+}
+
+}  // namespace
+
+HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
+  const bool clean = fromClean != 0;
+  const int n = _RuleList != nullptr ? _RuleList->Size() : 0;
+  const ListSizes sizes{n, _PrioritiesList.Size(), _FixableList.Size(), _CorrectedList.Size(),
+                        _RuleCodeList.Size()};
+  ReportChannel out(_TxtLines, _HtmLines, _TxtFormat == 1, _HtmFormat == 1);
+
+  ZAX_CHKREP_TRACE(Enter, "WriteGlobalStatistics - fromClean=%d", fromClean);
+  TraceListedRules(_RuleList, n);
+  if (!sizes.Fit(clean)) {
+    WriteSizeFailure(out, sizes, clean);
+    return E_FAIL;
+  }
+
+  ZAXListValZAXUnicodeString titles(9);
+  for (const char* key : kTitleKeys) titles.Append(ReportMessage(key));
+  ZAXUnicodeString colour = zax_cln_internal::BannerColour();
+  WriteBaseFormat(titles, fromClean, colour);
+
+  LevelCounts levels[4];
+  CountLevels(levels, n, clean);
 
   // CODES holds the codes of the levels written so far, each overwritten with
   // "**" once its row is written. A rule code that is itself "**" is therefore
@@ -148,12 +201,12 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
     const LevelCounts& counts = levels[level];
     if (counts.errors == 0) continue;
     const bool doneCodeAbsorbed = codes.Size() != 0;
-    ZAXUnicodeString levelText = NumText(level, "%1d");
-    ZAXUnicodeString countText = NumText(counts.errors, "%1d");
-    ZAXUnicodeString valueText = NumText(clean ? counts.corrected : counts.fixable, "%1d");
-    if (_HtmFormat == 1) {
-      _HtmLines.Append("<TR><TD COLSPAN=2 BGCOLOR=" + colour + ">&nbsp " + levelTitle + " <B>" + levelText +
-                       "</B> <TD><CENTER>" + countText + "<TD><CENTER>" + valueText);
+    ZAXUnicodeString levelText = zax_cln_internal::NumText(level);
+    ZAXUnicodeString countText = zax_cln_internal::NumText(counts.errors);
+    ZAXUnicodeString valueText = zax_cln_internal::NumText(clean ? counts.corrected : counts.fixable);
+    if (out.HtmlOn()) {
+      out.Html(Join("<TR><TD COLSPAN=2 BGCOLOR=", colour, ">&nbsp ", levelTitle, " <B>", levelText,
+                    "</B> <TD><CENTER>", countText, "<TD><CENTER>", valueText));
     }
     DrawBox(titles, levelText, countText, valueText);
 
@@ -161,18 +214,10 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
       const ZAXUnicodeString& code = _RuleCodeList[codeCounts.firstPosition];
       if (doneCodeAbsorbed && code == kDoneCode) continue;
       const int position = codes.Append(code);
-      ZAXUnicodeString errorsText = NumText(codeCounts.errors, "%1d");
-      ZAXUnicodeString codeValueText = NumText(clean ? codeCounts.corrected : codeCounts.fixable, "%1d");
-      if (_HtmFormat == 1) {
-        const ZAXUnicodeString link = GetAbsoluteErrorLink(code);
-        if (!link.IsEmpty()) {
-          _HtmLines.Append("<TR><TD WIDTH=25><TD><A HREF = \"" + HtmlEscape(link) + "\">" + HtmlEscape(code) +
-                           "</A></FONT> <TD><CENTER>" + errorsText + "<TD><CENTER> " + codeValueText);
-        } else {
-          _HtmLines.Append("<TR><TD WIDTH=25><TD>" + HtmlEscape(code) + "</FONT> <TD><CENTER>" + errorsText +
-                           "<TD><CENTER> " + codeValueText);
-        }
-      }
+      ZAXUnicodeString errorsText = zax_cln_internal::NumText(codeCounts.errors);
+      ZAXUnicodeString codeValueText =
+          zax_cln_internal::NumText(clean ? codeCounts.corrected : codeCounts.fixable);
+      if (out.HtmlOn()) out.Html(CodeRow(GetAbsoluteErrorLink(code), code, errorsText, codeValueText));
       WriteErrorStat(errorsText, codeValueText, codes, position);
       (void)codes.Replace(position, kDoneCode);
     }
@@ -181,21 +226,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
     AppendLevelBorder(_TxtLines);
   }
 
-  int fixableTotal = 0;
-  for (int k = 1; k <= _FixableList.Size(); ++k) fixableTotal += _FixableList[k];
-  int correctedTotal = 0;
-  for (int k = 1; k <= _CorrectedList.Size(); ++k) correctedTotal += _CorrectedList[k];
-  const ZAXUnicodeString total = NumText(clean ? correctedTotal : fixableTotal, "%1d");
-  const ZAXUnicodeString errorsTotal = NumText(n, "%1d");
-  const ZAXUnicodeString& totalTitle = clean ? titles[9] : titles[8];
-  if (_HtmFormat == 1) {
-    _HtmLines.Append(ZAXUnicodeString(clean ? "<TR><TD COLSPAN=5 BGCOLOR=" : "<TR><TD COLSPAN=4 BGCOLOR=") +
-                     colour + ">" + totalTitle + ": <B> " + total + "/" + errorsTotal + " </TABLE>");
-  }
-  _TxtLines.Append("\n\n");
-  _TxtLines.Append(totalTitle + ":  " + total + "/" + errorsTotal);
-  _TxtLines.Append("\n");
-
+  WriteTotals(out, titles, colour, n, clean);
   _FixableList.RemoveAll();
   _PrioritiesList.RemoveAll();
   _RuleCodeList.RemoveAll();
@@ -278,11 +309,11 @@ namespace {
 void AppendNumericCells(ZAXListValZAXUnicodeString& lines, const ZAXUnicodeString& cells,
                         const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
   if (cells.SearchSubString("x") >= 0) {
-    lines.Append("   " + count + "   |      " + value + "       |");
+    lines.Append(Join("   ", count, "   |      ", value, "       |"));
   } else {
     lines.Append(cells);
   }
-  lines.Append("\n");
+  ReportChannel::AppendLineFeeds(lines, 1);
 }
 
 }  // namespace
@@ -290,7 +321,7 @@ void AppendNumericCells(ZAXListValZAXUnicodeString& lines, const ZAXUnicodeStrin
 void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeString& level,
                              ZAXUnicodeString& count, ZAXUnicodeString& value) noexcept {
   if (_TxtFormat == 0) return;
-  _TxtLines.Append("|  " + TitleAt(titles, 7) + " " + level + " |");
+  _TxtLines.Append(Join("|  ", TitleAt(titles, 7), " ", level, " |"));
   AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
   AppendLevelBorder(_TxtLines);
 }
@@ -299,10 +330,6 @@ void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString& count, ZAXUnicodeString& v
                                     ZAXListValZAXUnicodeString& codes, int position) noexcept {
   if (_TxtFormat == 0) return;
   const ZAXUnicodeString code = TitleAt(codes, position);
-  if (code.GetLengthInChar() == 6) {
-    _TxtLines.Append("|  " + code + "  |");
-  } else {
-    _TxtLines.Append("|  " + code + "   |");
-  }
+  _TxtLines.Append(Join("|  ", code, code.GetLengthInChar() == 6 ? "  |" : "   |"));
   AppendNumericCells(_TxtLines, FormatGlobalStatBox(count, value), count, value);
 }

@@ -1,8 +1,8 @@
-// Vocabulary shared by the report writers: the built-in texts, banner colour,
-// date line, banners, severity colours, the fixable rule and the escaping of
-// values placed into HTML.
+// Vocabulary shared by the report writers: the texts of the report catalogue, banner colour, date
+// line, banners, severity colours, the fixable rule and the escaping of values placed into HTML.
 #include "ZAXCheckReportVocabulary.h"
 
+#include <iterator>
 #include <string>
 
 #include "ZAXCheckRule.h"
@@ -13,9 +13,59 @@
 #include "ZAXTime.h"
 
 namespace zax_cln_internal {
+namespace {
 
-ZAXUnicodeString CatalogText(const ZAXMsgCatalog& catalog, const char* key) {
-  return catalog.GetCatalogMsg(ZAXString(key)).BuildMessage();
+// One row per ReportText, in its order: the catalogue key, the built-in text, and whether the
+// built-in text also replaces an empty text of a loaded catalogue.
+struct ReportTextRow {
+  const char* key;
+  const char* builtin;
+  bool builtinWhenEmpty;
+};
+constexpr ReportTextRow kReportTextTable[] = {
+    {"MESS_BEGCHECK", kBuiltinBegCheck, false}, {"MESS_ENDCHECK", kBuiltinEndCheck, false},
+    {"MESS_FIXED", kBuiltinFixed, false},       {"MESS_UNFIXED", kBuiltinUnfixed, false},
+    {"MESS_SEVERITY", kBuiltinSeverity, false}, {"MESS_CANBECORR", kBuiltinCanBeCorr, false},
+    {"MESS_NOERR", kBuiltinNoErr, false},       {"MESS_BEGCLEAN", kBuiltinBegClean, false},
+    {"MESS_ENDCLEAN", kBuiltinEndClean, false}, {"MESS_ERRCORR", kBuiltinErrCorr, false},
+    {"ERR_UNFIXED", kBuiltinUnfixedPair, true},
+};
+static_assert(std::size(kReportTextTable) == static_cast<std::size_t>(ReportText::kCount),
+              "one row per ReportText");
+
+// The escaped form of `c`, or null for a character written as is.
+const char* EntityOf(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&#39;";
+    default:
+      return nullptr;
+  }
+}
+
+bool IsMarkup(char c) { return kMarkup.extra[static_cast<unsigned char>(c)] != 0; }
+
+}  // namespace
+
+ReportTexts LoadReportTexts() {
+  ReportTexts texts;
+  ZAXMsgCatalog catalog;
+  texts.loaded = catalog.LoadMsgCatalog(kReportCatalog) != 0;
+  for (std::size_t k = 0; k < std::size(kReportTextTable); ++k) {
+    const ReportTextRow& row = kReportTextTable[k];
+    ZAXUnicodeString& text = texts.text[k];
+    if (texts.loaded) text = catalog.GetCatalogMsg(ZAXString(row.key)).BuildMessage();
+    if (!texts.loaded || (row.builtinWhenEmpty && text.IsEmpty())) text = row.builtin;
+  }
+  return texts;
 }
 
 const char* SeverityColour(short clampedSeverity) {
@@ -49,61 +99,42 @@ ZAXUnicodeString DateLine(const ZAXUnicodeString& creationDateAndVersion, bool f
   if (!creationDateAndVersion.IsEmpty()) {
     line += forHtml ? HtmlEscape(creationDateAndVersion) : creationDateAndVersion;
   } else {
-    // Month names come from the platform's time formatting; they carry no
-    // markup characters.
+    // Month names come from the platform's time formatting; they carry no markup characters.
     line += ZAXTime::GetCurrentTime().ConvertToString("%B %d %Y");
   }
   return line;
 }
 
 ZAXUnicodeString OpeningBanner(const ZAXUnicodeString& colour, const ZAXUnicodeString& title) {
-  return "<P><TABLE WIDTH=95% BORDER=2><TR><TD BGCOLOR=" + colour + "><CENTER><B><FONT SIZE=+1>" + title +
-         "</FONT></B></TABLE>&nbsp<TABLE>";
+  return Join("<P><TABLE WIDTH=95% BORDER=2><TR><TD BGCOLOR=", colour, "><CENTER><B><FONT SIZE=+1>", title,
+              "</FONT></B></TABLE>&nbsp<TABLE>");
 }
 
 ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeString& title) {
-  return "</TABLE>&nbsp<TABLE WIDTH=95% BORDER=2><TR><TD BGCOLOR=" + colour + "><CENTER><B><FONT SIZE=+1>" +
-         title + "</FONT></B></TABLE>";
+  return Join("</TABLE>&nbsp<TABLE WIDTH=95% BORDER=2><TR><TD BGCOLOR=", colour, "><CENTER><B><FONT SIZE=+1>",
+              title, "</FONT></B></TABLE>");
+}
+
+std::size_t EscapedSize(std::string_view text) {
+  std::size_t size = text.size();
+  for (char c : text) size += kMarkup.extra[static_cast<unsigned char>(c)];
+  return size;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (!IsMarkup(text[k])) continue;
+    out.append(text.data() + from, k - from);
+    out.append(EntityOf(text[k]));
+    from = k + 1;
+  }
+  out.append(text.data() + from, text.size() - from);
 }
 
 ZAXUnicodeString HtmlEscape(const ZAXUnicodeString& value) {
-  const std::string& text = value.Utf8();
-  if (text.find_first_of("&<>\"'") == std::string::npos) return value;
-  std::string escaped;
-  escaped.reserve(text.size() + 16);
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-        break;
-    }
-  }
-  return ZAXUnicodeString(escaped);
-}
-
-ZAXUnicodeString NumText(int number, const char* pattern) {
-  ZAXUnicodeString text;
-  text.BuildFromNum(number, pattern);
-  return text;
-}
-
-ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
-  return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
+  const Escaped escaped(value);
+  return escaped.firstMarkup == escaped.text.size() ? value : Join(escaped);
 }
 
 }  // namespace zax_cln_internal

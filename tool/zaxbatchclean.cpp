@@ -1,13 +1,16 @@
-// zaxbatchclean: the batch check-and-clean tool of the sample documents.
+// zaxbatchclean: the batch check-and-clean tool. Documents are read, checked, cleaned and saved by
+// the rule modules it loads (tool/ExportedHeaders/ZAXRuleModule.h), chosen by the file's extension.
 //
 //   zaxbatchclean [options] PATH...
 //
-// Each PATH is a document or a folder (walked recursively; a file is kept when IsFileValid accepts
-// its name). For each document: a report named after its report file, the formats, the document, the
-// documentation paths and the creation date are set; the active codes are built for the repository;
-// the example rules run; the check report is written (short with --quiet); with --clean the document
-// is cleaned, the clean report written, the document stamped with MarkAfterRUX and saved (the
-// original kept as "<file>.bak" unless --no-backup).
+// Modules are loaded from the folders of --module-path, then of ZAX_MODULE_PATH, then the folder
+// installed beside the tool (ZAXModuleSearchFolders). Each PATH is a document or a folder (walked
+// recursively; a file is kept when a loaded module claims its extension). For each document: a report
+// named after its report file, the formats, the document, the documentation paths and the creation
+// date are set; the active codes are built for the repository; the module's rules run; the check
+// report is written (short with --quiet); with --clean the document is cleaned, the clean report
+// written, the document stamped with MarkAfterRUX and saved by its module (the original kept as
+// "<file>.bak" unless --no-backup).
 //
 // Exit status: 0 when no violation remains, 1 when some remain, 2 for a usage or input error (one line
 // on standard error naming the file). A repository name that GetValidRepositoryName does not map and
@@ -23,10 +26,16 @@
 #include <vector>
 
 #include "GUID.h"
+#include "ZAXBatchCodes.h"
+#include "ZAXBatchConfig.h"
+#include "ZAXBatchJson.h"
+#include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchSelect.h"
+#include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
-#include "ZAXExampleRules.h"
+#include "ZAXModuleLoader.h"
 
 namespace {
 
@@ -69,15 +78,10 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string& r
   return true;
 }
 
-bool IsDocumentName(const std::string& path) {
-  std::vector<char> name(path.begin(), path.end());
-  name.push_back('\0');
-  return IsFileValid(name.data(), 0, 0) != 0;
-}
-
-// The documents named by `inputs`, in command-line order, folders walked in name order. Answers 0, or
-// 2 after printing the error.
-int CollectDocuments(const std::vector<std::string>& inputs, std::vector<std::string>& documents) {
+// The documents named by `inputs`, in command-line order, folders walked in name order (keeping the
+// files that a module of `modules` claims). Answers 0, or 2 after printing the error.
+int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoader& modules,
+                     std::vector<std::string>& documents) {
   for (const std::string& input : inputs) {
     std::error_code error;
     const auto status = std::filesystem::status(input, error);
@@ -85,13 +89,13 @@ int CollectDocuments(const std::vector<std::string>& inputs, std::vector<std::st
       return UsageError("cannot read '" + input + "': no such file or folder");
     }
     if (!std::filesystem::is_directory(status)) {
-      documents.push_back(input);  // named explicitly: taken whatever its extension
+      documents.push_back(input);  // named explicitly: a file no module claims is that document's error
       continue;
     }
     std::vector<std::string> found;
     std::filesystem::recursive_directory_iterator it(input, error), end;
     for (; !error && it != end; it.increment(error)) {
-      if (it->is_regular_file(error) && IsDocumentName(it->path().string()))
+      if (it->is_regular_file(error) && modules.ModuleFor(it->path().string()) != nullptr)
         found.push_back(it->path().string());
     }
     if (error) return UsageError("cannot read folder '" + input + "': " + error.message());
@@ -175,6 +179,26 @@ void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
               CountsLine(all).c_str());
 }
 
+// Loads the modules of the search folders into `modules` and prints the warnings about their rules.
+// Answers 0, or 2 after printing the error.
+int LoadModules(const ZAXBatchSettings& settings, const std::vector<std::string>& modulePaths,
+                ZAXModuleLoader& modules) {
+  for (const ZAXModuleFolder& folder :
+       ZAXModuleSearchFolders(modulePaths, std::getenv("ZAX_MODULE_PATH"), ZAXModuleExecutablePath())) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder.path, error)) {
+      if (folder.required) return UsageError("module folder '" + folder.path + "' is not a folder");
+      continue;
+    }
+    std::string reason;
+    if (!modules.LoadFolder(folder.path, reason)) return UsageError("cannot load " + reason);
+  }
+  for (const std::string& line : ZAXBatchModuleWarnings(settings, modules)) {
+    std::fprintf(stderr, "%s: %s\n", kTool, line.c_str());
+  }
+  return 0;
+}
+
 void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("repository: %s\n", settings.repository.c_str());
   const char* list = std::getenv("CHECKREP_ERROR_LIST");
@@ -195,6 +219,105 @@ void PrintConfig(const ZAXBatchSettings& settings) {
   std::printf("active codes (%zu):", codes.size());
   for (const std::string& code : codes) std::printf(" %s", code.c_str());
   std::printf("\n");
+  ZAXBatchPrintModules(settings, *settings.modules);
+}
+
+// Prints the versions of the tool, the library and each loaded rule module.
+void PrintVersions(const ZAXModuleLoader& modules) {
+  std::printf("zaxbatchclean %s\n", ZAX_BATCH_TOOL_VERSION);
+  std::printf("ZAXClnBase %s\n", ZAX_CLNBASE_VERSION);
+  for (const ZAXLoadedModule& module : modules.Modules()) {
+    const char* version = module.description->version;
+    std::printf("module %s %s\n", module.description->name, version != nullptr ? version : "");
+  }
+}
+
+// The texts of the rules that the loaded rule modules implement (the first module of a code wins).
+std::vector<ZAXBatchRuleText> RuleTexts(const ZAXModuleLoader& modules) {
+  std::vector<ZAXBatchRuleText> texts;
+  for (const ZAXLoadedModule& module : modules.Modules()) {
+    const ZAXRuleModule& d = *module.description;
+    for (int i = 0; i < d.ruleCount; ++i) {
+      const ZAXRuleModuleRule& rule = d.rules[i];
+      bool known = false;
+      for (const ZAXBatchRuleText& t : texts) known = known || t.code == rule.code;
+      if (known) continue;
+      texts.push_back(ZAXBatchRuleText{rule.code, rule.title != nullptr ? rule.title : "",
+                                       rule.description != nullptr ? rule.description : "", rule.fixable != 0,
+                                       d.name});
+    }
+  }
+  return texts;
+}
+
+// The rules of a run's SARIF log: the active codes that a loaded module implements, then any other code
+// that a result names, in catalogue order.
+std::vector<std::string> SarifRuleCodes(const ZAXBatchSettings& settings,
+                                        const std::vector<ZAXBatchRuleText>& texts,
+                                        const std::vector<ZAXBatchDocumentResult>& results) {
+  std::vector<std::string> codes;
+  for (const std::string& code : ZAXBatchActiveCodes(settings)) {
+    bool wanted = false;
+    for (const ZAXBatchRuleText& t : texts) wanted = wanted || t.code == code;
+    for (const ZAXBatchDocumentResult& r : results) {
+      for (const ZAXBatchViolation& v : r.violations) wanted = wanted || v.code == code;
+    }
+    if (wanted) codes.push_back(code);
+  }
+  return codes;
+}
+
+// The options that choose and explain codes: --select, --ignore, --allow-unknown-codes, --list-codes
+// with its filters, --explain.
+struct SelectionOptions {
+  std::vector<std::string> select;
+  std::vector<std::string> ignore;
+  bool allowUnknown = false;
+  bool listCodes = false;
+  ZAXBatchCodeFilter filter;
+  std::string explain;
+};
+
+void AddSelectionOptions(CLI::App& app, SelectionOptions& options) {
+  app.add_option("--select", options.select, "Check only these codes or code prefixes (OBM, OBM_1; commas)")
+      ->delimiter(',');
+  app.add_option("--ignore", options.ignore, "Do not check these codes or code prefixes (commas)")
+      ->delimiter(',');
+  app.add_flag(
+      "--allow-unknown-codes", options.allowUnknown,
+      "Accept unknown or invalid codes in the administrator's list (the library then checks every code)");
+  app.add_flag("--list-codes", options.listCodes, "Print the error-code catalogue and exit");
+  app.add_option("--domain", options.filter.domains, "With --list-codes: only these domains (commas)")
+      ->delimiter(',');
+  app.add_option("--tag", options.filter.tags,
+                 "With --list-codes: only codes with one of these tags (commas)")
+      ->delimiter(',');
+  app.add_option("--explain", options.explain, "Print what the tool knows of one code and exit");
+}
+
+// Checks the user's codes against the catalogue and the repository and fills the settings' selection.
+// Answers 0, or 2 after printing the error.
+int ResolveSelection(const SelectionOptions& options, ZAXBatchSettings& settings) {
+  std::string error;
+  const char* list = std::getenv("CHECKREP_ERROR_LIST");
+  if (list != nullptr && *list != '\0' && !options.allowUnknown &&
+      !ZAXBatchCheckAdminList(list, settings.repository, error)) {
+    return UsageError(error + " (or pass --allow-unknown-codes)");
+  }
+  settings.hasSelection = !options.select.empty();
+  if (settings.hasSelection &&
+      !ZAXBatchExpandCodes(options.select, settings.repository, settings.selected, error))
+    return UsageError("--select: " + error);
+  if (!ZAXBatchExpandCodes(options.ignore, settings.repository, settings.ignored, error))
+    return UsageError("--ignore: " + error);
+  return 0;
+}
+
+// The documentation link of `code` under the run's settings.
+std::string LinkOf(const ZAXBatchSettings& settings, const std::string& code) {
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetDocPath(ZAXUnicodeString(settings.basicDocPath), ZAXUnicodeString(settings.docPath));
+  return report.GetAbsoluteErrorLink(ZAXUnicodeString(code)).ConvertToChar();
 }
 
 }  // namespace
@@ -206,9 +329,15 @@ int main(int argc, char** argv) {
   std::string htmlFile;
   bool printConfig = false;
   bool noBackup = false;
+  std::vector<std::string> modulePaths;
 
-  CLI::App app{"Checks sample documents with the example rules and, with --clean, repairs them.", kTool};
+  CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
   app.add_option("paths", inputs, "Documents and folders (walked recursively; files kept by extension)");
+  app.add_option("--module-path", modulePaths, "Folder of rule modules, searched first (repeatable)")
+      ->allow_extra_args(false);
+  app.add_option("--module-option", settings.moduleOptions,
+                 "KEY=VALUE option handed to the modules (repeatable)")
+      ->allow_extra_args(false);
   app.add_flag("--clean", settings.clean, "Repair, write the clean report, stamp and save each document");
   app.add_flag("-q,--quiet", settings.quiet, "Short reports (date line and synthetic report only)");
   app.add_option("--repository", settings.repository, "Repository of the active codes (default File)");
@@ -230,6 +359,17 @@ int main(int argc, char** argv) {
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
+  SelectionOptions selection;
+  AddSelectionOptions(app, selection);
+  std::string format = "text";
+  std::string jsonFile;
+  app.add_option("--format", format,
+                 "Standard output: text (reports and summary) or json (the JSON result only)")
+      ->check(CLI::IsMember({"text", "json"}));
+  app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
+  bool showVersion = false;
+  app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
+  ZAXBatchAddConfigOption(app);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
@@ -243,6 +383,7 @@ int main(int argc, char** argv) {
   }
   settings.backup = !noBackup;
   settings.html = !htmlFile.empty();
+  const bool jsonOut = format == "json";
 
   ZAXUnicodeString repository(settings.repository);
   if (FAILED(GetValidRepositoryName(repository)) && repository != "TARVIN5" && repository != "TARVIN") {
@@ -258,16 +399,42 @@ int main(int argc, char** argv) {
     setenv("CHECKREP_ERROR_LIST", settings.adminList.c_str(), 1);
   }
   SetRUXMode(1);
-  ZAXExampleRegisterCleaners();
+  ZAXModuleLoader modules;
+  settings.modules = &modules;
+  if (const int status = LoadModules(settings, modulePaths, modules); status != 0) return status;
+  if (showVersion) {
+    PrintVersions(modules);
+    return 0;
+  }
+  if (selection.listCodes) {
+    selection.filter.severities = settings.severities;
+    ZAXBatchListCodes(selection.filter, RuleTexts(modules), stdout);
+    return 0;
+  }
+  if (!selection.explain.empty()) {
+    if (!ZAXBatchExplainCode(selection.explain, LinkOf(settings, selection.explain), RuleTexts(modules),
+                             stdout))
+      return UsageError("unknown code '" + selection.explain + "' (see --list-codes)");
+    return 0;
+  }
+  if (const int status = ResolveSelection(selection, settings); status != 0) return status;
 
   if (printConfig) {
     PrintConfig(settings);
+    const std::string file = ZAXBatchConfigFileRead(app);
+    std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
+    std::printf("where each value came from:\n");
+    for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
+      std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
+                  entry.source.c_str());
+    }
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
 
   std::vector<std::string> paths;
-  if (const int status = CollectDocuments(inputs, paths); status != 0) return status;
+  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
+  if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
   std::string reason;
   for (const std::string& path : paths) {
     const std::string report = ZAXBatchReportFileFor(settings, path);
@@ -288,8 +455,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
       inputError = true;
     } else {
-      std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
-      if (settings.clean)
+      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
+      if (settings.clean && !jsonOut)
         std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
       if (!result.saveError.empty()) {
         std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
@@ -303,16 +470,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     results.push_back(std::move(result));
   }
-  PrintSummary(results);
+  if (!jsonOut) PrintSummary(results);
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results), reason)) {
+  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
     return UsageError("cannot write '" + htmlFile + "': " + reason);
   }
+  if (jsonOut || !jsonFile.empty()) {
+    const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
+    if (jsonOut) std::fputs(json.c_str(), stdout);
+    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
+      return UsageError("cannot write '" + jsonFile + "': " + reason);
+  }
   if (!sarifFile.empty()) {
-    const std::string log = ZAXBatchSarif(results, ZAXBatchActiveCodes(settings), settings, status);
+    const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
+    const std::string log =
+        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
     if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
   }
   return status;

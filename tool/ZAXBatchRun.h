@@ -1,10 +1,15 @@
 // One document of a batch check-and-clean run, and the settings shared by all documents of the run.
 //
-// Runs on the caller's thread; one ZAXCheckReport is alive at a time (the library requires it).
+// A document is loaded, checked, described and saved through the rule module that claims its file
+// (ZAXModuleLoader). Runs on the caller's thread; one ZAXCheckReport is alive at a time (the library
+// requires it).
 #pragma once
 
 #include <string>
 #include <vector>
+
+class ZAXModuleLoader;
+struct ZAXLoadedModule;
 
 // The settings of a run, as the command line gave them.
 struct ZAXBatchSettings {
@@ -20,6 +25,13 @@ struct ZAXBatchSettings {
   bool quiet = false;
   bool backup = true;
   bool html = false;  // collect the HTML fragments
+  // Code selection (--select, --ignore), expanded to catalogue codes; `hasSelection` false: all codes.
+  bool hasSelection = false;
+  std::vector<std::string> selected;
+  std::vector<std::string> ignored;
+  const ZAXModuleLoader* modules = nullptr;  // the run's rule modules, not owned; null: none
+  std::vector<std::string> moduleOptions;    // "key=value" texts handed to the modules
+  double timeLimitSeconds = 0;               // per-document limit handed to the modules; 0: none
 };
 
 // One violation found by the check, with what the clean made of it.
@@ -30,12 +42,15 @@ struct ZAXBatchViolation {
   bool corrected = false;
   std::string shortMessage;
   std::string message;
-  std::string objectName;  // the object's name when checked; "" for the document itself
+  std::string objectName;  // the object's name as its module describes it; "" for the document itself
+  long line = 0;           // 1-based line of the object in the file; 0 when unknown
+  long column = 0;         // 1-based column; 0 when unknown
   bool documentLevel = false;
 };
 
 struct ZAXBatchDocumentResult {
   std::string path;
+  std::string module;  // name of the module that read the document; "" when none claims it
   std::string reportFile;
   std::string error;  // a one-line input error; the document was not processed when set
   std::vector<ZAXBatchViolation> violations;
@@ -53,7 +68,9 @@ struct ZAXBatchDocumentResult {
 // The report file of `document` under `settings`.
 std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::string& document);
 
-// Checks (and with settings.clean cleans, stamps and saves) the document `path`.
+// Checks (and with settings.clean cleans, stamps and saves) the document `path` through the module of
+// settings.modules that claims it. A file no module claims, or that its module cannot load or check,
+// gives a result whose `error` says why.
 ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const std::string& path);
 
 // The active codes of the run in catalogue order (codes outside the catalogue last).
