@@ -8,6 +8,8 @@
 #   <prefix>/lib/cmake/ZAXClnBase/  (find_package(ZAXClnBase CONFIG): imported targets
 #                                    ZAXClnBase::ZAXClnBase and ZAXClnBase::ZAXPlatformBase)
 #   <prefix>/lib/pkgconfig/ZAXClnBase.pc
+#   <prefix>/share/doc/ZAXClnBase/README.md, and html/ (API reference, guide, catalogue pages) when
+#                                    scripts/docs.sh has built them (ZAX_DOCS_HTML_DIR)
 include(CMakePackageConfigHelpers)
 
 set(ZAX_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ZAXClnBase")
@@ -30,9 +32,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/ZAXDataCompatibilityInfra/ExportedHeader
 
 # The shipped catalogues go where the platform layer looks beside the installed library
 # ("<prefix>/share/ZAXClnBase/msgcatalog").
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/ZAXDataCompatibilityInfra/MessageCatalogs/
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/ZAXClnBase/msgcatalog COMPONENT Runtime
-  FILES_MATCHING PATTERN "*.msgcat" PATTERN "*.rsccat")
+install(FILES ${ZAX_CLNBASE_CATALOGS}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/ZAXClnBase/msgcatalog COMPONENT Runtime)
 
 install(EXPORT ZAXClnBaseTargets
   NAMESPACE ZAXClnBase::
@@ -69,3 +70,8 @@ install(CODE "
   file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/ZAXClnBase.pc\" \"\${zax_pc}\")
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/ZAXClnBase.pc\")
 " COMPONENT Development)
+
+# The documentation: the README always, the HTML pages when they were built before the install.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)
+install(DIRECTORY ${ZAX_DOCS_HTML_DIR}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html COMPONENT Documentation
+  OPTIONAL)

@@ -142,7 +142,11 @@ inline std::string RunValueString(const uint8_t* data, size_t size) {
   ZAXUnicodeString formatted;
   formatted.BuildFromNum(number, format);
   char expected[64];
+  // The model formats with the same pattern, picked from the table above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   std::snprintf(expected, sizeof expected, format, number);
+#pragma GCC diagnostic pop
   if (formatted.Utf8() != expected)
     return Failure("BuildFromNum(%d, %s) gave <%s>", number, format, formatted.ConvertToChar());
   int back = 0;

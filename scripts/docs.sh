@@ -5,6 +5,8 @@
 #
 # usage: scripts/docs.sh
 # Output: build/docs/html/index.html, and the generated catalogue page and table in build/docs/generated/.
+# `cmake --install` of a build configured in this tree then installs the HTML pages with the package; the
+# script checks that it does.
 # Set-up free on a fresh Debian machine: missing packages are installed with apt-get when run as root.
 # The catalogue generator is built in build/default when that build exists, else in build/docs-gen.
 set -eu
@@ -38,4 +40,14 @@ if [ "$status" -ne 0 ]; then
   echo "docs: doxygen failed with status $status" >&2
   exit 1
 fi
-echo "Documentation in $out/html/index.html (catalogue table: $generated/ZAXErrorCodeCatalogue.csv)"
+
+# The package installs what was just built: the reference, the guide and the catalogue pages.
+installed=$(mktemp -d)
+trap 'rm -rf "$installed"' EXIT
+cmake --install "$build" --prefix "$installed" --component Documentation > /dev/null
+for page in index.html guide.html catalogue.html; do
+  [ -s "$installed/share/doc/ZAXClnBase/html/$page" ] ||
+    { echo "docs: the package does not install html/$page (configure with ZAX_DOCS_HTML_DIR=$out/html)" >&2; exit 1; }
+done
+echo "Documentation in $out/html/index.html (catalogue table: $generated/ZAXErrorCodeCatalogue.csv),"
+echo "installed with the package in <prefix>/share/doc/ZAXClnBase/html"

@@ -5,7 +5,8 @@
 # As root it installs what is missing with apt-get; otherwise it names what is missing and fails.
 set -eu
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev "$@")
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  "$@")
 
 missing=()
 for p in "${packages[@]}"; do

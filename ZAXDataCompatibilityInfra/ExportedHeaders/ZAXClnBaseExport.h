@@ -3,6 +3,8 @@
 /// only declarations marked with this macro are part of its dynamic symbol table.
 #pragma once
 
+#include "ZAXPlatformExport.h"  // also stops a consumer compiling in a language mode older than C++20
+
 /// Marks a declaration as part of libZAXClnBase's exported interface.
 #define ZAX_CLNBASE_EXPORT __attribute__((visibility("default")))
 

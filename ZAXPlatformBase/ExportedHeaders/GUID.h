@@ -2,6 +2,8 @@
 /// Interface identifiers and result codes of the host platform's component model.
 #pragma once
 
+#include "ZAXPlatformExport.h"  // first: it stops a consumer compiling in a mode older than C++20
+
 #include <cstdint>
 #include <cstring>
 

@@ -6,6 +6,8 @@
 /// bad positions and answer 0.
 #pragma once
 
+#include "ZAXPlatformExport.h"  // first: it stops a consumer compiling in a mode older than C++20
+
 #include <algorithm>
 #include <type_traits>
 #include <utility>

@@ -25,14 +25,10 @@ int CountOf(const ZAXListValZAXUnicodeString& list, const ZAXUnicodeString& valu
   return list.NbOccur(value);
 }
 
-// Every figure of a catalogue, measured through its public queries only, rendered as one text.
-std::string TakeCensus(CheckRepStaticInfo& catalogue) {
-  const ZAXListValZAXUnicodeString none;
-  std::string text;
-
-  // Every row, domain by domain: the domain listing without filters tests no repository.
-  ZAXListValZAXUnicodeString domains;
-  catalogue.GetDomainNames(none, none, domains);
+// The census of the rows (taken domain by domain over `domains`) and of their severities, appended to
+// `text`; answers the distinct codes.
+ZAXListValZAXUnicodeString CensusOfRows(CheckRepStaticInfo& catalogue, ZAXListValZAXUnicodeString& domains,
+                                        std::string& text) {
   ZAXListValZAXUnicodeString rows;
   (void)catalogue.GetListValidErrorDomainOrKeyWordWise("File", domains, rows, 1);
   ZAXListValZAXUnicodeString distinct = rows;
@@ -51,7 +47,13 @@ std::string TakeCensus(CheckRepStaticInfo& catalogue) {
   for (const auto& [severity, count] : severities)
     text += " " + std::to_string(severity) + ":" + std::to_string(count);
   text += "\n";
+  return distinct;
+}
 
+// The census of the three repositories (sizes, per-severity lists, and which codes each holds), appended
+// to `text`.
+void CensusOfRepositories(CheckRepStaticInfo& catalogue, const ZAXListValZAXUnicodeString& distinct,
+                          std::string& text) {
   std::map<std::string, ZAXListValZAXUnicodeString> byRepository;
   for (const char* repository : {"File", "TARVIN5", "TARVIN"}) {
     ZAXListValZAXUnicodeString& all = byRepository[repository];
@@ -78,7 +80,13 @@ std::string TakeCensus(CheckRepStaticInfo& catalogue) {
   text += "flags";
   for (const auto& [key, count] : flags) text += " " + key + ":" + std::to_string(count);
   text += "\n";
+}
 
+// The census of the domains, the keyword tags, the severity names and the cleaning tiers, appended to
+// `text`.
+void CensusOfDomainsAndTags(CheckRepStaticInfo& catalogue, ZAXListValZAXUnicodeString& domains,
+                            std::string& text) {
+  const ZAXListValZAXUnicodeString none;
   int largest = 0;
   for (int d = 1; d <= domains.Size(); ++d) {
     ZAXListValZAXUnicodeString owned;
@@ -120,6 +128,18 @@ std::string TakeCensus(CheckRepStaticInfo& catalogue) {
   text += "tiers";
   for (const auto& [level, count] : tiers) text += " " + std::to_string(level) + ":" + std::to_string(count);
   text += "\n";
+}
+
+// Every figure of a catalogue, measured through its public queries only, rendered as one text.
+std::string TakeCensus(CheckRepStaticInfo& catalogue) {
+  const ZAXListValZAXUnicodeString none;
+  std::string text;
+  // Every row, domain by domain: the domain listing without filters tests no repository.
+  ZAXListValZAXUnicodeString domains;
+  catalogue.GetDomainNames(none, none, domains);
+  const ZAXListValZAXUnicodeString distinct = CensusOfRows(catalogue, domains, text);
+  CensusOfRepositories(catalogue, distinct, text);
+  CensusOfDomainsAndTags(catalogue, domains, text);
   return text;
 }
 

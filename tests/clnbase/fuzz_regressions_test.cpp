@@ -61,8 +61,8 @@ TEST_P(FuzzRegressionsTest, SeedCorpusPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FuzzRegressions, FuzzRegressionsTest, testing::ValuesIn(zax_fuzz::kTargets),
-                         [](const testing::TestParamInfo<zax_fuzz::Target>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<zax_fuzz::Target>& paramInfo) {
+                           return std::string(paramInfo.param.name);
                          });
 
 }  // namespace

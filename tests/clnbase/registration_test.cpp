@@ -133,14 +133,14 @@ TEST_F(RegistrationTest, RegistrationFiltersInOrder) {
       p.AuthorizedSeverities() = new ZAXRawCollint(0);
       for (int s : c.authorised) p.AuthorizedSeverities()->Append(s);
     }
-    bool deleted = false;
+    bool ruleDeleted = false;
     int domainCalls = 0;
     zax_test::TraceCapture capture(CheckRepTrace);
-    fresh.AddRuleAndObject(new ProbeRule(c.code, c.fixable, c.severity, c.domain, &deleted, &domainCalls),
+    fresh.AddRuleAndObject(new ProbeRule(c.code, c.fixable, c.severity, c.domain, &ruleDeleted, &domainCalls),
                            &probe);
-    EXPECT_EQ(!deleted, c.kept);
+    EXPECT_EQ(!ruleDeleted, c.kept);
     EXPECT_EQ(domainCalls, c.domainCalls);
-    if (!deleted) {
+    if (!ruleDeleted) {
       EXPECT_EQ(fresh.GetNbRules(), 1);
       EXPECT_EQ(probe.GetRefCount(), 2u);
       EXPECT_EQ(capture.Text(), "--- ZAXCheckReport:iter[" + std::to_string(c.iteration) + "]:AddRule <" +

@@ -93,6 +93,9 @@ TEST_F(TraceTest, TraceUnbalancedLeaveStaysAtDepthZero) {
   EXPECT_EQ(Depth(), 1);
 }
 
+// The null format below is the point of the next test: -Wformat-security must not reject it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
 // Catches a null format that is formatted (a crash) or that fails to move the depth of Enter/Leave.
 TEST_F(TraceTest, TraceNullFormatsWriteNothing) {
   _ZDCChkRepTraceEnter(gNullFormat);
@@ -108,6 +111,7 @@ TEST_F(TraceTest, TraceNullFormatsWriteNothing) {
   EXPECT_EQ(Depth(), 0);
   EXPECT_TRUE(capture.Lines().empty());
 }
+#pragma GCC diagnostic pop
 
 // Catches ChkRepRgIncr storing a negative depth, writing a line, or overflowing at the top.
 TEST_F(TraceTest, TraceRgIncrClampsTheDepth) {

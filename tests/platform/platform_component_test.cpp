@@ -116,7 +116,8 @@ TEST(PlatformComponentTest, VarHoldsExactlyOneReference) {
       EXPECT_EQ(assigned.IsNull(), 1);
       assigned = first;
       EXPECT_EQ(a->GetRefCount(), 4u);
-      assigned = assigned;
+      ZAXBaseUnknown_var& sameHandle = assigned;  // a self-assignment the compiler does not flag
+      assigned = sameHandle;
       assigned = a;
       EXPECT_EQ(a->GetRefCount(), 4u);
       assigned = b;

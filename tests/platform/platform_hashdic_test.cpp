@@ -127,7 +127,8 @@ TEST(PlatformHashDicTest, CopyAndAssignmentShareTheValues) {
   int found = 0;
   for (int i = 0; i < 300; ++i) found += (copy.Locate(Code(i)) == &a) + (assigned.Locate(Code(i)) == &a);
   EXPECT_EQ(found, 600);
-  assigned = assigned;
+  ZAXHashDicZAXUnicodeString& sameDictionary = assigned;  // a self-assignment the compiler does not flag
+  assigned = sameDictionary;
   EXPECT_EQ(assigned.Size(), 300);
 }
 

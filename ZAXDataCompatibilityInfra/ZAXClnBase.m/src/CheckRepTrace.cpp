@@ -33,8 +33,9 @@ int StoreDepth(long long value) {
 }
 
 // Formats one line at `depth` with `prefix` (exactly kPrefixLength characters) and hands it to the trace
-// object. The platform's answer is ignored.
-void WriteLine(int depth, const char* prefix, const char* format, va_list args) {
+// object. The platform's answer is ignored. The format attribute moves the format check to the callers.
+__attribute__((format(printf, 3, 0))) void WriteLine(int depth, const char* prefix, const char* format,
+                                                     va_list args) {
   char line[kLineBufferSize];
   const int indent = 2 * (depth < kMaxIndentLevel ? depth : kMaxIndentLevel);
   std::memset(line, ' ', static_cast<std::size_t>(indent));

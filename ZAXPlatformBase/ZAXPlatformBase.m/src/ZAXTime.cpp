@@ -8,6 +8,10 @@ ZAXUnicodeString ZAXTime::ConvertToString(const char* pattern) const {
   std::tm local{};
   if (localtime_r(&_seconds, &local) == nullptr) return ZAXUnicodeString();
   char buffer[256];
+  // The pattern is the caller's by contract, so it cannot be a literal here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const std::size_t written = std::strftime(buffer, sizeof buffer, pattern, &local);
+#pragma GCC diagnostic pop
   return ZAXUnicodeString(buffer, written);
 }

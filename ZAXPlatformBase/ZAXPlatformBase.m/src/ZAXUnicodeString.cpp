@@ -141,7 +141,11 @@ ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format)
   // would be undefined behaviour, so it is replaced by "%d".
   if (!IsSingleIntFormat(format)) format = "%d";
   char buffer[256];
+  // The pattern is the caller's by contract (checked just above), so it cannot be a literal here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const int written = std::snprintf(buffer, sizeof buffer, format, number);
+#pragma GCC diagnostic pop
   _text = written < 0 ? "" : buffer;
   return *this;
 }
