@@ -62,8 +62,9 @@ constexpr Kind kLog{"--- ", 0, 0};
 constexpr Kind kWarning{"*** ", 0, 0};
 
 // The one line writer of the five kinds: moves the depth by `kind.before`, writes the line at the
-// depth reached (nothing for a null format), then moves the depth by `kind.after`.
-void Write(const Kind& kind, const char* format, va_list args) {
+// depth reached (nothing for a null format), then moves the depth by `kind.after`. The format
+// attribute, as on WriteLine, leaves the format check to the callers.
+__attribute__((format(printf, 2, 0))) void Write(const Kind& kind, const char* format, va_list args) {
   const int depth = StoreDepth(static_cast<long long>(ChkRepTraceDepth) + kind.before);
   if (format != nullptr) WriteLine(depth, kind.prefix, format, args);
   if (kind.after != 0) (void)StoreDepth(static_cast<long long>(ChkRepTraceDepth) + kind.after);
