@@ -19,9 +19,11 @@ if [ "$build" = build/bench ]; then
     echo "bench-table.sh: the bench preset did not build completely; building each benchmark alone" >&2
     cmake --preset bench >/dev/null
     for b in "${benches[@]}"; do cmake --build "$build" --target "${b}_bench" >/dev/null 2>&1 || true; done
+    cmake --build "$build" --target sample_scaling_bench >/dev/null 2>&1 || true
   }
 else
   for b in "${benches[@]}"; do cmake --build "$build" --target "${b}_bench" >/dev/null 2>&1 || true; done
+  cmake --build "$build" --target sample_scaling_bench >/dev/null 2>&1 || true
 fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/zaxbench.XXXXXX")
@@ -34,6 +36,14 @@ for name in "${benches[@]}"; do
   "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json >"$out/$name.txt" 2>"$out/$name.err" ||
     echo "bench-table.sh: $name failed (exit $?)" >&2
 done
+
+# The sample module's scaling (a plain program of the examples, not a Google Benchmark).
+if [ -x "$build/examples/sample_scaling_bench" ]; then
+  sync
+  echo "bench-table.sh: running sample_scaling" >&2
+  "$build/examples/sample_scaling_bench" >"$out/sample_scaling.txt" 2>"$out/sample_scaling.err" ||
+    echo "bench-table.sh: sample_scaling failed (exit $?)" >&2
+fi
 
 python3 - "$out" <<'EOF'
 import json, os, re, sys
@@ -150,6 +160,13 @@ if f and middle:
         f[0] >= 1000)
 else:
     missing("LaunchClean vs exchange pass", ">= 1000x")
+
+f = find("sample_scaling", r"5000 objects ([\d.]+) ms .*, 50000 objects ([\d.]+) ms .*, ratio ([\d.]+)")
+if f:
+    row("Sample module load+check+clean+save layout, 50,000 objects (ms)", "%.1f" % f[1], "%.1f at 5,000" % f[0],
+        "%.2f" % f[2], "<= 10", f[2] <= 10)
+else:
+    missing("Sample module scaling 50,000 vs 5,000 objects", "<= 10")
 
 print("| figure | measured | baseline | ratio | goal | met |")
 print("|---|---|---|---|---|---|")

@@ -20,6 +20,6 @@ status=0
 # The build tree's catalogues are reached through ZAX_MSGCATALOG_PATH, as in the tests.
 (cd "$work" && ZAX_MSGCATALOG_PATH="$OLDPWD/$build/share/ZAXClnBase/msgcatalog" \
   "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || status=$?
-echo "Cleaned documents, their backups (*.bak) and report files (*.report.txt) are in $work"
+echo "Cleaned documents and their backups (*.bak) are in $work, the report files in $work/zaxbatchclean-out/"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"
 [ "$status" -le 1 ]

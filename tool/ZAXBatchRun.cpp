@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "CheckRepStaticInfo.h"
+#include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckRule.h"
@@ -80,12 +81,6 @@ void Count(std::vector<std::pair<std::string, int>>& counts, const std::string& 
   counts.emplace_back(code, 1);
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
-  return !error;
-}
-
 // A ZAXRuleModuleTextSink appending to the std::string at `context`.
 void AppendText(void* context, const char* text, size_t length) {
   if (text != nullptr) static_cast<std::string*>(context)->append(text, length);
@@ -137,45 +132,17 @@ void Describe(const ZAXLoadedModule& module, ZAXDocument* document, ZAXBaseUnkno
   }
 }
 
-// Makes `path` durable: its content, or with `folder` its folder's entries.
-void Sync(const std::string& path, bool folder) {
-  const int fd = open(path.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-  if (fd < 0) return;
-  (void)fsync(fd);  // best effort: the rename below is what keeps the original whole
-  close(fd);
-}
-
-// Saves `document` over `path` through its module: the module writes the whole document into a new
-// file that the tool made beside the original, which then replaces the original by a rename, so a
-// failed save leaves the original whole. Answers true; false with `error` set.
-bool SaveThroughModule(const ZAXLoadedModule& module, ZAXDocument* document, const std::string& path,
-                       const ModuleSettings& settings, std::string& error) {
-  const std::filesystem::path original(path);
-  const std::filesystem::path folder = original.has_parent_path() ? original.parent_path() : ".";
-  std::string temporary = (folder / ("." + original.filename().string() + ".zaxsave.XXXXXX")).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::string("cannot create a file beside it: ") + std::strerror(errno);
-    return false;
-  }
-  close(fd);
+// Lets the module write the whole `document` into `temporary`, a file the tool's safe save made beside
+// `original` (the file it was read from, which the module may use to keep what it did not change).
+// Answers true; false with `error` set.
+bool SaveThroughModule(const ZAXLoadedModule& module, ZAXDocument* document, const std::string& temporary,
+                       const std::string& original, const ModuleSettings& settings, std::string& error) {
   std::string reason;
-  if (module.description->save(document, temporary.c_str(), path.c_str(), settings.Get(), AppendText,
-                               &reason) == 0) {
-    (void)unlink(temporary.c_str());
-    error = Reason(reason, "the module could not save the document");
-    return false;
-  }
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0) (void)chmod(temporary.c_str(), status.st_mode & 07777);
-  Sync(temporary, false);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = std::string("cannot replace it: ") + std::strerror(errno);
-    (void)unlink(temporary.c_str());
-    return false;
-  }
-  Sync(folder.string(), true);
-  return true;
+  if (module.description->save(document, temporary.c_str(), original.c_str(), settings.Get(), AppendText,
+                               &reason) != 0)
+    return true;
+  error = Reason(reason, "the module could not save the document");
+  return false;
 }
 
 }  // namespace
@@ -332,14 +299,15 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
   if (result.error.empty()) {
     result.saveError = CountRemaining(settings, *module, moduleSettings, document, owners, result);
   }
-  if (result.error.empty() && result.saveError.empty() && settings.clean) {
+  // Only a document that a cleaner changed is stamped and written back (atomically, or as a diff).
+  if (result.error.empty() && result.saveError.empty() && settings.clean && document->IsDirty() != 0) {
     (void)MarkAfterRUX(document);
-    std::string saveError;
-    if (settings.backup && !CopyFile(path, path + ".bak")) {
-      result.saveError = "cannot keep a backup '" + path + ".bak'";
-    } else if (!SaveThroughModule(*module, document, path, moduleSettings, saveError)) {
-      result.saveError = saveError;
-    }
+    ZAXBatchWriteBack(
+        settings, path,
+        [&](const std::string& temporary, std::string& error) {
+          return SaveThroughModule(*module, document, temporary, path, moduleSettings, error);
+        },
+        result);
   }
   document->Release();
   return result;

@@ -32,6 +32,8 @@ struct ZAXBatchSettings {
   const ZAXModuleLoader* modules = nullptr;  // the run's rule modules, not owned; null: none
   std::vector<std::string> moduleOptions;    // "key=value" texts handed to the modules
   double timeLimitSeconds = 0;               // per-document limit handed to the modules; 0: none
+  bool diff = false;                         // with clean: show the changes as a unified diff, save nothing
+  bool allowHardLinks = false;               // save a document that has other hard links
 };
 
 // One violation found by the check, with what the clean made of it.
@@ -63,6 +65,9 @@ struct ZAXBatchDocumentResult {
   std::vector<std::string> checkHtml;
   std::vector<std::string> cleanHtml;
   std::string saveError;  // set when --clean could not save the document
+  bool saved = false;     // the clean changed the document and it was saved
+  std::string saveNote;   // a remark on the save (e.g. the first backup kept), may be empty
+  std::string diffText;   // with settings.diff: what the save would change (unified diff), may be empty
 };
 
 // The report file of `document` under `settings`.

@@ -32,51 +32,24 @@
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
+#include "ZAXTextSafety.h"
 
 namespace {
 
 constexpr const char* kTool = "zaxbatchclean";
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kTool, ZAXTerminalSafe(message).c_str());
   return 2;
 }
 
-// Tests that `path` can be appended to without changing its content.
-bool CanAppend(const std::string& path, std::string& reason) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    reason = "is a folder";
-    return false;
-  }
-  const bool existed = std::filesystem::exists(path, error);
-  std::FILE* file = std::fopen(path.c_str(), "a");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  std::fclose(file);
-  if (!existed) std::filesystem::remove(path, error);
-  return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& text, std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !ok) {
-    reason = "write error";
-    return false;
-  }
-  return true;
-}
+// `text` with its control characters escaped, as printed on the terminal.
+std::string Shown(const std::string& text) { return ZAXTerminalSafe(text); }
 
 // The documents named by `inputs`, in command-line order, folders walked in name order (keeping the
 // files that a module of `modules` claims). Answers 0, or 2 after printing the error.
@@ -149,12 +122,12 @@ void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
   int processed = 0;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) {
-      std::printf("%s: not processed (%s)\n", document.path.c_str(), document.error.c_str());
+      std::printf("%s: not processed (%s)\n", Shown(document.path).c_str(), Shown(document.error).c_str());
       continue;
     }
     ++processed;
     const Totals t = TotalsOf(document);
-    std::printf("%s: %s%s\n", document.path.c_str(), CountsLine(t).c_str(),
+    std::printf("%s: %s%s\n", Shown(document.path).c_str(), CountsLine(t).c_str(),
                 document.saveError.empty() ? "" : " (not saved)");
     all.found += t.found;
     all.fixable += t.fixable;
@@ -329,6 +302,7 @@ int main(int argc, char** argv) {
   std::string htmlFile;
   bool printConfig = false;
   bool noBackup = false;
+  std::string outputDir;
   std::vector<std::string> modulePaths;
 
   CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
@@ -358,6 +332,12 @@ int main(int argc, char** argv) {
   app.add_option("--doc-path", settings.docPath, "Documentation page of the error codes");
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
   app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
+  app.add_flag("--diff", settings.diff,
+               "Dry run: show what --clean would change as a unified diff, change nothing");
+  app.add_flag("--allow-hard-links", settings.allowHardLinks,
+               "Clean a document that has other hard links (they keep the original)");
+  app.add_option("--output-dir", outputDir,
+                 "Folder of the report files (default: a new zaxbatchclean-out/<date-time>-<pid>)");
   app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
   SelectionOptions selection;
   AddSelectionOptions(app, selection);
@@ -371,7 +351,9 @@ int main(int argc, char** argv) {
   app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
   ZAXBatchAddConfigOption(app);
   app.footer(
-      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error.\n"
+      "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
+      "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
+      "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
     app.parse(argc, argv);
@@ -382,6 +364,7 @@ int main(int argc, char** argv) {
     return UsageError(std::string(error.what()) + " (see --help)");
   }
   settings.backup = !noBackup;
+  settings.clean = settings.clean || settings.diff;
   settings.html = !htmlFile.empty();
   const bool jsonOut = format == "json";
 
@@ -436,59 +419,90 @@ int main(int argc, char** argv) {
   if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
   if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
   std::string reason;
-  for (const std::string& path : paths) {
-    const std::string report = ZAXBatchReportFileFor(settings, path);
-    if (!CanAppend(report, reason)) return UsageError("cannot write report file '" + report + "': " + reason);
-  }
-  for (const std::string* output : {&htmlFile, &sarifFile}) {
-    if (!output->empty() && !CanAppend(*output, reason)) {
-      return UsageError("cannot write '" + *output + "': " + reason);
-    }
-  }
+  ZAXBatchRunOutputs outputs;  // every output checked and prepared before the first document is read
+  if (!outputs.Prepare(paths, outputDir, settings.reportFile,
+                       {{"--html", htmlFile}, {"--sarif", sarifFile}, {"--json", jsonFile}}, reason))
+    return UsageError(reason);
 
   std::vector<ZAXBatchDocumentResult> results;
   const int n = static_cast<int>(paths.size());
   bool inputError = false;
+  int stdoutError = 0;  // the reason of the first failed write to standard output
   for (int i = 0; i < n; ++i) {
-    ZAXBatchDocumentResult result = ZAXBatchProcess(settings, paths[i]);
+    const std::string path = Shown(paths[i]);
+    ZAXDocumentLock lock;  // held while the document is cleaned
+    std::string why;
+    if (settings.clean && !settings.diff &&
+        !ZAXBatchClaimDocument(paths[i], settings.allowHardLinks, lock, why)) {
+      std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, path.c_str(), Shown(why).c_str());
+      ZAXBatchDocumentResult skipped;
+      skipped.path = paths[i];
+      skipped.error = why;
+      results.push_back(std::move(skipped));
+      inputError = true;
+      continue;
+    }
+    ZAXBatchSettings run = settings;
+    run.reportFile = outputs.ReportWritePath(static_cast<std::size_t>(i));
+    ZAXBatchDocumentResult result = ZAXBatchProcess(run, paths[i]);
+    result.reportFile = outputs.ReportFinalPath(static_cast<std::size_t>(i));
     if (!result.error.empty()) {
-      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, paths[i].c_str(), result.error.c_str());
+      std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, path.c_str(), Shown(result.error).c_str());
       inputError = true;
     } else {
-      if (!jsonOut) std::printf("==== Check report of %s\n%s", paths[i].c_str(), result.checkText.c_str());
+      if (!jsonOut) std::printf("==== Check report of %s\n%s", path.c_str(), Shown(result.checkText).c_str());
       if (settings.clean && !jsonOut)
-        std::printf("==== Clean report of %s\n%s", paths[i].c_str(), result.cleanText.c_str());
+        std::printf("==== Clean report of %s\n%s", path.c_str(), Shown(result.cleanText).c_str());
+      if (settings.diff && !jsonOut)
+        std::printf("==== Diff of %s (nothing saved)\n%s", path.c_str(), Shown(result.diffText).c_str());
       if (!result.saveError.empty()) {
-        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, paths[i].c_str(), result.saveError.c_str());
+        std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, path.c_str(),
+                     Shown(result.saveError).c_str());
         inputError = true;
       }
+      if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
       if (n > 1) {
-        std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, paths[i].c_str(),
+        std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, path.c_str(),
                      CountsLine(TotalsOf(result)).c_str());
       }
     }
-    std::fflush(stdout);
+    // The library appends the check text to the report file (write errors unreported): a shorter file was
+    // cut.
+    const unsigned long long expected = result.error.empty() ? result.checkText.size() : 0;
+    if (!outputs.FinishReport(static_cast<std::size_t>(i), expected, reason)) {
+      std::fprintf(stderr, "%s: %s\n", kTool, Shown(reason).c_str());
+      inputError = true;
+    }
+    if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
     results.push_back(std::move(result));
   }
   if (!jsonOut) PrintSummary(results);
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
-  const int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!htmlFile.empty() && !WriteWhole(htmlFile, ZAXBatchHtmlPage(results, settings), reason)) {
-    return UsageError("cannot write '" + htmlFile + "': " + reason);
-  }
+  int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  bool written = outputs.Finish(reason) || (UsageError(reason), false);
+  if (!htmlFile.empty())
+    written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||
+               (UsageError(reason), false)) &&
+              written;
   if (jsonOut || !jsonFile.empty()) {
     const std::string json = ZAXBatchJsonResult(results, settings, status, ZAXBatchJsonExtras{});
     if (jsonOut) std::fputs(json.c_str(), stdout);
-    if (!jsonFile.empty() && !WriteWhole(jsonFile, json, reason))
-      return UsageError("cannot write '" + jsonFile + "': " + reason);
+    if (!jsonFile.empty())
+      written = (outputs.WriteWhole(2, json, reason) || (UsageError(reason), false)) && written;
   }
   if (!sarifFile.empty()) {
     const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
-    const std::string log =
-        ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings, status);
-    if (!WriteWhole(sarifFile, log, reason)) return UsageError("cannot write '" + sarifFile + "': " + reason);
+    const std::string log = ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings,
+                                          written ? status : 2);
+    written = (outputs.WriteWhole(1, log, reason) || (UsageError(reason), false)) && written;
   }
+  if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
+  if (stdoutError == 0 && std::ferror(stdout) != 0) stdoutError = EIO;
+  if (stdoutError != 0) status = 2;
+  if (stdoutError != 0)
+    UsageError(std::string("cannot write standard output: ") + std::strerror(stdoutError));
+  if (!written) status = 2;
   return status;
 }

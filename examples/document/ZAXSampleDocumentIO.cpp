@@ -1,6 +1,10 @@
 // Loader and saver of the sample document format.
 #include "ZAXSampleDocumentIO.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,9 +119,23 @@ std::string Quote(const std::string& text) {
   return quoted + "\"";
 }
 
+// Where the blocks of a file are, as byte offsets into its text: what a layout-keeping save copies.
+struct Layout {
+  struct Block {
+    bool isSet = false;
+    std::string name;       // the set's name (sets only)
+    std::size_t gap = 0;    // start of the blank and comment lines before the block
+    std::size_t start = 0;  // start of the block's first line
+    std::size_t end = 0;    // just after the block's 'end' line
+  };
+  std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
+  std::vector<Block> blocks;
+};
+
 class Parser {
  public:
-  Parser(const std::string& path, std::string& error) : _path(path), _error(error) {}
+  Parser(const std::string& path, std::string& error, Layout* layout = nullptr)
+      : _path(path), _error(error), _layout(layout) {}
 
   ZAXSampleDocument* Parse(const std::string& text) {
     ZAXSampleDocument* document = new ZAXSampleDocument(_path);
@@ -137,7 +155,10 @@ class Parser {
   }
 
   bool ParseInto(ZAXSampleDocument& document, const std::string& text) {
-    if (text.find('\0') != std::string::npos) return Fail(1, "not a text file (NUL byte)");
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+      const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+      return Fail(static_cast<int>(line), "not a text file (NUL byte)");
+    }
     enum { kHeader, kTop, kSet, kObject } state = kHeader;
     ZAXSamplePropertySet* set = nullptr;
     ZAXSampleObject* object = nullptr;
@@ -149,8 +170,10 @@ class Parser {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       const std::string line = text.substr(start, end - start);
+      const std::size_t lineStart = start;
       ++number;
       start = end + 1;
+      const std::size_t lineEnd = std::min(start, text.size());
       const std::size_t first = line.find_first_not_of(" \t\r");
       if (first == std::string::npos || line[first] == '#') {
         if (end == text.size()) break;
@@ -164,6 +187,7 @@ class Parser {
           if (w.size() != 2 || w[0] != kMagic)
             return Fail(number, "'ZAXSAMPLE 1' expected as the first line");
           if (w[1] != "1") return Fail(number, "unsupported format version '" + w[1] + "'");
+          if (_layout != nullptr) _layout->headerEnd = _lastEnd = lineEnd;
           state = kTop;
           break;
         case kTop:
@@ -183,9 +207,18 @@ class Parser {
             return Fail(number, "'propertyset' or 'object' expected, found '" + w[0] + "'");
           }
           blockLine = number;
+          if (_layout != nullptr) {
+            Layout::Block block;
+            block.isSet = w[0] == "propertyset";
+            if (block.isSet) block.name = w[1];
+            block.gap = _lastEnd;
+            block.start = lineStart;
+            _layout->blocks.push_back(block);
+          }
           break;
         case kSet:
           if (w.size() == 1 && w[0] == "end") {
+            EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[2] == "=" && (w[0] == "short" || w[0] == "string")) {
             if (set->Find(w[1]) != nullptr) return Fail(number, "property '" + w[1] + "' given twice");
@@ -209,6 +242,7 @@ class Parser {
           break;
         case kObject:
           if (w.size() == 1 && w[0] == "end") {
+            EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
             if (object->FindProperty(w[1]) != nullptr) {
@@ -234,9 +268,106 @@ class Parser {
     return true;
   }
 
+  void EndBlock(std::size_t end) {
+    if (_layout == nullptr) return;
+    _layout->blocks.back().end = _lastEnd = end;
+  }
+
   const std::string& _path;
   std::string& _error;
+  Layout* _layout;
+  std::size_t _lastEnd = 0;
 };
+
+std::string FormatSet(const std::string& setName, const ZAXSamplePropertySet& set) {
+  std::string out = "propertyset " + Quote(setName) + "\n";
+  for (const auto& [key, value] : set.Properties()) {
+    if (value.kind == ZAXSamplePropertyValue::kShort) {
+      out += "  short " + Quote(key) + " = " + std::to_string(value.number) + "\n";
+    } else {
+      out += "  string " + Quote(key) + " = " + Quote(value.text) + "\n";
+    }
+  }
+  return out + "end\n";
+}
+
+std::string FormatObject(const ZAXSampleObject& object) {
+  std::string out = "object " + Quote(object.GetName()) + " " + Quote(object.GetType()) + "\n";
+  for (const auto& [key, value] : object.Properties()) {
+    out += "  property " + Quote(key) + " = " + Quote(value) + "\n";
+  }
+  for (const auto& [role, target] : object.Links()) {
+    out += "  link " + Quote(role) + " -> " + Quote(target) + "\n";
+  }
+  return out + "end\n";
+}
+
+void EndLine(std::string& out) {
+  if (!out.empty() && out.back() != '\n') out += '\n';
+}
+
+// The text of `document` laid out as `original` (the text it was read from, parsed into `before` with
+// `layout`): every block whose content did not change is copied byte for byte with the blank and
+// comment lines before it; a changed block is written in canonical form; new sets follow the last set
+// of the original, new objects its last block.
+std::string RenderLike(const ZAXSampleDocument& document, const std::string& original,
+                       const ZAXSampleDocument& before, const Layout& layout) {
+  std::string out = original.substr(0, layout.headerEnd);
+  int lastSet = -1;
+  for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
+    if (layout.blocks[i].isSet) lastSet = static_cast<int>(i);
+  }
+  auto newSets = [&]() {
+    for (const auto& [name, set] : document.GetStore()->Sets()) {
+      if (before.GetStore()->Find(name) != nullptr) continue;
+      EndLine(out);
+      out += FormatSet(name, *set);
+    }
+  };
+  if (lastSet < 0) newSets();
+  const std::vector<ZAXSampleObject*>& objects = document.Objects();
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
+    const Layout::Block& block = layout.blocks[i];
+    out.append(original, block.gap, block.start - block.gap);
+    const std::string verbatim = original.substr(block.start, block.end - block.start);
+    if (block.isSet) {
+      const ZAXSamplePropertySet* now = document.GetStore()->Find(block.name);
+      if (now != nullptr) {
+        const std::string canonical = FormatSet(block.name, *now);
+        out +=
+            canonical == FormatSet(block.name, *before.GetStore()->Find(block.name)) ? verbatim : canonical;
+      }
+      if (static_cast<int>(i) == lastSet) newSets();
+    } else if (next < objects.size()) {
+      const std::string canonical = FormatObject(*objects[next]);
+      out += canonical == FormatObject(*before.Objects()[next]) ? verbatim : canonical;
+      ++next;
+    }
+  }
+  const std::size_t tail = layout.blocks.empty() ? layout.headerEnd : layout.blocks.back().end;
+  for (; next < objects.size(); ++next) {
+    EndLine(out);
+    out += FormatObject(*objects[next]);
+  }
+  out.append(original, tail, std::string::npos);
+  return out;
+}
+
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) error = path + ": read error";
+  return !failed;
+}
 
 }  // namespace
 
@@ -277,42 +408,73 @@ ZAXSampleDocument* ZAXSampleLoadDocument(const std::string& path, std::string& e
 
 std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
   std::string out = std::string(kMagic) + " 1\n";
-  for (const auto& [setName, set] : document.GetStore()->Sets()) {
-    out += "propertyset " + Quote(setName) + "\n";
-    for (const auto& [key, value] : set->Properties()) {
-      if (value.kind == ZAXSamplePropertyValue::kShort) {
-        out += "  short " + Quote(key) + " = " + std::to_string(value.number) + "\n";
-      } else {
-        out += "  string " + Quote(key) + " = " + Quote(value.text) + "\n";
-      }
-    }
-    out += "end\n";
-  }
-  for (const ZAXSampleObject* object : document.Objects()) {
-    out += "object " + Quote(object->GetName()) + " " + Quote(object->GetType()) + "\n";
-    for (const auto& [key, value] : object->Properties()) {
-      out += "  property " + Quote(key) + " = " + Quote(value) + "\n";
-    }
-    for (const auto& [role, target] : object->Links()) {
-      out += "  link " + Quote(role) + " -> " + Quote(target) + "\n";
-    }
-    out += "end\n";
-  }
+  for (const auto& [setName, set] : document.GetStore()->Sets()) out += FormatSet(setName, *set);
+  for (const ZAXSampleObject* object : document.Objects()) out += FormatObject(*object);
   return out;
 }
 
-bool ZAXSampleSaveDocument(ZAXSampleDocument& document, const std::string& path, std::string& error) {
-  const std::string text = ZAXSampleFormatDocument(document);
-  const std::string temporary = path + ".saving";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = temporary + ": " + std::strerror(errno);
+std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std::string& originalText) {
+  std::string error;
+  Layout layout;
+  ZAXSampleDocument* before = Parser(document.GetPath(), error, &layout).Parse(originalText);
+  if (before == nullptr || before->Objects().size() > document.Objects().size()) {
+    // Not a layout to follow (or objects were removed): the canonical form.
+    if (before != nullptr) before->Release();
+    return ZAXSampleFormatDocument(document);
+  }
+  std::string out = RenderLike(document, originalText, *before, layout);
+  before->Release();
+  return out;
+}
+
+unsigned long long ZAXSampleMaxFileBytes() { return kMaxFileBytes; }
+
+bool ZAXSampleWriteDocument(const ZAXSampleDocument& document, const std::string& path,
+                            const std::string& originalPath, std::string& error) {
+  std::string original;
+  std::string ignored;
+  const std::string text = !originalPath.empty() && ReadWhole(originalPath, original, ignored)
+                               ? ZAXSampleRenderDocument(document, original)
+                               : ZAXSampleFormatDocument(document);
+  if (text.size() > kMaxFileBytes) {
+    error = path + ": the saved document would be " + std::to_string(text.size()) +
+            " bytes, more than the loader's limit of " + std::to_string(kMaxFileBytes) + " bytes";
     return false;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = temporary + ": write error";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int reason = written ? 0 : errno;
+  if (std::fflush(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (!written) {
+    error = path + ": " + std::strerror(reason != 0 ? reason : EIO);
+    return false;
+  }
+  return true;
+}
+
+bool ZAXSampleSaveDocument(ZAXSampleDocument& document, const std::string& path, std::string& error) {
+  std::string pattern = path + ".saving-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = path + ": cannot create a temporary file: " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  const std::string temporary = name.data();
+  if (!ZAXSampleWriteDocument(document, temporary, path, error)) {
     std::remove(temporary.c_str());
     return false;
   }

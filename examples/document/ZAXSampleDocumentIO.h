@@ -23,8 +23,24 @@ ZAX_SAMPLE_EXPORT ZAXSampleDocument* ZAXSampleParseDocument(const std::string& p
 // where needed.
 ZAX_SAMPLE_EXPORT std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document);
 
-// Writes the document to `path` (through a temporary file renamed over it, so that a failed save leaves
-// the old file whole) and clears its modified state. Answers true; false with `error` set when the
-// file cannot be written.
+// The document in the file format, laid out as `originalText` (the text it was read from): blocks
+// whose content is unchanged are kept byte for byte with the comments and blank lines before them;
+// changed blocks are written in canonical form. The canonical form when `originalText` does not parse.
+ZAX_SAMPLE_EXPORT std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document,
+                                                      const std::string& originalText);
+
+// The largest file the loader reads, in bytes (16 MiB).
+ZAX_SAMPLE_EXPORT unsigned long long ZAXSampleMaxFileBytes();
+
+// Writes the whole document into the existing file `path` (truncated first), laid out as the file
+// `originalPath` (empty or unreadable: the canonical form). Writes nothing else and leaves the modified
+// state as it is. Answers true; false with `error` set (naming the file, with the system's reason), also
+// when the text would be larger than the loader reads (ZAXSampleMaxFileBytes), writing nothing then.
+ZAX_SAMPLE_EXPORT bool ZAXSampleWriteDocument(const ZAXSampleDocument& document, const std::string& path,
+                                              const std::string& originalPath, std::string& error);
+
+// Writes the document to `path`, laid out as the file there (through a uniquely named temporary file
+// renamed over it, so that a failed save leaves the old file whole) and clears its modified state.
+// Answers true; false with `error` set when the file cannot be written.
 ZAX_SAMPLE_EXPORT bool ZAXSampleSaveDocument(ZAXSampleDocument& document, const std::string& path,
                                              std::string& error);

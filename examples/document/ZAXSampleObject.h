@@ -6,6 +6,7 @@
 // modified. Components are used on one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   void MarkModified();
 
   ZAXSampleDocument* _document;
+  std::size_t _position = 0;  // index in the document's objects
   std::string _name;
   std::string _type;
   long _line = 0;

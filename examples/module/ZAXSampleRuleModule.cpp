@@ -115,7 +115,7 @@ int DescribeObject(ZAXDocument* document, ZAXBaseUnknown* object, ZAXRuleModuleT
 // [module-describe]
 
 // [module-save]
-int Save(ZAXDocument* document, const char* path, const char*, const ZAXRuleModuleSettings*,
+int Save(ZAXDocument* document, const char* path, const char* originalPath, const ZAXRuleModuleSettings*,
          ZAXRuleModuleTextSink error, void* errorContext) {
   ZAXSampleDocument* sample = SampleOf(document);
   if (sample == nullptr) {
@@ -124,7 +124,8 @@ int Save(ZAXDocument* document, const char* path, const char*, const ZAXRuleModu
   }
   try {
     std::string reason;
-    if (ZAXSampleSaveDocument(*sample, path, reason)) return 1;
+    // Into the file the tool made, laid out as the original (untouched blocks kept byte for byte).
+    if (ZAXSampleWriteDocument(*sample, path, originalPath != nullptr ? originalPath : "", reason)) return 1;
     Say(error, errorContext, reason);
   } catch (...) {
     Say(error, errorContext, std::string(path) + ": unexpected failure while writing");

@@ -37,22 +37,15 @@ bool ParseNumber(const std::string& text, double& value) {
   return end != nullptr && *end == '\0' && text.find_first_of("xXnNiIeE") == std::string::npos;
 }
 
-// A name for `object` that no other object holds: `base`, else `base`.2, `base`.3, ...
-std::string UniqueName(const ZAXSampleDocument& document, const std::string& base) {
-  if (document.FindObject(base) == nullptr) return base;
-  for (int n = 2;; ++n) {
-    const std::string candidate = base + "." + std::to_string(n);
-    if (document.FindObject(candidate) == nullptr) return candidate;
-  }
-}
-
-// Renames `object`; when it was the only holder of its name, links to it follow the new name.
+// Renames `object`; when it was the only holder of its name, links to it follow the new name. Only
+// the objects linking to the old name are visited (the document's link index), so a rename costs the
+// number of those links, not the document's size.
 void Rename(ZAXSampleDocument& document, ZAXSampleObject& object, const std::string& name) {
   const std::string old = object.GetName();
   const bool unique = document.CountNamed(old) == 1;
   object.SetName(name);
   if (!unique) return;
-  for (ZAXSampleObject* other : document.Objects()) {
+  for (ZAXSampleObject* other : document.ObjectsLinkingTo(old)) {
     std::vector<std::string> roles;
     for (const auto& [role, target] : other->Links()) {
       if (target == old) roles.push_back(role);
@@ -133,7 +126,7 @@ bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObj
 bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
   const std::string old = object->GetName();
-  const std::string name = UniqueName(document, old);
+  const std::string name = document.FreeName(old);
   object->SetName(name);
   message = "Renamed duplicate " + Quoted(old) + " to " + Quoted(name) + ".";
   return true;
@@ -157,7 +150,7 @@ bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, s
   std::string base;
   for (char c : old) base += IsNameChar(c) ? c : '_';
   if (base.empty()) base = IsWellFormedName(object->GetType()) ? object->GetType() : std::string("Object");
-  const std::string name = UniqueName(document, base);
+  const std::string name = document.FreeName(base);
   Rename(document, *object, name);
   message = "Renamed " + Quoted(old) + " to " + Quoted(name) + ".";
   return true;
@@ -231,11 +224,16 @@ const RuleSpec* FindRule(const std::string& code) {
 std::string CleanDocumentLevel(ZAXSampleDocument& document) {
   // Only the object count: no cleaner adds or removes objects, so the count stays true whichever pair
   // of the run carries this cleaning (a document-level pair sorts first).
+  // The document is marked modified only when the count changes, so that a document with nothing
+  // to repair is not rewritten.
   ZAXSamplePropertySet* summary = document.GetStore()->FindOrCreate(kSummary);
   ZAXSamplePropertyValue objects;
   objects.number = static_cast<short>(document.Objects().size());
-  summary->Set("ObjectCount", objects);
-  document.SetDirty(1);
+  const ZAXSamplePropertyValue* held = summary->Find("ObjectCount");
+  if (held == nullptr || held->kind != objects.kind || held->number != objects.number) {
+    summary->Set("ObjectCount", objects);
+    document.SetDirty(1);
+  }
   return "Summary object count set to " + std::to_string(objects.number) + ".";
 }
 // [document-level-clean]

@@ -55,7 +55,7 @@ TEST(ExampleDocumentLoader, MalformedFilesNameFileAndLine) {
       {"ZAXSAMPLE 1\nobject A Pad\n  link to Sketch\nend\n",
        "error: t.ZAXPART:3: 'property KEY = VALUE', 'link ROLE -> NAME' or 'end' expected"},
       {"ZAXSAMPLE 1\nobject A; Pad\nend\n", "error: t.ZAXPART:2: unexpected character ';'"},
-      {std::string("ZAXSAMPLE 1\n\0\n", 14), "error: t.ZAXPART:1: not a text file (NUL byte)"},
+      {std::string("ZAXSAMPLE 1\n\0\n", 14), "error: t.ZAXPART:2: not a text file (NUL byte)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -142,4 +142,99 @@ TEST(ExampleDocumentLoader, UnreadableFilesGiveAReason) {
   EXPECT_EQ(error, "/nonexistent/x.ZAXPART: No such file or directory");
   EXPECT_EQ(ZAXSampleLoadDocument(::testing::TempDir(), error), nullptr);
   EXPECT_NE(error.find(::testing::TempDir()), std::string::npos);
+}
+
+// Catches a save that rewrites what no cleaner touched: comments, blank lines, the order and the
+// layout of unchanged blocks must come back byte for byte; only changed blocks take the canonical form.
+TEST(ExampleDocumentLoader, RenderKeepsTheLayoutOfUntouchedBlocks) {
+  const std::string text =
+      "# head\n\nZAXSAMPLE 1\n# sets\npropertyset S\n    string  Title =   \"T\"\nend\n\n"
+      "# first\nobject   A   Pad\n\tproperty length = 1\nend\n# second\nobject B Pad\n  property length = "
+      "-2\nend\n"
+      "# tail\n";
+  struct Case {
+    const char* name;
+    void (*change)(ZAXSampleDocument&);
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](ZAXSampleDocument&) {}, text},
+      {"second object changed", [](ZAXSampleDocument& d) { d.Objects()[1]->SetProperty("length", "2"); },
+       "# head\n\nZAXSAMPLE 1\n# sets\npropertyset S\n    string  Title =   \"T\"\nend\n\n"
+       "# first\nobject   A   Pad\n\tproperty length = 1\nend\n# second\nobject B Pad\n  property length = "
+       "2\nend\n"
+       "# tail\n"},
+      {"set changed, new set, new object",
+       [](ZAXSampleDocument& d) {
+         ZAXSamplePropertyValue v;
+         v.number = 3;
+         d.GetStore()->Find("S")->Set("N", v);
+         d.GetStore()->FindOrCreate("New")->Set("M", v);
+         d.AddObject("C", "Sketch");
+       },
+       "# head\n\nZAXSAMPLE 1\n# sets\npropertyset S\n  string Title = T\n  short N = 3\nend\n"
+       "propertyset New\n  short M = 3\nend\n\n"
+       "# first\nobject   A   Pad\n\tproperty length = 1\nend\n# second\nobject B Pad\n  property length = "
+       "-2\nend\n"
+       "object C Sketch\nend\n# tail\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ZAXSampleDocument* document = ZAXSampleParseDocument("t.ZAXPART", text, error);
+    ASSERT_NE(document, nullptr) << error;
+    c.change(*document);
+    const std::string saved = ZAXSampleRenderDocument(*document, text);
+    EXPECT_EQ(saved, c.expected);
+    EXPECT_EQ(Render(saved), ZAXSampleFormatDocument(*document));  // what is saved reads back the same
+    document->Release();
+  }
+}
+
+// Catches a name index that misses renames, links or document order (the rules rely on it to stay
+// linear), and a setter that marks an unchanged document modified.
+TEST(ExampleDocumentModel, NameAndLinkIndexFollowTheChanges) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject A Pad\n  property length = 1\nend\nobject B Pad\n  link to -> A\nend\n"
+      "object A Pad\n  link to -> A\n  link again -> A\nend\n",
+      error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* first = document->Objects()[0];
+  ZAXSampleObject* second = document->Objects()[1];
+  ZAXSampleObject* third = document->Objects()[2];
+  auto state = [&]() {
+    std::string out;
+    for (const char* name : {"A", "B", "C"}) {
+      ZAXSampleObject* found = document->FindObject(name);
+      out += std::string(name) + "=" + std::to_string(document->CountNamed(name)) + ":" +
+             (found == first    ? "1"
+              : found == second ? "2"
+              : found == third  ? "3"
+                                : "-") +
+             " <-";
+      for (ZAXSampleObject* o : document->ObjectsLinkingTo(name))
+        out += o == second ? " 2" : o == third ? " 3" : " ?";
+      out += "; ";
+    }
+    return out;
+  };
+  EXPECT_EQ(state(), "A=2:1 <- 2 3; B=1:2 <-; C=0:- <-; ");
+  first->SetProperty("length", "1");
+  EXPECT_EQ(document->IsDirty(), 0) << "an unchanged value marked the document modified";
+  first->SetName("C");
+  EXPECT_EQ(state(), "A=1:3 <- 2 3; B=1:2 <-; C=1:1 <-; ");
+  third->SetName("B");  // a later object takes an earlier name: the first in document order stays first
+  EXPECT_EQ(state(), "A=0:- <- 2 3; B=2:2 <-; C=1:1 <-; ");
+  second->SetName("A");
+  EXPECT_EQ(state(), "A=1:2 <- 2 3; B=1:3 <-; C=1:1 <-; ");
+  EXPECT_EQ(third->RemoveLinksTo("A"), 2);
+  second->AddLink("self", "A");
+  EXPECT_EQ(document->ObjectsLinkingTo("A"), std::vector<ZAXSampleObject*>{second});  // two links, once
+  EXPECT_EQ(document->FreeName("A"), "A.2");
+  document->AddObject("A.2", "Pad");
+  EXPECT_EQ(document->FreeName("A"), "A.3");
+  EXPECT_EQ(document->IsDirty(), 1);
+  document->Release();
 }

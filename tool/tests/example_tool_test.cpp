@@ -113,9 +113,9 @@ TEST(ExampleTool, GoldenReportsOfTheSampleDocuments) {
   const fs::path dir = CopySamples(FreshDir());
   for (const char* sample : kSamples) {
     SCOPED_TRACE(sample);
-    const ToolRun run = Tool(dir, "--clean --no-backup " + Common() + " " + sample);
+    const ToolRun run = Tool(dir, "--clean --no-backup --output-dir out " + Common() + " " + sample);
     EXPECT_EQ(run.err, "");
-    const std::string report = ReadAll(dir / (std::string(sample) + ".report.txt"));
+    const std::string report = ReadAll(dir / "out" / (std::string(sample) + ".report.txt"));
     const fs::path golden =
         fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "golden" / (std::string(sample) + ".report.txt");
     if (getenv("ZAX_UPDATE_GOLDEN") != nullptr) WriteAll(golden, report);
@@ -195,7 +195,7 @@ TEST(ExampleTool, SummaryAndProgressOfSeveralDocuments) {
 // Catches a SARIF log that is not 2.1.0-shaped or disagrees with the text report on any violation.
 TEST(ExampleTool, SarifLogMatchesTheReport) {
   const fs::path dir = CopySamples(FreshDir());
-  const ToolRun run = Tool(dir, "--clean --sarif out.sarif " + Common() + " .");
+  const ToolRun run = Tool(dir, "--clean --sarif out.sarif --output-dir out " + Common() + " .");
   ASSERT_EQ(run.status, 1) << run.err;
   const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "out.sarif"), nullptr, false);
   ASSERT_FALSE(log.is_discarded());
@@ -224,7 +224,7 @@ TEST(ExampleTool, SarifLogMatchesTheReport) {
   const nlohmann::json& results = sarifRun["results"];
   for (const char* sample : kSamples) {
     SCOPED_TRACE(sample);
-    const std::string report = ReadAll(dir / (std::string(sample) + ".report.txt"));
+    const std::string report = ReadAll(dir / "out" / (std::string(sample) + ".report.txt"));
     for (const ReportedError& error : CheckReportErrors(report)) {
       SCOPED_TRACE(error.code + ": " + error.message);
       ASSERT_LT(next, results.size());
@@ -614,7 +614,7 @@ TEST(ToolModules, ModuleIsChosenByTheFileExtension) {
   WriteAll(dir / "docs" / "B.FIXTURE", "beta\n");
   WriteAll(dir / "docs" / "notes.txt", "not a document\n");
   WriteAll(dir / "docs" / ".fixture", "nothing but the extension\n");
-  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' docs");
+  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --output-dir out docs");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("==== Check report of docs/B.FIXTURE\n"), std::string::npos);
   EXPECT_NE(run.out.find("==== Check report of docs/a.fixture\n"), std::string::npos);
@@ -624,9 +624,9 @@ TEST(ToolModules, ModuleIsChosenByTheFileExtension) {
   EXPECT_NE(run.out.find("total: 3 documents, 6 found, 4 fixable, 0 corrected, 6 remaining"),
             std::string::npos)
       << run.out;
-  const std::string fixtureReport = ReadAll(dir / "docs" / "B.FIXTURE.report.txt");
+  const std::string fixtureReport = ReadAll(dir / "out" / "B.FIXTURE.report.txt");
   EXPECT_NE(fixtureReport.find("fixture MGN_3: beta"), std::string::npos) << fixtureReport;
-  const std::string sampleReport = ReadAll(dir / "docs" / "u.zaxpart.report.txt");
+  const std::string sampleReport = ReadAll(dir / "out" / "u.zaxpart.report.txt");
   EXPECT_EQ(sampleReport.find("fixture"), std::string::npos) << sampleReport;
 
   const ToolRun named = Tool(dir, "docs/notes.txt docs/u.zaxpart");
@@ -663,8 +663,8 @@ TEST(ToolModules, ModulePathOptionAndEnvironmentComeFirst) {
   WriteAll(dir / "a.fixture", "alpha\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ToolRun run = Tool(dir, c.args + " Plate.ZAXPART a.fixture", c.environment);
-    const std::string plate = ReadAll(dir / "Plate.ZAXPART.report.txt");
+    const ToolRun run = Tool(dir, c.args + " --output-dir out Plate.ZAXPART a.fixture", c.environment);
+    const std::string plate = ReadAll(dir / "out" / "Plate.ZAXPART.report.txt");
     EXPECT_EQ(plate.find("fixture MGN_3: ZAXSAMPLE 1") != std::string::npos, c.fixtureReadsPlate) << plate;
     if (c.fixtureReadsA) {
       EXPECT_NE(run.out.find("a.fixture: 1 found"), std::string::npos) << run.out << run.err;
@@ -673,8 +673,8 @@ TEST(ToolModules, ModulePathOptionAndEnvironmentComeFirst) {
                 std::string::npos)
           << run.err;
     }
-    fs::remove(dir / "Plate.ZAXPART.report.txt");
-    fs::remove(dir / "a.fixture.report.txt");
+    fs::remove(dir / "out" / "Plate.ZAXPART.report.txt");
+    fs::remove(dir / "out" / "a.fixture.report.txt");
   }
 }
 
@@ -684,7 +684,8 @@ TEST(ToolModules, ModuleFailuresAreTheDocumentsErrors) {
   WriteAll(dir / "a.fixture", "fail-load\n");
   WriteAll(dir / "b.fixture", "fail-check\n");
   WriteAll(dir / "c.fixture", "fine\n");
-  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --module-option depth=2 --clean .");
+  const ToolRun run = Tool(
+      dir, "--module-path '" + Fixtures("good") + "' --module-option depth=2 --output-dir out --clean .");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(
       run.err.find("zaxbatchclean: cannot read './a.fixture': ./a.fixture: the fixture cannot read it\n"),
@@ -695,7 +696,7 @@ TEST(ToolModules, ModuleFailuresAreTheDocumentsErrors) {
       std::string::npos)
       << run.err;
   // The next document is processed, with the module options handed over, and saved through the module.
-  EXPECT_NE(ReadAll(dir / "c.fixture.report.txt").find("fixture MGN_3: fine (options: depth=2)"),
+  EXPECT_NE(ReadAll(dir / "out" / "c.fixture.report.txt").find("fixture MGN_3: fine (options: depth=2)"),
             std::string::npos);
   EXPECT_EQ(ReadAll(dir / "c.fixture"), "fine\n");
   EXPECT_EQ(ReadAll(dir / "c.fixture.bak"), "fine\n");
@@ -734,7 +735,8 @@ TEST(ToolModules, ToolFindsTheModulesBesideItself) {
 TEST(ToolModules, FailedModuleSaveLeavesTheDocumentWhole) {
   const fs::path dir = FreshDir();
   WriteAll(dir / "x.fixture", "fail-save\nthe user's content\n");
-  const ToolRun run = Tool(dir, "--module-path '" + Fixtures("good") + "' --clean --quiet x.fixture");
+  const ToolRun run =
+      Tool(dir, "--module-path '" + Fixtures("good") + "' --output-dir out --clean --quiet x.fixture");
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("zaxbatchclean: cannot save 'x.fixture': "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(": the fixture's write broke\n"), std::string::npos) << run.err;
@@ -742,8 +744,9 @@ TEST(ToolModules, FailedModuleSaveLeavesTheDocumentWhole) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"tool.err", "tool.out", "x.fixture", "x.fixture.bak",
-                                             "x.fixture.report.txt"}));
+  // No backup either: the original becomes the backup only once the new content is complete.
+  EXPECT_EQ(names, (std::vector<std::string>{"out", "tool.err", "tool.out", "x.fixture"}));
+  EXPECT_TRUE(fs::exists(dir / "out" / "x.fixture.report.txt"));
 }
 
 // Catches SARIF results without the object's line that the module knows.

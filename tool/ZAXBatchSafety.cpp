@@ -1,0 +1,283 @@
+// The data safety of a batch run.
+#include "ZAXBatchSafety.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "ZAXCleanerUtilities.h"
+#include "ZAXLineDiff.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// `path` made absolute with its folder's links resolved (the file itself may not exist yet).
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  const fs::path p = fs::absolute(path, error);
+  const fs::path folder = fs::weakly_canonical(p.parent_path(), error);
+  return (error ? p.parent_path() : folder).string() + "/" + p.filename().string();
+}
+
+// True when `name` is "<resolved>.bak" or "<resolved>.bak.N": a backup this run may make.
+bool IsBackupName(const std::string& name, const std::string& resolved) {
+  const std::string stem = resolved + ".bak";
+  if (name.compare(0, stem.size(), stem) != 0) return false;
+  if (name.size() == stem.size()) return true;
+  if (name[stem.size()] != '.' || name.size() == stem.size() + 1) return false;
+  return name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos;
+}
+
+bool IsDocumentFile(const std::string& path) {
+  std::vector<char> name(path.begin(), path.end());
+  name.push_back('\0');
+  return IsFileValid(name.data(), 0, 0) != 0;
+}
+
+// What a run's outputs must never be: the documents and their backups, by file identity, the names
+// of backups a save may make, and existing files with a document's extension.
+class OutputGuard {
+ public:
+  explicit OutputGuard(const std::vector<std::string>& documents) {
+    for (const std::string& document : documents) {
+      ZAXFileIdentity identity;
+      if (ZAXFileIdentityOf(document, identity)) _files.push_back(identity);
+      std::string ignored;
+      const std::string resolved = ZAXSafeResolve(document, ignored);
+      if (resolved.empty()) continue;
+      _resolved.push_back(resolved);
+      for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+        if (ZAXFileIdentityOf(backup, identity)) _files.push_back(identity);
+      }
+    }
+  }
+
+  // True, with `error` set, when the output `path` of `option` is one of those.
+  bool Refuses(const std::string& option, const std::string& path, std::string& error) const {
+    ZAXFileIdentity identity;
+    bool isDocument = false;
+    if (ZAXFileIdentityOf(path, identity)) {
+      for (const ZAXFileIdentity& file : _files) isDocument = isDocument || file == identity;
+    }
+    std::string ignored;
+    const std::string resolved = ZAXSafeResolve(path, ignored);
+    const std::string name = resolved.empty() ? Absolute(path) : resolved;
+    bool isBackup = false;
+    for (const std::string& document : _resolved) isBackup = isBackup || IsBackupName(name, document);
+    // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
+    std::error_code ec;
+    const bool looksLikeDocument =
+        !isDocument && !isBackup && fs::is_regular_file(path, ec) && IsDocumentFile(path);
+    if (!isDocument && !isBackup && !looksLikeDocument) return false;
+    const char* what = isDocument          ? "one of the documents of the run or a backup"
+                       : looksLikeDocument ? "a document (by its extension)"
+                                           : "the name of a document's backup";
+    error = option + " '" + path + "' is " + what + ": refused, nothing was read or written";
+    return true;
+  }
+
+ private:
+  std::vector<ZAXFileIdentity> _files;
+  std::vector<std::string> _resolved;
+};
+
+// A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.
+std::string MakeRunFolder(const std::string& base, bool mustBeNew, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(fs::path(base).parent_path().empty() ? fs::path(".") : fs::path(base).parent_path(),
+                         ec);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (mkdir(name.c_str(), 0777) == 0) return name;
+    if (errno == EEXIST && !mustBeNew) {
+      struct stat info {};
+      if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return name;
+      error = "cannot use output folder '" + name + "': not a folder";
+      return "";
+    }
+    if (errno != EEXIST) break;
+  }
+  error = "cannot create output folder '" + base + "': " + std::strerror(errno);
+  return "";
+}
+
+// Reads the whole file `path` into `text`; false with `error` set.
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) error = "cannot read '" + path + "': read error";
+  return !failed;
+}
+
+// The system's reason for a report the library could not finish: a full file system, or an I/O error.
+std::string CutReason(const std::string& path) {
+  struct statvfs info {};
+  const std::string folder = fs::path(path).parent_path().string();
+  if (statvfs(folder.empty() ? "." : folder.c_str(), &info) == 0 && info.f_bavail == 0)
+    return std::strerror(ENOSPC);
+  return std::strerror(EIO);
+}
+
+// Commits the report `file` unless it holds fewer than `expectedBytes` (the library's append was cut).
+bool CommitReport(ZAXOutputFile& file, unsigned long long expectedBytes, std::string& error) {
+  struct stat info {};
+  if (stat(file.WritePath().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<unsigned long long>(info.st_size) < expectedBytes) {
+    error = "cannot write '" + file.FinalPath() + "': " + CutReason(file.WritePath());
+    return false;
+  }
+  return file.Commit(error);
+}
+
+}  // namespace
+
+std::string ZAXBatchDefaultOutputDir() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return std::string("zaxbatchclean-out/") + stamp + "-" + std::to_string(getpid());
+}
+
+bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
+                                 const std::string& reportOption,
+                                 const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error) {
+  const OutputGuard guard(documents);
+  auto refuse = [&](const std::string& option, const std::string& path) {
+    return guard.Refuses(option, path, error);
+  };
+  if (!reportOption.empty() && refuse("--report", reportOption)) return false;
+  for (const ZAXBatchNamedOutput& whole : wholes) {
+    if (!whole.path.empty() && refuse(whole.option, whole.path)) return false;
+  }
+
+  for (const ZAXBatchNamedOutput& whole : wholes) {
+    _wholes.emplace_back();
+    if (whole.path.empty()) continue;
+    _wholes.back() = std::make_unique<ZAXOutputFile>();
+    if (!_wholes.back()->Prepare(whole.path, error)) {
+      error = "cannot write '" + whole.path + "': " + error;
+      return false;
+    }
+  }
+  _shared = !reportOption.empty();
+  std::vector<std::string> reportNames;
+  if (_shared) {
+    reportNames.push_back(reportOption);
+  } else {
+    if (outputDir.empty()) {
+      _outputDir = MakeRunFolder(ZAXBatchDefaultOutputDir(), true, error);
+    } else if (refuse("--output-dir", outputDir)) {
+      return false;
+    } else {
+      _outputDir = MakeRunFolder(outputDir, false, error);
+    }
+    if (_outputDir.empty()) return false;
+    std::map<std::string, int> used;
+    for (const std::string& document : documents) {
+      const std::string base = NameOf(document);
+      const int n = ++used[base];
+      const std::string name =
+          _outputDir + "/" + base + (n == 1 ? "" : "." + std::to_string(n)) + ".report.txt";
+      if (refuse("the report file", name)) return false;
+      reportNames.push_back(name);
+    }
+  }
+  for (const std::string& name : reportNames) {
+    _reports.push_back(std::make_unique<ZAXOutputFile>());
+    if (!_reports.back()->Prepare(name, error)) {
+      error = "cannot write report file '" + name + "': " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string& ZAXBatchRunOutputs::ReportWritePath(std::size_t index) const {
+  return _reports[_shared ? 0 : index]->WritePath();
+}
+
+const std::string& ZAXBatchRunOutputs::ReportFinalPath(std::size_t index) const {
+  return _reports[_shared ? 0 : index]->FinalPath();
+}
+
+bool ZAXBatchRunOutputs::FinishReport(std::size_t index, unsigned long long expectedBytes,
+                                      std::string& error) {
+  if (_shared) {
+    _sharedExpected += expectedBytes;
+    return true;
+  }
+  return CommitReport(*_reports[index], expectedBytes, error);
+}
+
+bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, std::string& error) {
+  return index >= _wholes.size() || _wholes[index] == nullptr || _wholes[index]->WriteAndCommit(text, error);
+}
+
+bool ZAXBatchRunOutputs::Finish(std::string& error) {
+  if (!_shared) return true;
+  return CommitReport(*_reports[0], _sharedExpected, error);
+}
+
+bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
+                           std::string& why) {
+  const std::string resolved = ZAXSafeResolve(path, why);
+  if (resolved.empty()) return false;
+  if (!allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) return false;
+  const ZAXDocumentLock::Result locked = lock.Acquire(resolved, why);
+  if (locked == ZAXDocumentLock::kBusy) why += "; skipped";
+  return locked == ZAXDocumentLock::kLocked;
+}
+
+void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, const ZAXSafeWriter& writer,
+                       ZAXBatchDocumentResult& result) {
+  if (settings.diff) {
+    // The new content goes to a private temporary file, never beside the user's document.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchclean-diff-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+      result.saveError = std::string("cannot create a temporary file for the diff: ") + std::strerror(errno);
+      return;
+    }
+    close(fd);
+    std::string error, original, cleaned;
+    const bool written = writer(pattern, error);
+    if (written && ReadWhole(path, original, error) && ReadWhole(pattern, cleaned, error)) {
+      result.diffText = ZAXUnifiedDiff(original, cleaned, "a/" + path, "b/" + path);
+    } else {
+      result.saveError = error;
+    }
+    unlink(pattern.c_str());
+    return;
+  }
+  ZAXSafeSaveOptions options;
+  options.backup = settings.backup;
+  options.allowHardLinks = settings.allowHardLinks;
+  const ZAXSafeSaveResult saved = ZAXSafeSave(path, writer, options);
+  result.saved = saved.saved;
+  result.saveError = saved.error;
+  result.saveNote = saved.note;
+}

@@ -1,0 +1,74 @@
+// The data safety of a batch run: where its outputs go, the checks made before any document is
+// touched (no output is a document or a backup, every output writable), the claim on a document
+// before it is cleaned (lock, hard links), and the write-back of a cleaned document (atomic save, or
+// the diff of a dry run).
+//
+// Used on the caller's thread. Messages name the file and carry the system's reason.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZAXBatchRun.h"
+#include "ZAXSafeFile.h"
+
+// A whole output file of a run named on the command line: the option (for messages) and the path
+// (empty: not written).
+struct ZAXBatchNamedOutput {
+  std::string option;
+  std::string path;
+};
+
+// The default output folder of a run, relative to the current folder: a new
+// "zaxbatchclean-out/<YYYYmmdd-HHMMSS>-<pid>" per run.
+std::string ZAXBatchDefaultOutputDir();
+
+// Every file a run writes, prepared before the first document is read: the report files (one per
+// document in the output folder, or the one --report file) and the whole outputs (HTML page, SARIF
+// log, JSON result). Each is
+// written through a temporary file renamed into place once complete, so a new run never appends to an
+// old run's report and a failed run leaves the old files whole.
+class ZAXBatchRunOutputs {
+ public:
+  // Plans the outputs of `documents`, refuses any that is one of the documents or of their backups
+  // (by file identity, and by name for backups still to come), creates the output folder and a
+  // temporary file for every output. Answers true; false with `error` set (a usage error: nothing was
+  // read or changed). `reportOption` and any whole output's path may be empty (not written).
+  [[nodiscard]] bool Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
+                             const std::string& reportOption, const std::vector<ZAXBatchNamedOutput>& wholes,
+                             std::string& error);
+  const std::string& OutputDir() const { return _outputDir; }
+  // The file the library appends the report of document `index` to (a temporary file).
+  const std::string& ReportWritePath(std::size_t index) const;
+  // The name that report has once the run commits it.
+  const std::string& ReportFinalPath(std::size_t index) const;
+  // Commits the report of document `index` after its processing (the shared --report file waits for
+  // Finish). `expectedBytes` is the least the report holds; a shorter file was cut by a write failure.
+  // False with `error` set.
+  [[nodiscard]] bool FinishReport(std::size_t index, unsigned long long expectedBytes, std::string& error);
+  // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
+  [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
+  // Commits the shared --report file. False with `error` set.
+  [[nodiscard]] bool Finish(std::string& error);
+
+ private:
+  std::string _outputDir;
+  bool _shared = false;
+  unsigned long long _sharedExpected = 0;
+  std::vector<std::unique_ptr<ZAXOutputFile>> _reports;
+  std::vector<std::unique_ptr<ZAXOutputFile>> _wholes;  // null for an output not written
+};
+
+// Claims the document `path` for a clean: locks it (held by `lock` until it goes) and refuses it when
+// it has other hard links (unless `allowHardLinks`). Answers true; false with `why` set (another
+// process holds the lock, the hard links, or the system's reason).
+[[nodiscard]] bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
+                                         std::string& why);
+
+// Writes a cleaned document back to `path`, its whole new content written by `writer` (the module's
+// save) into a file the tool made: with settings.diff into a temporary file outside the documents'
+// folders, read back into result.diffText (a unified diff against `path`), nothing changed; otherwise
+// the atomic save (backup unless !settings.backup), filling result.saved, saveNote or saveError.
+void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, const ZAXSafeWriter& writer,
+                       ZAXBatchDocumentResult& result);

@@ -1,0 +1,428 @@
+// Data-safe file operations of the batch tool.
+#include "ZAXSafeFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A uniquely named new file beside `path` ("<folder>/.<name>.<tag>-XXXXXX"); answers its descriptor
+// (the caller closes it) and fills `made`, or -1 with `error` set.
+int MakeTemporary(const std::string& path, const char* tag, std::string& made, std::string& error) {
+  std::string pattern = FolderOf(path) + "/." + NameOf(path) + "." + tag + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason("cannot create a temporary file in '" + FolderOf(path) + "'");
+    return -1;
+  }
+  made = name.data();
+  return fd;
+}
+
+bool SyncFolder(const std::string& path, std::string& error) {
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason("cannot open folder '" + folder + "'");
+    return false;
+  }
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
+  if (!ok) error = Reason("cannot sync folder '" + folder + "'");
+  close(fd);
+  return ok;
+}
+
+bool WriteFd(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies `from` into the new file `fd`; false with errno set.
+bool CopyInto(const std::string& from, int fd) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      close(in);
+      return true;
+    }
+    if (!WriteFd(fd, std::string(buffer, static_cast<std::size_t>(n)))) break;
+  }
+  const int saved = errno;
+  close(in);
+  errno = saved;
+  return false;
+}
+
+// Turns the original into a backup without overwriting any: a hard link to the original (no copy),
+// or, where the file system has no hard links, a synced copy renamed without replacing anything.
+bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSafeSaveResult& result) {
+  // A backup that already is the original (a save killed after its backup step) serves again.
+  const std::vector<std::string> existing = ZAXSafeBackupsOf(resolved);
+  for (const std::string& backup : existing) {
+    ZAXFileIdentity identity;
+    if (ZAXFileIdentityOf(backup, identity) && identity.device == original.st_dev &&
+        identity.inode == original.st_ino) {
+      result.backupPath = backup;
+      return true;
+    }
+  }
+  for (int n = 0; n < 100000; ++n) {
+    const std::string name = resolved + ".bak" + (n == 0 ? "" : "." + std::to_string(n));
+    ZAXSafeFaultPoint("backup-start");
+    if (link(resolved.c_str(), name.c_str()) == 0) {
+      // The link names whatever the path holds now: a file another program put there is no backup.
+      ZAXFileIdentity made;
+      if (!ZAXFileIdentityOf(name, made) || made.device != original.st_dev || made.inode != original.st_ino) {
+        unlink(name.c_str());
+        result.error = "'" + resolved + "' was replaced by another program during the run; not saved";
+        return false;
+      }
+      result.backupPath = name;
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+      std::string temporary, error;
+      const int fd = MakeTemporary(resolved, "zaxbak", temporary, error);
+      if (fd < 0) {
+        result.error = error;
+        return false;
+      }
+      const bool copied = CopyInto(resolved, fd) && fsync(fd) == 0;
+      const int saved = errno;
+      close(fd);
+      ZAXSafeFaultPoint("backup-copied");
+      if (!copied) {
+        errno = saved;
+        result.error = Reason("cannot keep a backup '" + name + "'");
+        unlink(temporary.c_str());
+        return false;
+      }
+      if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        const bool taken = errno == EEXIST;
+        result.error = Reason("cannot keep a backup '" + name + "'");
+        unlink(temporary.c_str());
+        if (taken) continue;
+        return false;
+      }
+      result.backupPath = name;
+    } else {
+      result.error = Reason("cannot keep a backup '" + name + "'");
+      return false;
+    }
+    ZAXSafeFaultPoint("backup-made");
+    if (n != 0) {
+      result.note = "kept the first backup '" + resolved + ".bak'; this run's original is '" + name + "'";
+    }
+    return true;
+  }
+  result.error = "cannot keep a backup of '" + resolved + "': too many backups";
+  return false;
+}
+
+// Gives the new file the original's owner, group and mode; false with `error` set.
+bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& original, std::string& error) {
+  struct stat made {};
+  if (fstat(fd, &made) != 0) {
+    error = Reason("cannot read '" + temporary + "'");
+    return false;
+  }
+  if ((made.st_uid != original.st_uid || made.st_gid != original.st_gid) &&
+      fchown(fd, original.st_uid, original.st_gid) != 0) {
+    error = Reason("cannot give the new file the document's owner and group");
+    return false;
+  }
+  if (fchmod(fd, original.st_mode & 07777) != 0) {
+    error = Reason("cannot give the new file the document's mode");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ZAXSafeFaultPoint(const char* step) {
+  static const char* wanted = std::getenv("ZAXBATCHCLEAN_FAULT_STEP");
+  if (wanted != nullptr && std::strcmp(wanted, step) == 0) kill(getpid(), SIGKILL);
+}
+
+bool ZAXFileIdentityOf(const std::string& path, ZAXFileIdentity& identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  return true;
+}
+
+std::string ZAXSafeResolve(const std::string& path, std::string& error) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    error = Reason("cannot resolve '" + path + "'");
+    return "";
+  }
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
+}
+
+std::vector<std::string> ZAXSafeBackupsOf(const std::string& resolved) {
+  std::vector<std::string> backups;
+  struct stat info {};
+  if (lstat((resolved + ".bak").c_str(), &info) == 0) backups.push_back(resolved + ".bak");
+  for (int n = 1; n < 100000; ++n) {
+    const std::string name = resolved + ".bak." + std::to_string(n);
+    if (lstat(name.c_str(), &info) != 0) break;
+    backups.push_back(name);
+  }
+  return backups;
+}
+
+bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why) {
+  struct stat info {};
+  if (stat(resolved.c_str(), &info) != 0 || info.st_nlink <= 1) return false;
+  nlink_t ours = 1;
+  for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+    ZAXFileIdentity identity;
+    if (ZAXFileIdentityOf(backup, identity) && identity.device == info.st_dev &&
+        identity.inode == info.st_ino)
+      ++ours;
+  }
+  if (info.st_nlink <= ours) return false;
+  why = "'" + resolved + "' has " + std::to_string(info.st_nlink - ours) +
+        " other hard link(s): saving would give it a new file and leave the other names on the original "
+        "(--allow-hard-links saves it all the same)";
+  return true;
+}
+
+ZAXDocumentLock::~ZAXDocumentLock() {
+  if (_fd >= 0) close(_fd);  // closing the descriptor releases the lock
+}
+
+ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, std::string& error) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = Reason("cannot open '" + resolved + "'");
+      return kError;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      error = busy ? "'" + resolved + "' is being cleaned by another process"
+                   : Reason("cannot lock '" + resolved + "'");
+      close(fd);
+      return busy ? kBusy : kError;
+    }
+    // Another process may have replaced the document between the open and the lock: lock the new file.
+    struct stat held {
+    }, now{};
+    if (fstat(fd, &held) == 0 && stat(resolved.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+      if (_fd >= 0) close(_fd);
+      _fd = fd;
+      return kLocked;
+    }
+    close(fd);
+  }
+  error = "'" + resolved + "' keeps changing: not locked";
+  return kError;
+}
+
+ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writer,
+                              const ZAXSafeSaveOptions& options) {
+  ZAXSafeSaveResult result;
+  const std::string resolved = ZAXSafeResolve(path, result.error);
+  if (resolved.empty()) return result;
+  struct stat original {};
+  if (stat(resolved.c_str(), &original) != 0) {
+    result.error = Reason("cannot read '" + resolved + "'");
+    return result;
+  }
+  if (!S_ISREG(original.st_mode)) {
+    result.error = "'" + resolved + "' is not a regular file";
+    return result;
+  }
+  std::string why;
+  if (!options.allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) {
+    result.error = why;
+    return result;
+  }
+  std::string temporary;
+  const int fd = MakeTemporary(resolved, "zaxsave", temporary, result.error);
+  if (fd < 0) return result;
+  ZAXSafeFaultPoint("temp-created");
+  auto fail = [&](const std::string& error) {
+    result.error = error;
+    close(fd);
+    unlink(temporary.c_str());
+    return result;
+  };
+  std::string error;
+  if (!writer(temporary, error)) return fail(error);
+  ZAXSafeFaultPoint("temp-written");
+  struct stat written {};
+  if (fstat(fd, &written) != 0) return fail(Reason("cannot read '" + temporary + "'"));
+  if (options.maxBytes != 0 && static_cast<unsigned long long>(written.st_size) > options.maxBytes) {
+    return fail("the saved document would be " + std::to_string(written.st_size) +
+                " bytes, more than the loader's limit of " + std::to_string(options.maxBytes) +
+                " bytes; the document is kept as it was");
+  }
+  if (!KeepOwnerAndMode(fd, temporary, original, error)) return fail(error);
+  if (fsync(fd) != 0) return fail(Reason("cannot write '" + temporary + "'"));
+  if (close(fd) != 0) {
+    result.error = Reason("cannot write '" + temporary + "'");
+    unlink(temporary.c_str());
+    return result;
+  }
+  ZAXSafeFaultPoint("temp-synced");
+  auto drop = [&](const std::string& message) {
+    result.error = message;
+    unlink(temporary.c_str());
+    return result;
+  };
+  // A document replaced by another program since it was read is neither backed up nor overwritten.
+  auto replaced = [&]() {
+    struct stat now {};
+    return stat(resolved.c_str(), &now) != 0 || now.st_dev != original.st_dev ||
+           now.st_ino != original.st_ino;
+  };
+  const std::string replacedError =
+      "'" + resolved + "' was replaced by another program during the run; not saved";
+  if (replaced()) return drop(replacedError);
+  if (options.backup && (!MakeBackup(resolved, original, result) || !SyncFolder(resolved, result.error)))
+    return drop(result.error);
+  if (replaced()) return drop(replacedError);  // the backup made holds the original: it stays
+  if (rename(temporary.c_str(), resolved.c_str()) != 0)
+    return drop(Reason("cannot replace '" + resolved + "'"));
+  ZAXSafeFaultPoint("renamed");
+  result.saved = true;
+  if (!SyncFolder(resolved, error)) {
+    result.note += (result.note.empty() ? "" : "; ") + error;
+  }
+  ZAXSafeFaultPoint("folder-synced");
+  return result;
+}
+
+ZAXOutputFile::~ZAXOutputFile() {
+  if (_pending && !_direct) unlink(_write.c_str());
+}
+
+bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
+  struct stat info {};
+  _final = path;
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      error = "is a folder";
+      return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+      }
+      close(fd);
+      _direct = true;
+      _write = path;
+      _pending = true;
+      return true;
+    }
+    std::string ignored;
+    const std::string resolved = ZAXSafeResolve(path, ignored);
+    if (!resolved.empty()) _final = resolved;  // a link to an output is kept; its target is written
+  }
+  const int fd = MakeTemporary(_final, "zaxout", _write, error);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // The mode of the output it replaces, else the mode a new file gets (mkstemp's 0600 would hide it).
+  struct stat existing {};
+  if (stat(_final.c_str(), &existing) == 0) {
+    (void)fchmod(fd, existing.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)fchmod(fd, 0666 & ~mask);
+  }
+  close(fd);
+  _pending = true;
+  return true;
+}
+
+bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) {
+  const int fd = open(_write.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason("cannot write '" + _final + "'");
+    return false;
+  }
+  bool ok = WriteFd(fd, text);
+  if (ok && !_direct) ok = fsync(fd) == 0;
+  const int saved = errno;
+  if (close(fd) != 0 && ok)
+    ok = false;
+  else
+    errno = saved;
+  if (!ok) {
+    error = Reason("cannot write '" + _final + "'");
+    return false;
+  }
+  return Commit(error);
+}
+
+bool ZAXOutputFile::Commit(std::string& error) {
+  if (!_pending) return true;
+  if (_direct) {
+    _pending = false;
+    return true;
+  }
+  const int fd = open(_write.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) {
+    error = Reason("cannot write '" + _final + "'");
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  close(fd);
+  if (rename(_write.c_str(), _final.c_str()) != 0) {
+    error = Reason("cannot write '" + _final + "'");
+    return false;
+  }
+  _pending = false;
+  return SyncFolder(_final, error);
+}

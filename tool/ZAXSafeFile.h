@@ -1,0 +1,117 @@
+// Data-safe file operations of the batch tool: the atomic save of a document (unique temporary file,
+// fsync, mode and owner kept, the original turned into the backup without copying, rename, folder
+// fsync), the advisory lock held while a document is cleaned, file identities, and whole output files
+// written through a temporary file renamed into place.
+//
+// Every failure answers false (or an empty result) with a one-line reason that names the file and
+// carries the system's reason (strerror). Nothing here throws. Used on one thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The identity of a file (device and inode), as the system compares files; name-independent.
+struct ZAXFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const ZAXFileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// The identity of the file `path` names, following symbolic links. False when it does not exist or
+// cannot be reached (`identity` untouched).
+bool ZAXFileIdentityOf(const std::string& path, ZAXFileIdentity& identity);
+
+// The file a document path stands for: `path` with every symbolic link resolved (realpath). Empty
+// with `error` set when it cannot be resolved.
+std::string ZAXSafeResolve(const std::string& path, std::string& error);
+
+// The backup names of `resolved` that exist now: "<file>.bak", then "<file>.bak.1", ... in order
+// (the numbered ones up to the first gap).
+std::vector<std::string> ZAXSafeBackupsOf(const std::string& resolved);
+
+// An exclusive advisory lock (flock) on a document, held from Acquire until the object goes. Two
+// processes using it never clean the same document at once. The lock is taken on the document's file
+// and checked against the path afterwards, so that a document replaced by another process's save
+// meanwhile is locked anew.
+class ZAXDocumentLock {
+ public:
+  enum Result { kLocked, kBusy, kError };
+  ZAXDocumentLock() = default;
+  ZAXDocumentLock(const ZAXDocumentLock&) = delete;
+  ZAXDocumentLock& operator=(const ZAXDocumentLock&) = delete;
+  ~ZAXDocumentLock();
+  // Locks the resolved document `resolved` without waiting. kBusy: another process holds it;
+  // kError: `error` says why.
+  [[nodiscard]] Result Acquire(const std::string& resolved, std::string& error);
+
+ private:
+  int _fd = -1;
+};
+
+// How ZAXSafeSave treats a document.
+struct ZAXSafeSaveOptions {
+  bool backup = true;               // keep the original as a backup (never overwriting an older one)
+  bool allowHardLinks = false;      // save a document that has other hard links (they keep the original)
+  unsigned long long maxBytes = 0;  // refuse a new content larger than this; 0: no limit
+};
+
+// What ZAXSafeSave did.
+struct ZAXSafeSaveResult {
+  bool saved = false;
+  std::string error;       // set when not saved: why (the document is as it was)
+  std::string backupPath;  // the backup made by this save; empty without one
+  std::string note;        // a remark for the user (e.g. the first backup kept), may be empty
+};
+
+// Writes the new content of a document into `temporaryPath` (a file created empty for it). Answers
+// true; false with `error` set.
+using ZAXSafeWriter = std::function<bool(const std::string& temporaryPath, std::string& error)>;
+
+// Replaces the document `path` (symbolic links followed: the link is kept, its target replaced) by what
+// `writer` writes, atomically: a kill or a failure at any step leaves the original or the complete new
+// content under `path`, and a complete backup or none. The backup is "<file>.bak" when it does not exist
+// yet, else the next free "<file>.bak.N" (the first backup is never overwritten; `note` says so).
+// Refuses a document with other hard links unless options.allowHardLinks, and a content larger than
+// options.maxBytes.
+ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writer,
+                              const ZAXSafeSaveOptions& options);
+
+// True when `resolved` has hard links besides itself and the backups of it that share its inode (the
+// leftover of a save killed after the backup link); `why` says so.
+bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why);
+
+// A whole output file written through a temporary file in its folder, renamed over the final name by
+// Commit. A path that exists and is not a regular file (a device such as /dev/full, a pipe) is written
+// directly. The destructor removes an uncommitted temporary file.
+class ZAXOutputFile {
+ public:
+  ZAXOutputFile() = default;
+  ZAXOutputFile(const ZAXOutputFile&) = delete;
+  ZAXOutputFile& operator=(const ZAXOutputFile&) = delete;
+  ~ZAXOutputFile();
+  // Creates the temporary file for `path` (this proves the folder writable). False with `error` set to
+  // the reason alone ("is a folder", the system's reason), for the caller to name the output.
+  [[nodiscard]] bool Prepare(const std::string& path, std::string& error);
+  // The file to write into: the temporary file (or the path itself when written directly).
+  const std::string& WritePath() const { return _write; }
+  const std::string& FinalPath() const { return _final; }
+  // Writes `text` as the whole content and commits it. False with `error` set (the final file as it was).
+  [[nodiscard]] bool WriteAndCommit(const std::string& text, std::string& error);
+  // Commits what was written into WritePath() by someone else: fsync, then rename over the final name.
+  [[nodiscard]] bool Commit(std::string& error);
+
+ private:
+  std::string _final;
+  std::string _write;
+  bool _direct = false;
+  bool _pending = false;
+};
+
+// Test hook: when the environment variable ZAXBATCHCLEAN_FAULT_STEP names `step`, the process kills
+// itself (SIGKILL) there, as a kill -9 at that moment would. Harmless when the variable is unset.
+void ZAXSafeFaultPoint(const char* step);

@@ -1,0 +1,81 @@
+// UTF-8 repair and terminal escaping.
+#include "ZAXTextSafety.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// The length of the valid UTF-8 sequence at `text[i]`, or 0 when none starts there.
+std::size_t ValidSequence(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned min = 0;
+  unsigned code = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2, min = 0x80, code = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3, min = 0x800, code = c & 0x0Fu;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4, min = 0x10000, code = c & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string ZAXValidUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = ValidSequence(text, i);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+std::string ZAXTerminalSafe(const std::string& text) {
+  const std::string valid = ZAXValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  char escape[8];
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const auto c = static_cast<unsigned char>(valid[i]);
+    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F) || (c >= 0x80 && c != 0xC2)) {
+      out += valid[i];
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == 0xC2) {
+      const auto next = static_cast<unsigned char>(valid[i + 1]);  // valid UTF-8: a continuation follows
+      if (next >= 0x80 && next <= 0x9F) {
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(next));
+        out += escape;
+      } else {
+        out += valid[i];
+        out += valid[i + 1];
+      }
+      ++i;
+    } else {
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+      out += escape;
+    }
+  }
+  return out;
+}

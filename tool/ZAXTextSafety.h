@@ -1,0 +1,14 @@
+// Texts that leave the batch tool made valid for where they go: UTF-8 for SARIF, JSON and HTML,
+// escaped control characters for the terminal. Pure functions, no state.
+#pragma once
+
+#include <string>
+
+// `text` with every byte sequence that is not valid UTF-8 (stray continuation bytes, truncated or
+// overlong sequences, surrogates, code points above U+10FFFF) replaced by U+FFFD.
+std::string ZAXValidUtf8(const std::string& text);
+
+// `text` made safe to print on a terminal: valid UTF-8 (as ZAXValidUtf8), and every control character
+// but newline and tab written as an escape ("\x1b" for ESC, "\r", "\x7f", "\u009b" for a C1 control),
+// so that no name in a document can move the cursor, change colours or retitle the window.
+std::string ZAXTerminalSafe(const std::string& text);

@@ -1,0 +1,744 @@
+// Tests of the batch tool's data safety, each built from a fault seen in the field: outputs naming a
+// document, backups overwritten, two runs at once, kills during a save, modes, owners and links lost,
+// unwritable outputs and full disks found too late, invalid UTF-8 and control characters in the
+// outputs, a dry run that writes. They run the built tool on copies of the sample documents, with real
+// faults (SIGKILL, a full tmpfs, /dev/full, two processes), and test the diff and text helpers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZAXLineDiff.h"
+#include "ZAXSafeFile.h"
+#include "ZAXTextSafety.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path FreshDir() {
+  const char* base = getenv("TEST_TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxsafety.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const char* made = mkdtemp(name.data());
+  EXPECT_NE(made, nullptr);
+  return made != nullptr ? fs::path(made) : fs::path("/tmp");
+}
+
+std::string Sample(const char* name) {
+  return ReadAll(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / name);
+}
+
+fs::path CopySamples(const fs::path& dir) {
+  for (const char* sample : kSamples) WriteAll(dir / sample, Sample(sample));
+  return dir;
+}
+
+struct ToolRun {
+  int status = -1;  // exit status; 128 + n for a signal n
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool in `dir` with `args` (a shell word list), `env` set before it ("NAME=value ...").
+ToolRun Tool(const fs::path& dir, const std::string& args, const std::string& env = "") {
+  ToolRun run;
+  const std::string command = "cd '" + dir.string() + "' && " + env + " '" + ZAX_EXAMPLES_TOOL + "' " + args +
+                              " > '" + dir.string() + "/../" + dir.filename().string() + ".out' 2> '" +
+                              dir.string() + "/../" + dir.filename().string() + ".err'";
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadAll(dir.string() + ".out");
+  run.err = ReadAll(dir.string() + ".err");
+  return run;
+}
+
+// The files of `dir` (names only, sorted), the tool's output folder left out.
+std::vector<std::string> Files(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "zaxbatchclean-out" && name != "out") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a fault-free --clean makes of `sample`, as a second folder holds it.
+std::string CleanedForm(const std::string& name, const std::string& text) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / name, text);
+  (void)Tool(dir, "--clean --no-backup --output-dir out " + name);
+  return ReadAll(dir / name);
+}
+
+// Applies the unified diff `diff` to `text` (the hunks' old lines must match); "" with `ok` false on
+// a mismatch.
+std::string ApplyDiff(const std::string& text, const std::string& diff, bool& ok) {
+  std::vector<std::string> lines;
+  for (std::size_t s = 0; s < text.size();) {
+    std::size_t e = text.find('\n', s);
+    e = e == std::string::npos ? text.size() : e + 1;
+    lines.push_back(text.substr(s, e - s));
+    s = e;
+  }
+  std::vector<std::string> out;
+  std::size_t next = 0;  // the next old line not yet copied
+  std::istringstream in(diff);
+  std::string line;
+  ok = true;
+  std::string* last = nullptr;
+  while (std::getline(in, line)) {
+    if (line.rfind("--- ", 0) == 0 || line.rfind("+++ ", 0) == 0) continue;
+    if (line.rfind("@@ -", 0) == 0) {
+      std::size_t start = std::stoul(line.substr(4));
+      const std::size_t comma = line.find(',', 4), space = line.find(' ', 4);
+      const std::size_t count = comma < space ? std::stoul(line.substr(comma + 1)) : 1;
+      if (count != 0) --start;  // 1-based first line; an empty range names the line before
+      while (next < start && next < lines.size()) out.push_back(lines[next++]);
+      last = nullptr;
+      continue;
+    }
+    if (line == "\\ No newline at end of file") {
+      if (last != nullptr && !last->empty() && last->back() == '\n') last->pop_back();
+      continue;
+    }
+    const char mark = line.empty() ? ' ' : line[0];
+    const std::string body = line.substr(line.empty() ? 0 : 1) + "\n";
+    if (mark == '+') {
+      out.push_back(body);
+      last = &out.back();
+      continue;
+    }
+    if (next >= lines.size() || (lines[next] != body && lines[next] + "\n" != body)) ok = false;
+    if (mark == ' ') {
+      out.push_back(lines[next]);
+      last = nullptr;
+    } else {
+      last = nullptr;
+    }
+    ++next;
+  }
+  while (next < lines.size()) out.push_back(lines[next++]);
+  std::string joined;
+  for (const std::string& l : out) joined += l;
+  return joined;
+}
+
+}  // namespace
+
+// Catches an output option naming a document (or its backup, under another name or through a link)
+// that overwrites it: `zaxbatchclean --html *.ZAXPART` destroyed the first document.
+TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* name;
+    const char* args;
+  };
+  const Case cases[] = {
+      {"html names a document", "--html Bracket.ZAXPART Plate.ZAXPART"},
+      {"sarif names a document another way", "--sarif ./sub/../Plate.ZAXPART Plate.ZAXPART"},
+      {"report is a document's backup", "--report Plate.ZAXPART.bak Plate.ZAXPART"},
+      {"html through a symbolic link", "--html link.html Plate.ZAXPART"},
+      {"sarif is a hard link to a document", "--clean --sarif hard.sarif Bracket.ZAXPART"},
+      {"html names a backup still to come", "--clean --html Bracket.ZAXPART.bak Bracket.ZAXPART"},
+      {"numbered backup still to come", "--clean --html Plate.ZAXPART.bak.1 Plate.ZAXPART"},
+      {"json names the run's document", "--json Plate.ZAXPART Plate.ZAXPART"},
+      {"output folder is a document", "--output-dir Plate.ZAXPART Plate.ZAXPART"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = CopySamples(FreshDir());
+    fs::create_directory(dir / "sub");
+    WriteAll(dir / "Plate.ZAXPART.bak", Sample("Plate.ZAXPART"));
+    fs::create_symlink("Plate.ZAXPART", dir / "link.html");
+    fs::create_hard_link(dir / "Bracket.ZAXPART", dir / "hard.sarif");
+    const ToolRun run = Tool(dir, c.args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (const char* sample : kSamples) EXPECT_EQ(ReadAll(dir / sample), Sample(sample)) << sample;
+    EXPECT_EQ(ReadAll(dir / "Plate.ZAXPART.bak"), Sample("Plate.ZAXPART"));
+    EXPECT_FALSE(fs::exists(dir / "zaxbatchclean-out")) << "an output folder was made";
+    EXPECT_FALSE(fs::exists(dir / "Bracket.ZAXPART.bak"));
+  }
+}
+
+// Catches a second --clean that replaces the first backup with the first run's output (the original
+// lost), and a save of a document that nothing changed.
+TEST(ToolSafety, LaterCleansKeepTheFirstBackupAndLeaveUnchangedDocumentsAlone) {
+  const fs::path dir = CopySamples(FreshDir());
+  const std::string original = Sample("Bracket.ZAXPART");
+  const ToolRun first = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+  ASSERT_EQ(first.status, 1) << first.err;
+  const std::string cleaned = ReadAll(dir / "Bracket.ZAXPART");
+  ASSERT_TRUE(cleaned != original) << "the clean changed nothing";
+
+  // Nothing left to repair: not rewritten (same file, same bytes), no new backup.
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(stat((dir / "Bracket.ZAXPART").c_str(), &before), 0);
+  const ToolRun idle = Tool(dir, "--clean --quiet Bracket.ZAXPART Plate.ZAXPART");
+  EXPECT_EQ(idle.status, 1) << idle.err;
+  ASSERT_EQ(stat((dir / "Bracket.ZAXPART").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+  EXPECT_EQ(ReadAll(dir / "Plate.ZAXPART"), Sample("Plate.ZAXPART"));
+  EXPECT_FALSE(fs::exists(dir / "Plate.ZAXPART.bak"));
+  EXPECT_FALSE(fs::exists(dir / "Bracket.ZAXPART.bak.1"));
+
+  // A new fault, cleaned again: the first backup stays, the second original is numbered, said so.
+  const std::string edited = cleaned + "object Pad.1 Pad\n  property length = -3\nend\n";
+  WriteAll(dir / "Bracket.ZAXPART", edited);
+  const ToolRun again = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), original);
+  EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak.1"), edited);
+  EXPECT_NE(again.err.find("kept the first backup"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("Bracket.ZAXPART.bak.1"), std::string::npos) << again.err;
+}
+
+// Catches a save that drops comments and re-lays out blocks that no cleaner touched.
+TEST(ToolSafety, SaveKeepsCommentsOrderAndLayoutOfUntouchedBlocks) {
+  const fs::path dir = FreshDir();
+  const std::string text =
+      "# leading comment\n\nZAXSAMPLE 1\n# about the summary\npropertyset ZAXSummaryInformation\n"
+      "  string Title =   \"Kept\"\n    short ObjectCount = 3\nend\n\n"
+      "# the sketch, untouched\nobject   Sketch.1   Sketch\n\tproperty plane = XY\nend\n"
+      "object Pad.1 Pad\n  property length = -4\nend\n# trailing comment\n";
+  WriteAll(dir / "Doc.ZAXPART", text);
+  ASSERT_EQ(Tool(dir, "--clean --quiet --no-backup Doc.ZAXPART").status, 0);
+  const std::string saved = ReadAll(dir / "Doc.ZAXPART");
+  EXPECT_EQ(saved.substr(0, 43), text.substr(0, 43));
+  for (const char* kept :
+       {"# leading comment\n\nZAXSAMPLE 1\n# about the summary\n", "# the sketch, untouched\n",
+        "object   Sketch.1   Sketch\n\tproperty plane = XY\nend\n", "# trailing comment\n"}) {
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n---\n" << saved;
+  }
+  EXPECT_NE(saved.find("object Pad.1 Pad\n  property length = 4\n  property direction = reverse\nend\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_LT(saved.find("Sketch.1"), saved.find("Pad.1"));
+}
+
+// Catches two runs on one folder that overwrite each other's temporary file (a document left at
+// 0 bytes) or each other's backup (the original lost), or both claim success.
+TEST(ToolSafety, TwoProcessesOnOneFolderLoseNoOriginalAndLeaveNoEmptyDocument) {
+  constexpr int kRounds = 12;
+  constexpr int kDocuments = 15;
+  const std::string original = Sample("Bracket.ZAXPART");  // titled: the same cleaned form under any name
+  const std::string cleaned = CleanedForm("D0.ZAXPART", original);
+  int lockedSeen = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dir = FreshDir();
+    for (int d = 0; d < kDocuments; ++d) WriteAll(dir / ("D" + std::to_string(d) + ".ZAXPART"), original);
+    const fs::path a = dir / "a", b = dir / "b";
+    fs::create_directory(a);
+    fs::create_directory(b);
+    const std::string tool = ZAX_EXAMPLES_TOOL;
+    const std::string common = "--clean --quiet ";
+    const std::string command = "cd '" + dir.string() + "' && ('" + tool + "' " + common +
+                                "--output-dir a . > a.out 2> a.err; echo $? > a.status) & cd '" +
+                                dir.string() + "' && ('" + tool + "' " + common +
+                                "--output-dir b . > b.out 2> b.err; echo $? > b.status) & wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int d = 0; d < kDocuments; ++d) {
+      const std::string name = "D" + std::to_string(d) + ".ZAXPART";
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ReadAll(dir / name), cleaned);
+      EXPECT_EQ(ReadAll(dir / (name + ".bak")), original);
+      EXPECT_FALSE(fs::exists(dir / (name + ".bak.1"))) << "the cleaned document was backed up";
+    }
+    for (const std::string& file : Files(dir)) EXPECT_EQ(file.find(".zaxsave-"), std::string::npos) << file;
+    for (const char* run : {"a", "b"}) {
+      const int status = std::stoi(ReadAll(dir / (std::string(run) + ".status")));
+      const std::string err = ReadAll(dir / (std::string(run) + ".err"));
+      const bool skipped = err.find("being cleaned by another process; skipped") != std::string::npos;
+      lockedSeen += skipped ? 1 : 0;
+      EXPECT_EQ(status, skipped ? 2 : 1) << err;  // a run that skipped a document says so (1: KNR_0 remains)
+    }
+  }
+  std::printf("runs that met the other's lock: %d of %d\n", lockedSeen, 2 * kRounds);
+}
+
+// Catches a save that a kill -9 at any of its steps (also inside the backup step) leaves with an
+// empty or partial document or backup, or with an older backup overwritten.
+TEST(ToolSafety, KillAtEveryStepOfASaveLeavesTheOriginalOrTheNewFile) {
+  const char* steps[] = {"temp-created", "temp-written", "temp-synced",  "backup-start",
+                         "backup-made",  "renamed",      "folder-synced"};
+  const std::string original = Sample("Bracket.ZAXPART");
+  const std::string cleaned = CleanedForm("Bracket.ZAXPART", original);
+  for (const bool olderBackup : {false, true}) {
+    for (const char* step : steps) {
+      SCOPED_TRACE(std::string(step) + (olderBackup ? ", an older backup exists" : ""));
+      const fs::path dir = FreshDir();
+      WriteAll(dir / "Bracket.ZAXPART", original);
+      if (olderBackup) WriteAll(dir / "Bracket.ZAXPART.bak", "older backup\n");
+      const ToolRun run =
+          Tool(dir, "--clean --quiet Bracket.ZAXPART", "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(step));
+      EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
+      const std::string now = ReadAll(dir / "Bracket.ZAXPART");
+      EXPECT_TRUE(now == original || now == cleaned) << now;
+      const fs::path backup = dir / (olderBackup ? "Bracket.ZAXPART.bak.1" : "Bracket.ZAXPART.bak");
+      if (fs::exists(backup)) {
+        EXPECT_EQ(ReadAll(backup), original);
+      }
+      if (now == cleaned) {
+        EXPECT_TRUE(fs::exists(backup)) << "new file without a backup";
+      }
+      if (olderBackup) {
+        EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), "older backup\n");
+      }
+      // The next run repairs or keeps: the document ends cleaned, the original kept once.
+      EXPECT_EQ(Tool(dir, "--clean --quiet Bracket.ZAXPART").status, 1);
+      EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+      EXPECT_EQ(ReadAll(backup), original);
+    }
+  }
+}
+
+// Catches a window of a save (writing, syncing, linking, renaming) where a kill -9 at a random moment
+// leaves a partial document or backup: a large document, killed after random delays.
+TEST(ToolSafety, KillAtRandomMomentsLeavesTheOriginalOrTheNewFile) {
+  std::string original = "ZAXSAMPLE 1\npropertyset ZAXSummaryInformation\n  string Title = Big\nend\n";
+  for (int i = 0; i < 30000; ++i) {
+    original +=
+        "object P." + std::to_string(i) + " Pad\n  property length = -" + std::to_string(i + 1) + "\nend\n";
+  }
+  const std::string cleaned = CleanedForm("Big.ZAXPART", original);
+  ASSERT_TRUE(cleaned != original) << "the clean changed nothing";
+  // How long a whole run takes, to spread the kills over it.
+  const fs::path timing = FreshDir();
+  WriteAll(timing / "Big.ZAXPART", original);
+  const auto start = std::chrono::steady_clock::now();
+  (void)Tool(timing, "--clean --quiet Big.ZAXPART");
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20261225);
+  // Most kills fall in the second half of a run, where the clean and the save happen.
+  std::uniform_int_distribution<long> delay(whole.count() / 3, whole.count() * 21 / 20);
+  int sawNew = 0, sawOriginal = 0;
+  for (int round = 0; round < 12; ++round) {
+    const fs::path dir = FreshDir();
+    WriteAll(dir / "Big.ZAXPART", original);
+    const std::string tool = ZAX_EXAMPLES_TOOL;
+    std::vector<std::string> args = {
+        tool, "--clean", "--quiet", "--output-dir", (dir / "out").string(), (dir / "Big.ZAXPART").string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string now = ReadAll(dir / "Big.ZAXPART");
+    ASSERT_TRUE(now == original || now == cleaned) << "round " << round << ": " << now.size() << " bytes";
+    if (fs::exists(dir / "Big.ZAXPART.bak")) {
+      EXPECT_EQ(ReadAll(dir / "Big.ZAXPART.bak"), original);
+    }
+    if (now == cleaned) {
+      EXPECT_TRUE(fs::exists(dir / "Big.ZAXPART.bak"));
+    }
+    (now == cleaned ? sawNew : sawOriginal) += 1;
+  }
+  std::printf("random kills: %d left the original, %d the new file (a whole run %.0f ms)\n", sawOriginal,
+              sawNew, whole.count() / 1000.0);
+}
+
+// Catches a save that makes a read-only document writable, a private one world-readable, gives it
+// another owner, or replaces a symbolic link by a regular file (its target left as it was).
+TEST(ToolSafety, SaveKeepsModeOwnerAndSymbolicLinks) {
+  const std::string original = Sample("Bracket.ZAXPART");
+  for (const mode_t mode : {0444, 0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    const fs::path dir = FreshDir();
+    WriteAll(dir / "Bracket.ZAXPART", original);
+    ASSERT_EQ(chmod((dir / "Bracket.ZAXPART").c_str(), mode), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(chown((dir / "Bracket.ZAXPART").c_str(), 4321, 4322), 0);
+    }
+    ASSERT_EQ(Tool(dir, "--clean --quiet Bracket.ZAXPART").status, 1);
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "Bracket.ZAXPART").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    if (root) {
+      EXPECT_EQ(info.st_uid, 4321u);
+      EXPECT_EQ(info.st_gid, 4322u);
+    }
+    EXPECT_NE(ReadAll(dir / "Bracket.ZAXPART"), original);
+  }
+  if (geteuid() != 0) std::printf("not root: the owner and group are not checked\n");
+
+  const fs::path dir = FreshDir();
+  fs::create_directory(dir / "store");
+  WriteAll(dir / "store" / "Bracket.ZAXPART", original);
+  fs::create_symlink("store/Bracket.ZAXPART", dir / "Link.ZAXPART");
+  ASSERT_EQ(Tool(dir, "--clean --quiet Link.ZAXPART").status, 1);
+  EXPECT_TRUE(fs::is_symlink(dir / "Link.ZAXPART"));
+  EXPECT_EQ(fs::read_symlink(dir / "Link.ZAXPART"), "store/Bracket.ZAXPART");
+  EXPECT_NE(ReadAll(dir / "store" / "Bracket.ZAXPART"), original);
+  EXPECT_EQ(ReadAll(dir / "store" / "Bracket.ZAXPART.bak"), original);
+}
+
+// Catches hard links split silently by a save: refused with the reason unless allowed.
+TEST(ToolSafety, DocumentWithOtherHardLinksIsRefusedUnlessAllowed) {
+  const std::string original = Sample("Bracket.ZAXPART");
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "Bracket.ZAXPART", original);
+  fs::create_hard_link(dir / "Bracket.ZAXPART", dir / "Other.ZAXPART");
+  const ToolRun refused = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("other hard link"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--allow-hard-links"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), original);
+  EXPECT_FALSE(fs::exists(dir / "Bracket.ZAXPART.bak"));
+  const ToolRun allowed = Tool(dir, "--clean --quiet --allow-hard-links Bracket.ZAXPART");
+  EXPECT_EQ(allowed.status, 1) << allowed.err;
+  EXPECT_NE(ReadAll(dir / "Bracket.ZAXPART"), original);
+  EXPECT_EQ(ReadAll(dir / "Other.ZAXPART"), original);
+}
+
+// Catches an unwritable output found only after the documents were cleaned.
+TEST(ToolSafety, UnwritableOutputIsFoundBeforeAnyDocumentChanges) {
+  const char* cases[] = {"--sarif no/such/folder/x.sarif", "--html Plate.ZAXPART/x.html",
+                         "--report /proc/x.txt", "--output-dir /proc/zax-out", "--sarif /proc/version"};
+  for (const char* output : cases) {
+    SCOPED_TRACE(output);
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun run = Tool(dir, std::string("--clean ") + output + " .");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("cannot"), std::string::npos) << run.err;
+    for (const char* sample : kSamples) EXPECT_EQ(ReadAll(dir / sample), Sample(sample)) << sample;
+    EXPECT_EQ(Files(dir).size(), 4u);
+  }
+}
+
+// Catches write failures that pass in silence: a 0-byte report and exit 0 on a full disk, standard
+// output on /dev/full exiting with no message, a save on a full disk leaving a partial file.
+TEST(ToolSafety, FullDiskAndDevFullGiveAClearErrorAndChangeNothing) {
+  {
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun sarif = Tool(dir, "--quiet --sarif /dev/full .");
+    EXPECT_EQ(sarif.status, 2);
+    EXPECT_NE(sarif.err.find("cannot write '/dev/full': No space left on device"), std::string::npos)
+        << sarif.err;
+    const std::string command =
+        "cd '" + dir.string() + "' && '" + ZAX_EXAMPLES_TOOL + "' --quiet . > /dev/full 2> err.txt";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(ReadAll(dir / "err.txt").find("cannot write standard output: No space left on device"),
+              std::string::npos)
+        << ReadAll(dir / "err.txt");
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  const fs::path mount = FreshDir();
+  if (::mount("zaxfull", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+  }
+  const std::string original = Sample("Bracket.ZAXPART");
+  WriteAll(mount / "Bracket.ZAXPART", original);
+  {
+    std::ofstream filler(mount / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const fs::path work = FreshDir();
+  const ToolRun save = Tool(work, "--clean --quiet '" + (mount / "Bracket.ZAXPART").string() + "'");
+  EXPECT_EQ(save.status, 2);
+  EXPECT_NE(save.err.find("No space left on device"), std::string::npos) << save.err;
+  EXPECT_EQ(ReadAll(mount / "Bracket.ZAXPART"), original);
+  const ToolRun report = Tool(work, "--quiet --report '" + (mount / "r.txt").string() + "' '" +
+                                        (mount / "Bracket.ZAXPART").string() + "'");
+  EXPECT_EQ(report.status, 2);
+  EXPECT_NE(report.err.find("No space left on device"), std::string::npos) << report.err;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(mount)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Bracket.ZAXPART", "filler"}));
+  EXPECT_EQ(umount(mount.c_str()), 0);
+}
+
+// Catches a loader-limit overflow: a saved document the next run refuses as too large.
+TEST(ToolSafety, SaveBeyondTheLoaderLimitIsRefusedAndTheDocumentKept) {
+  const fs::path dir = FreshDir();
+  std::string text = "ZAXSAMPLE 1\nobject Big Pad\n  property data = ";
+  const std::string end = "\nend\n";
+  text += std::string(16u * 1024u * 1024u - text.size() - end.size() - 8, 'x') + end;  // no title: DOC_3
+  WriteAll(dir / "Big.ZAXPART", text);
+  const ToolRun run = Tool(dir, "--clean --quiet Big.ZAXPART");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("more than the loader's limit"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadAll(dir / "Big.ZAXPART") == text);
+  EXPECT_EQ(Files(dir), (std::vector<std::string>{"Big.ZAXPART"}));
+}
+
+// Catches an abort (exit 134, no log) on a name that is not valid UTF-8, and raw control characters
+// sent to the terminal.
+TEST(ToolSafety, InvalidUtf8AndControlCharactersAreMadeSafeForEachOutput) {
+  const fs::path dir = FreshDir();
+  WriteAll(dir / "Odd.ZAXPART",
+           "ZAXSAMPLE 1\npropertyset ZAXSummaryInformation\n  string Title = Odd\nend\n"
+           "object \"Bad\xff\xfeName\" Pad\nend\nobject \"Esc\x1b]0;owned\x07\" Pad\nend\n");
+  const ToolRun run = Tool(dir, "--sarif log.sarif --html page.html --json result.json Odd.ZAXPART");
+  EXPECT_EQ(run.status, 1) << run.err;
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(dir / "log.sarif"), nullptr, false);
+  ASSERT_FALSE(log.is_discarded());
+  bool replaced = false;
+  for (const auto& result : log["runs"][0]["results"]) {
+    replaced = replaced || result["message"]["text"].get<std::string>().find(
+                               "Bad\xEF\xBF\xBD\xEF\xBF\xBDName") != std::string::npos;
+  }
+  EXPECT_TRUE(replaced) << ReadAll(dir / "log.sarif");
+  EXPECT_EQ(ZAXValidUtf8(ReadAll(dir / "page.html")), ReadAll(dir / "page.html"));
+  const std::string json = ReadAll(dir / "result.json");
+  EXPECT_FALSE(nlohmann::json::parse(json, nullptr, false).is_discarded()) << json;
+  EXPECT_NE(json.find("Bad\xEF\xBF\xBD\xEF\xBF\xBDName"), std::string::npos) << json;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+  EXPECT_NE(run.out.find("Esc\\x1b]0;owned\\x07"), std::string::npos) << run.out;
+}
+
+// Catches a dry run that writes (documents, backups) or shows a diff that is not what --clean does.
+TEST(ToolSafety, DiffShowsWhatCleanWouldChangeAndChangesNothing) {
+  const fs::path dir = CopySamples(FreshDir());
+  std::vector<struct stat> before(4);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(stat((dir / kSamples[i]).c_str(), &before[i]), 0);
+  const ToolRun run = Tool(dir, "--diff --quiet .");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(Files(dir), (std::vector<std::string>(std::begin(kSamples), std::end(kSamples))));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(kSamples[i]);
+    struct stat after {};
+    ASSERT_EQ(stat((dir / kSamples[i]).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before[i].st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
+    EXPECT_EQ(ReadAll(dir / kSamples[i]), Sample(kSamples[i]));
+  }
+  // Each document's diff, applied to it, gives what --clean writes.
+  for (const char* sample : kSamples) {
+    SCOPED_TRACE(sample);
+    const std::string head = "==== Diff of ./" + std::string(sample) + " (nothing saved)\n";
+    const std::size_t at = run.out.find(head);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::size_t from = at + head.size();
+    const std::string diff = run.out.substr(from, run.out.find("====", from) - from);
+    bool ok = false;
+    EXPECT_EQ(ApplyDiff(Sample(sample), diff, ok), CleanedForm(sample, Sample(sample))) << diff;
+    EXPECT_TRUE(ok) << diff;
+    if (std::string(sample) == "Plate.ZAXPART") {
+      EXPECT_EQ(diff, "");
+    }
+  }
+  EXPECT_NE(run.out.find("-  property length = -20\n"), std::string::npos) << run.out;
+}
+
+// Catches a new run appending to an old run's report (13 lines, then 26) and reports written beside
+// the users' documents.
+TEST(ToolSafety, EachRunWritesNewReportsIntoItsOutputFolder) {
+  const fs::path dir = CopySamples(FreshDir());
+  ASSERT_EQ(Tool(dir, "--quiet Bracket.ZAXPART").status, 1);
+  ASSERT_EQ(Tool(dir, "--quiet Bracket.ZAXPART").status, 1);
+  EXPECT_EQ(Files(dir).size(), 4u) << "a report beside the documents";
+  std::vector<fs::path> runs;
+  for (const auto& entry : fs::directory_iterator(dir / "zaxbatchclean-out")) runs.push_back(entry.path());
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(ReadAll(runs[0] / "Bracket.ZAXPART.report.txt"), ReadAll(runs[1] / "Bracket.ZAXPART.report.txt"));
+  // One named folder, used twice: the report is replaced, not appended to.
+  ASSERT_EQ(Tool(dir, "--quiet --output-dir same Bracket.ZAXPART").status, 1);
+  const std::string first = ReadAll(dir / "same" / "Bracket.ZAXPART.report.txt");
+  ASSERT_EQ(Tool(dir, "--quiet --output-dir same Bracket.ZAXPART").status, 1);
+  EXPECT_EQ(ReadAll(dir / "same" / "Bracket.ZAXPART.report.txt"), first);
+  ASSERT_EQ(Tool(dir, "--quiet --report one.txt Bracket.ZAXPART Plate.ZAXPART").status, 1);
+  const std::string shared = ReadAll(dir / "one.txt");
+  ASSERT_EQ(chmod((dir / "one.txt").c_str(), 0600), 0);  // a private report stays private when replaced
+  ASSERT_EQ(Tool(dir, "--quiet --report one.txt Bracket.ZAXPART Plate.ZAXPART").status, 1);
+  EXPECT_EQ(ReadAll(dir / "one.txt"), shared);
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "one.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(first, ReadAll(runs[0] / "Bracket.ZAXPART.report.txt"));
+}
+
+// Catches a diff that does not turn the old text into the new one, or is not minimal on simple edits.
+TEST(ToolSafetyUnits, UnifiedDiffTurnsTheOldTextIntoTheNewOne) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string diff;  // expected exactly; empty: only checked by applying
+  };
+  const Case cases[] = {
+      {"equal", "a\nb\n", "a\nb\n", ""},
+      {"one line changed", "a\nb\nc\n", "a\nB\nc\n", "--- o\n+++ n\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n"},
+      {"insert at start", "a\n", "z\na\n", "--- o\n+++ n\n@@ -1 +1,2 @@\n+z\n a\n"},
+      {"into empty", "", "a\n", "--- o\n+++ n\n@@ -0,0 +1 @@\n+a\n"},
+      {"no newline at end", "a\nb", "a\nc",
+       "--- o\n+++ n\n@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of "
+       "file\n"},
+      {"two hunks", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n", "x\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\ny\n",
+       "--- o\n+++ n\n@@ -1,4 +1,4 @@\n-1\n+x\n 2\n 3\n 4\n@@ -9,4 +9,4 @@\n 9\n 10\n 11\n-12\n+y\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string diff = ZAXUnifiedDiff(c.before, c.after, "o", "n");
+    EXPECT_EQ(diff, c.diff);
+    bool ok = false;
+    EXPECT_EQ(ApplyDiff(c.before, diff, ok), c.after);
+    EXPECT_TRUE(ok);
+  }
+  // Random edits of a large text (the anchored path) apply back exactly.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6000; ++i)
+      lines.push_back("line " + std::to_string(random() % (round % 2 == 0 ? 100000 : 50)) + "\n");
+    std::string before, after;
+    for (const std::string& l : lines) before += l;
+    for (const std::string& l : lines) {
+      const unsigned roll = random() % 100;
+      if (roll < 3) continue;
+      if (roll < 6) after += "new " + std::to_string(random()) + "\n";
+      after += roll < 9 ? "changed\n" : l;
+    }
+    bool ok = false;
+    EXPECT_EQ(ApplyDiff(before, ZAXUnifiedDiff(before, after, "o", "n"), ok), after);
+    EXPECT_TRUE(ok);
+  }
+}
+
+// Catches invalid UTF-8 let through (or valid text altered) and control characters left raw.
+TEST(ToolSafetyUnits, TextsAreValidUtf8AndTerminalSafe) {
+  struct Case {
+    std::string in;
+    std::string utf8;
+    std::string terminal;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a\xFF"
+       "b",
+       "a" + r + "b", "a" + r + "b"},
+      {"\xC0\xAF", r + r, r + r},                          // overlong '/'
+      {"\xED\xA0\x80", r + r + r, r + r + r},              // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r, r + r + r + r},  // above U+10FFFF
+      {"cut \xE2\x82", "cut " + r + r, "cut " + r + r},
+      {"esc\x1b[31mred\r\x7f", "esc\x1b[31mred\r\x7f", "esc\\x1b[31mred\\r\\x7f"},
+      {"tab\tnew\n", "tab\tnew\n", "tab\tnew\n"},
+      {"c1 \xC2\x9B"
+       "2J \xC2\xA0",
+       "c1 \xC2\x9B"
+       "2J \xC2\xA0",
+       "c1 \\u009b2J \xC2\xA0"},
+      {std::string("nul\0!", 5), std::string("nul\0!", 5), "nul\\x00!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(ZAXValidUtf8(c.in), c.utf8);
+    EXPECT_EQ(ZAXTerminalSafe(c.in), c.terminal);
+  }
+}
+
+// Catches a safe save that overwrites a document another program replaced meanwhile, leaves a
+// temporary file or a backup behind when the writer fails, or writes past the size limit.
+TEST(ToolSafetyUnits, SafeSaveRefusesWhatItCannotDoSafely) {
+  struct Case {
+    const char* name;
+    ZAXSafeSaveOptions options;
+    // Writes the new content into the temporary file, doing to `document` what the case needs.
+    bool (*write)(const std::string& temporary, const std::string& document, std::string& error);
+    const char* error;     // part of the expected reason
+    const char* document;  // the document's content afterwards
+  };
+  const Case cases[] = {
+      {"the writer fails",
+       {},
+       [](const std::string& temporary, const std::string&, std::string& error) {
+         WriteAll(temporary, "half");
+         error = "the module broke";
+         return false;
+       },
+       "the module broke",
+       "original\n"},
+      {"larger than the limit",
+       {true, false, 4},
+       [](const std::string& temporary, const std::string&, std::string&) {
+         WriteAll(temporary, "new content\n");
+         return true;
+       },
+       "more than the loader's limit",
+       "original\n"},
+      {"replaced by another program meanwhile",
+       {},
+       [](const std::string& temporary, const std::string& document, std::string&) {
+         WriteAll(document + ".other", "the other program's\n");
+         fs::rename(document + ".other", document);
+         WriteAll(temporary, "new content\n");
+         return true;
+       },
+       "was replaced by another program",
+       "the other program's\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = FreshDir();
+    const std::string document = (dir / "D.ZAXPART").string();
+    WriteAll(document, "original\n");
+    const ZAXSafeSaveResult result = ZAXSafeSave(
+        document,
+        [&](const std::string& temporary, std::string& error) { return c.write(temporary, document, error); },
+        c.options);
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    EXPECT_EQ(ReadAll(document), c.document);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"D.ZAXPART"}) << "a temporary file or a backup was left";
+  }
+}
