@@ -1,9 +1,9 @@
 // Cost of the error-code catalogue and of the active-code lookup:
 //  - constructing a catalogue (message catalogues already loaded) against copying a constructed one,
 //    timed in the same iterations; goal: construction at most 2 times the copy and at most 50 us;
-//  - ZAXCheckReport::IsActive against std::unordered_map<std::string, std::string*>::find over the same
-//    codes. IsActive takes its code by value, so the baseline is a non-inlined function that also
-//    receives a std::string copy and answers 1/0; goal: ratio at most 1.0;
+//  - ZAXCheckReport::IsActive against what a user would write instead at its best: a plain, inlined
+//    std::unordered_map<std::string, std::string*>::find on a std::string the caller holds, over the
+//    same codes; hits and misses are timed apart; goal: ratio at most 1.0 for both;
 //  - BuildListOfErrors("File") end to end on a fresh report (catalogue, administrator's list lookup,
 //    201 insertions).
 // The figures are printed again after the run.
@@ -26,7 +26,7 @@ double Nanoseconds(Clock::duration d) { return std::chrono::duration<double, std
 
 struct Figures {
   double constructUs = 0, copyUs = 0;
-  double isActiveNs = 0, stdFindNs = 0;
+  double isActiveNs[2] = {0, 0}, stdFindNs[2] = {0, 0};  // [0] hits, [1] misses
   double buildUs = 0;
 };
 Figures& Results() {
@@ -68,12 +68,9 @@ void ConstructVersusCopy(benchmark::State& state) {
   state.counters["ratio"] = Results().constructUs / Results().copyUs;
 }
 
-[[gnu::noinline]] int StdIsActive(const std::unordered_map<std::string, std::string*>& codes,
-                                  std::string code) {
-  return codes.find(code) != codes.end() ? 1 : 0;
-}
-
-void IsActiveVersusFind(benchmark::State& state) {
+// `hits`: the probes are the active codes; otherwise codes of another repository with a suffix, none
+// of them active.
+void IsActiveVersusFind(benchmark::State& state, bool hits) {
   CheckRepStaticInfo catalogue;
   ZAXRawCollint severities;
   for (int s = 0; s <= 3; ++s) severities.Append(s);
@@ -88,13 +85,17 @@ void IsActiveVersusFind(benchmark::State& state) {
     values.push_back(new std::string(valid[i].ConvertToChar()));
     theirs.emplace(*values.back(), values.back());
   }
-  // Probes: every active code, and as many codes of other repositories (misses).
+  // Probes: every active code (hits), or as many codes of other repositories (misses). Both sides hold
+  // their probes: ours as the platform strings a rule holds, the baseline's as std::string.
   ZAXListValZAXUnicodeString tarvinOnly;
   (void)catalogue.GetListValidError("TARVIN", severities, tarvinOnly);
   std::vector<ZAXUnicodeString> ourProbes;
   std::vector<std::string> stdProbes;
-  for (int i = 1; i <= valid.Size(); ++i) ourProbes.push_back(valid[i]);
-  for (int i = 1; i <= tarvinOnly.Size(); ++i) ourProbes.push_back(tarvinOnly[i] + "#");
+  if (hits) {
+    for (int i = 1; i <= valid.Size(); ++i) ourProbes.push_back(valid[i]);
+  } else {
+    for (int i = 1; i <= tarvinOnly.Size(); ++i) ourProbes.push_back(tarvinOnly[i] + "#");
+  }
   for (const ZAXUnicodeString& probe : ourProbes) stdProbes.emplace_back(probe.ConvertToChar());
 
   Clock::duration oursTime{}, stdTime{};
@@ -107,7 +108,7 @@ void IsActiveVersusFind(benchmark::State& state) {
   };
   const auto runStd = [&] {
     const Clock::time_point start = Clock::now();
-    for (const std::string& probe : stdProbes) stdFound += StdIsActive(theirs, probe);
+    for (const std::string& probe : stdProbes) stdFound += theirs.find(probe) != theirs.end() ? 1 : 0;
     stdTime += Clock::now() - start;
   };
   for (auto _ : state) {
@@ -121,12 +122,16 @@ void IsActiveVersusFind(benchmark::State& state) {
     stdFirst = !stdFirst;
   }
   const double lookups = static_cast<double>(state.iterations()) * static_cast<double>(ourProbes.size());
-  Results().isActiveNs = Nanoseconds(oursTime) / lookups;
-  Results().stdFindNs = Nanoseconds(stdTime) / lookups;
-  state.counters["isactive_ns"] = Results().isActiveNs;
-  state.counters["std_ns"] = Results().stdFindNs;
-  state.counters["ratio"] = Results().isActiveNs / Results().stdFindNs;
-  if (oursFound != stdFound) state.SkipWithError("IsActive and the baseline disagree");
+  const int k = hits ? 0 : 1;
+  Results().isActiveNs[k] = Nanoseconds(oursTime) / lookups;
+  Results().stdFindNs[k] = Nanoseconds(stdTime) / lookups;
+  state.counters["isactive_ns"] = Results().isActiveNs[k];
+  state.counters["std_ns"] = Results().stdFindNs[k];
+  state.counters["ratio"] = Results().isActiveNs[k] / Results().stdFindNs[k];
+  const long expected =
+      hits ? static_cast<long>(state.iterations()) * static_cast<long>(ourProbes.size()) : 0;
+  if (oursFound != stdFound || oursFound != expected)
+    state.SkipWithError("IsActive and the baseline disagree");
   for (std::string* value : values) delete value;
 }
 
@@ -148,7 +153,10 @@ void BuildListOfErrorsFile(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Catalogue/ConstructVersusCopy", ConstructVersusCopy)->MinTime(0.5);
-  benchmark::RegisterBenchmark("ActiveCodes/IsActiveVersusStdFind", IsActiveVersusFind)->MinTime(0.5);
+  benchmark::RegisterBenchmark("ActiveCodes/IsActiveVersusStdFind/hits", IsActiveVersusFind, true)
+      ->MinTime(0.5);
+  benchmark::RegisterBenchmark("ActiveCodes/IsActiveVersusStdFind/misses", IsActiveVersusFind, false)
+      ->MinTime(0.5);
   benchmark::RegisterBenchmark("ActiveCodes/BuildListOfErrorsFile", BuildListOfErrorsFile)->MinTime(0.5);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -160,8 +168,12 @@ int main(int argc, char** argv) {
   std::printf(
       "\nCatalogue construction %.2f us, copy %.2f us, ratio construct/copy %.2f (goal <= 2, <= 50 us)\n",
       f.constructUs, f.copyUs, f.constructUs / f.copyUs);
-  std::printf("IsActive %.2f ns, unordered_map::find with a string copy %.2f ns, ratio %.2f (goal <= 1.0)\n",
-              f.isActiveNs, f.stdFindNs, f.isActiveNs / f.stdFindNs);
+  for (int k = 0; k < 2; ++k) {
+    std::printf(
+        "IsActive %s %.2f ns, inlined unordered_map::find on a held string %.2f ns, ratio %.2f (goal <= "
+        "1.0)\n",
+        k == 0 ? "hits" : "misses", f.isActiveNs[k], f.stdFindNs[k], f.isActiveNs[k] / f.stdFindNs[k]);
+  }
   std::printf("BuildListOfErrors(\"File\") %.2f us\n", f.buildUs);
   return 0;
 }

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${ZAX_BENCH_BUILD:-build/bench}
 # Run order: the writer benchmark last, since the gigabytes it allocates and the report files it
 # writes leave the kernel busy (page reclaim, writeback) for a while after it ends.
-benches=(hashdic registration catalogue clean_driver check_writers)
+benches=(hashdic registration catalogue batch_check clean_driver step_check check_writers)
 
 if [ "$build" = build/bench ]; then
   cmake --workflow --preset bench >/dev/null 2>&1 || {
@@ -80,9 +80,9 @@ cases = [b for b in bench_json("hashdic") if b.get("name", "").startswith("Locat
 for b in cases:
     case = b["name"].split("/min_time")[0]
     row("hashdic %s (ns/lookup)" % case, "%.2f" % b["ours_ns"], "%.2f std::unordered_map::find" % b["std_ns"],
-        "%.2f" % b["ratio"], "<= 1.0", b["ratio"] <= 1.0)
+        "%.2f" % b["ratio"], "<= 0.35", b["ratio"] <= 0.35)
 if not cases:
-    missing("hashdic Locate", "<= 1.0")
+    missing("hashdic Locate", "<= 0.35")
 
 f = find("registration", r"registration: ([\d.]+) ns/pair, baseline ([\d.]+) ns/pair, ratio ([\d.]+)")
 if f:
@@ -99,18 +99,27 @@ if f:
 else:
     missing("Catalogue construction", "<= 2 x copy, <= 50 us")
 
-f = find("catalogue", r"IsActive ([\d.]+) ns, unordered_map::find with a string copy ([\d.]+) ns, ratio ([\d.]+)")
-if f:
-    row("IsActive (ns/lookup)", "%.2f" % f[0], "%.2f std::unordered_map::find" % f[1], "%.2f" % f[2], "<= 1.0",
-        f[2] <= 1.0)
-else:
-    missing("IsActive", "<= 1.0")
+for kind in ("hits", "misses"):
+    f = find("catalogue", r"IsActive %s ([\d.]+) ns, inlined unordered_map::find on a held string ([\d.]+) ns, "
+                          r"ratio ([\d.]+)" % kind)
+    if f:
+        row("IsActive %s (ns/lookup)" % kind, "%.2f" % f[0], "%.2f inlined unordered_map::find" % f[1],
+            "%.2f" % f[2], "<= 1.0", f[2] <= 1.0)
+    else:
+        missing("IsActive %s" % kind, "<= 1.0")
 
 f = find("catalogue", r'BuildListOfErrors\("File"\) ([\d.]+) us')
 if f:
     row('BuildListOfErrors("File") (us)', "%.2f" % f[0], "", "", "figure only", None)
 else:
     missing('BuildListOfErrors("File")', "figure only")
+
+f = find("batch_check", r"batch check: ([\d.]+) us/document, load and parse alone ([\d.]+) us/document, ratio ([\d.]+)")
+if f:
+    row("Batch check only, per document (us)", "%.1f" % f[0], "%.1f load and parse alone" % f[1], "%.2f" % f[2],
+        "<= 2.5", f[2] <= 2.5)
+else:
+    missing("Batch check per document", "<= 2.5")
 
 found = False
 for kind in ("text+html", "text", "html", "textfile"):
@@ -167,6 +176,19 @@ if f:
         "%.2f" % f[2], "<= 10", f[2] <= 10)
 else:
     missing("Sample module scaling 50,000 vs 5,000 objects", "<= 10")
+
+f = find("step_check", r"STEP check: worst ratio ([\d.]+)")
+g = find("step_check", r"STEP check time per face, \d+ faces against \d+ faces: ([\d.]+)")
+if f:
+    row("STEP check (read, rules, report) vs read + BRepCheck_Analyzer, worst file", "see step_check_bench",
+        "STEPControl_Reader + BRepCheck_Analyzer", "%.2f" % f[0], "<= 1.5", f[0] <= 1.5)
+else:
+    missing("STEP check vs read + BRepCheck_Analyzer", "<= 1.5")
+if g:
+    row("STEP check time per face, 10^5 vs 10^4 faces", "%.3f" % g[0], "10^4 faces", "%.2f" % g[0], "<= 1.3",
+        g[0] <= 1.3)
+else:
+    missing("STEP check time per face 10^5 vs 10^4", "<= 1.3")
 
 print("| figure | measured | baseline | ratio | goal | met |")
 print("|---|---|---|---|---|---|")

@@ -22,4 +22,12 @@ status=0
   "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || status=$?
 echo "Cleaned documents and their backups (*.bak) are in $work, the report files in $work/zaxbatchclean-out/"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"
-[ "$status" -le 1 ]
+# The STEP module on its own samples (written by the build with Open CASCADE), when it was built.
+step_status=0
+if cmake --build "$build" --target zaxstep ZAXStepSamples > /dev/null 2>&1; then
+  mkdir "$work/step" && cp "$build"/examples/step-documents/*.stp "$work/step/"
+  echo "STEP sample documents copied to $work/step"
+  (cd "$work/step" && "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || step_status=$?
+  echo "zaxbatchclean exit status on the STEP samples: $step_status"
+fi
+[ "$status" -le 1 ] && [ "$step_status" -le 1 ]

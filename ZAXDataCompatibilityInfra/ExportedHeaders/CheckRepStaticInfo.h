@@ -4,17 +4,19 @@
 /// A catalogue holds seven parallel 1-based columns; row r of the catalogue is element r of each:
 /// the code, its severity (0 to 3), its flags (1/0) for the repositories "File", "TARVIN5" and
 /// "TARVIN", its domain (application area) and its keyword entry (the display texts of its keyword
-/// tags joined by ","). Every instance is built complete from data compiled into the library, then
-/// possibly narrowed in place by the two filters. Nothing is cached between instances: a catalogue is
-/// a value built for one computation and dropped after it.
+/// tags joined by ","). Every instance starts complete, as a copy of rows that the process builds once
+/// from data compiled into the library (and again after the message catalogues were reloaded, see the
+/// constructor), then is possibly narrowed in place by the two filters. A catalogue is a value made for
+/// one computation and dropped after it.
 ///
 /// Repository names are compared exactly, case and blanks included; callers normalise them first
 /// (GetValidRepositoryName). Integer results other than HRESULT are 0 for success and a small positive
 /// code otherwise. No exception leaves the class.
 ///
-/// Threads: an instance is used by one thread at a time and has no lock. The only process-wide state
-/// is whether "CHECKREP_PS_UTK" was set at the first construction in the process (initialised once,
-/// thread-safely); when it was, ten test rows follow the 317 rows of the main table.
+/// Threads: an instance is used by one thread at a time and has no lock. The process-wide state is
+/// whether "CHECKREP_PS_UTK" was set at the first construction in the process (initialised once,
+/// thread-safely; when it was, ten test rows follow the 317 rows of the main table) and the rows built
+/// from it, shared under a lock.
 #pragma once
 
 #include "GUID.h"
@@ -30,8 +32,11 @@ class ZAX_CLNBASE_EXPORT CheckRepStaticInfo {
   /// Builds the whole catalogue: the main table, then the test rows when "CHECKREP_PS_UTK" was set at
   /// the first construction in the process. Each keyword entry is replaced by the display texts of its
   /// tags (messages `"CheckRepStaticInfo.<tag>"` of the catalogue "ZAXCheckReport"; a missing message
-  /// gives the reader's warning text in its place). Columns of unequal length end the process through
-  /// ZAXFatalErrorSimple.
+  /// gives the reader's warning text in its place). The translated rows are built at the first
+  /// construction and shared with the later ones until the message catalogue cache is dropped
+  /// (ZAXMsgCatalog::ResetCache or SetSearchPath), after which the next construction reads the texts
+  /// again. The trace shows the same lines at every construction. Columns of unequal length end the
+  /// process through ZAXFatalErrorSimple.
   CheckRepStaticInfo() noexcept;
   /// Copies the seven columns element by element.
   CheckRepStaticInfo(const CheckRepStaticInfo& other) noexcept;

@@ -123,7 +123,8 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
   /// Replaces the active codes by `codes`, with the companions some codes bring.
   void SetActiveErrorsList(ZAXListValZAXUnicodeString codes) noexcept;
   /// 1 when `code` is active, else 0. Also lets the document guard see the previous rule's effect.
-  int IsActive(ZAXUnicodeString code) noexcept;
+  /// (Modules built against the earlier form, which took the code by value, still find that entry.)
+  int IsActive(const ZAXUnicodeString& code) noexcept;
   /// Every active code, in the dictionary's order.
   ZAXListValZAXUnicodeString BuildListFromCustomization() noexcept;
   /// Restricts the severities that registration accepts; an empty collection changes nothing.

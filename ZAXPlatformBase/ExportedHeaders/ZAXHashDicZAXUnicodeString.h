@@ -24,4 +24,10 @@ class ZAX_PLATFORM_EXPORT ZAXHashDicZAXUnicodeString : public ZAXHashDico {
   }
   /// Deletes every value as a ZAXUnicodeString, then removes every entry.
   void ApplyDelete();
+  /// Replaces the entries by those of `other`, in its order, each value a new heap copy of `other`'s
+  /// (a null value stays null), owned from then on as values given to Insert are. The values held
+  /// before are not deleted (call ApplyDelete first). Keeps this dictionary's dimension; nothing happens
+  /// when `other` is this dictionary. The same as inserting a copy of each of `other`'s values under
+  /// its key in order, without hashing or probing again when both dictionaries have the same dimension.
+  void AssignCopies(const ZAXHashDicZAXUnicodeString& other);
 };

@@ -7,7 +7,9 @@
 /// dictionary that deletes its string values). Iteration visits the values in insertion order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ZAXPlatformExport.h"
@@ -28,8 +30,21 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   /// Stores `value` under `key`. Non-zero when stored; 0 when the key is already present (nothing is
   /// changed, and the caller keeps `value`).
   int Insert(const ZAXUnicodeString& key, void* value);
-  /// The value stored under `key`, or null.
-  void* Locate(const ZAXUnicodeString& key) const;
+  /// The value stored under `key`, or null. Inline: a key of up to 16 bytes is found from its slot alone,
+  /// which holds the key itself (one load reaches it); longer keys take one out-of-line call.
+  void* Locate(const ZAXUnicodeString& key) const {
+    const char* data = key.ConvertToChar();
+    const std::size_t length = static_cast<std::size_t>(key.GetLengthInByte());
+    if (length > kInlineKey) return LocateLong(data, length);
+    const KeyWords words = WordsOf(data, length);
+    const std::uint32_t stored = static_cast<std::uint32_t>(length);
+    for (std::uint32_t s = ShortHash(words, length) & _mask;; s = (s + 1) & _mask) {
+      const Slot& slot = _slots[s];
+      // The free test first: a miss usually ends at its home slot after one field.
+      if (slot.index < 0) return nullptr;
+      if (Holds(slot, words, stored)) return slot.value;
+    }
+  }
   /// Removes every entry; the values are not deleted.
   void RemoveAll();
 
@@ -38,6 +53,11 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   /// The dimension given at construction (after the clamp to 1).
   int GetDimension() const { return _dimension; }
 
+ protected:
+  /// Replaces the entries by those of `other` as operator= does, then each value by `copy(value)`.
+  /// Nothing happens when `other` is this dictionary.
+  void AssignWith(const ZAXHashDico& other, void* (*copy)(const void*));
+
  private:
   friend class ZAXHashCodeIter;
   struct Entry {
@@ -45,19 +65,71 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     void* value;
     std::uint32_t hash;
   };
+  /// Keys of at most this many bytes are compared in their slot alone.
+  static constexpr std::size_t kInlineKey = 16;
+  /// Two words that, with the length, identify a key of up to 16 bytes: for 8 to 16 bytes its first and
+  /// its last eight bytes (they overlap below 16); for 4 to 7 its first and last four bytes in `first`;
+  /// below 4 its first, middle and last bytes. Each is read with whole-word loads inside the key. For a
+  /// longer key they are its first and last eight bytes, a filter before the full comparison.
+  struct KeyWords {
+    std::uint64_t first;
+    std::uint64_t last;
+  };
+  static std::uint64_t Load8(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  }
+  static std::uint64_t Load4(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+  }
+  static KeyWords WordsOf(const char* data, std::size_t length) {
+    if (length >= 8) return KeyWords{Load8(data), Load8(data + length - 8)};
+    if (length >= 4) return KeyWords{Load4(data) | (Load4(data + length - 4) << 32), 0};
+    if (length == 0) return KeyWords{0, 0};
+    const auto byte = [data](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(data[i]));
+    };
+    return KeyWords{byte(0) | (byte(length / 2) << 8) | (byte(length - 1) << 16), 0};
+  }
+  /// The hash of a key of up to 16 bytes: one 64x64->128-bit multiplication of its two words, folded.
+  static std::uint32_t ShortHash(const KeyWords& words, std::size_t length) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide product = static_cast<Wide>(words.first ^ 0x9E3779B97F4A7C15ull) *
+                         static_cast<Wide>(words.last ^ 0xD6E8FEB86659FD93ull ^ length);
+    const std::uint64_t folded =
+        static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    return static_cast<std::uint32_t>(folded ^ (folded >> 32));
+  }
+  /// The hash of any key (ShortHash for keys of up to 16 bytes).
   static std::uint32_t HashOf(const char* data, std::size_t length);
+  /// Locate for keys longer than kInlineKey.
+  void* LocateLong(const char* data, std::size_t length) const;
   void Rehash(std::size_t slots);
+  /// Puts entry `index` in the first free slot of its probe sequence (the key must be absent).
+  void Place(std::size_t index);
 
   int _dimension;
   std::vector<Entry> _entries;  // insertion order
-  /// Open addressing with linear probing. A slot keeps the hash beside the entry's index so that a
-  /// probe touches an entry only when the hashes match.
+  /// The index: open addressing with linear probing over slots of 32 bytes that hold the key's words
+  /// and length beside the value, so that a lookup of a short key reads its slot and nothing else. A free
+  /// slot has index -1 and a length no key has.
   struct Slot {
-    std::int32_t index;  // into _entries, -1 when free
-    std::uint32_t hash;
+    std::uint64_t first;
+    std::uint64_t last;
+    void* value;
+    std::uint32_t length;  // of the key, in bytes (saturated); kFreeLength when free
+    std::int32_t index;    // into _entries, -1 when free
   };
+  static constexpr std::uint32_t kFreeLength = 0xFFFFFFFFu;
+  /// Whether `slot` holds the short key of `words` and `length` (never true of a free slot).
+  static bool Holds(const Slot& slot, const KeyWords& words, std::uint32_t length) {
+    return ((slot.first ^ words.first) | (slot.last ^ words.last) | (slot.length ^ length)) == 0;
+  }
   std::vector<Slot> _slots;
-  std::uint32_t _mask;
+  std::uint32_t _mask;  // number of slots - 1
 };
 
 /// Visits the values of a dictionary in insertion order. The dictionary must not change while an

@@ -85,6 +85,11 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
   /// Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
   /// already loaded into ZAXMsgCatalog objects stay alive with those objects.
   static void ResetCache() noexcept;
+  /// A number that changes each time the cache is dropped (ResetCache, SetSearchPath) and at no other
+  /// time. While it is unchanged, every lookup answers as it did before (found texts and missing
+  /// catalogues alike are kept), so a value built from catalogue texts stays valid: read it before
+  /// building, and build again when it has changed.
+  static int GetCacheGeneration() noexcept;
 
  private:
   std::shared_ptr<const zax_platform_internal::ParsedCatalog> _catalog;  // null when nothing is loaded

@@ -14,6 +14,10 @@
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXTestSupport.h"
 
+// The by-value form of ZAXCheckReport::IsActive, under its symbol name, as earlier modules call it.
+extern "C" int EarlierIsActive(ZAXCheckReport* report, const ZAXUnicodeString* code) __asm__(
+    "_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
+
 namespace {
 
 using zax_test::Ints;
@@ -322,6 +326,31 @@ TEST(ActiveCodesList, LineFeedsAndRepeatedCodes) {
   EXPECT_EQ(2, activations);
 }
 
+// Catches a copy of the shared active codes that differs from the insertions one by one: the codes and
+// their order with the trace off (the copy) match those with the trace on (the insertions), for each
+// repository, and codes active before a second call stay.
+TEST(ActiveCodesBuild, SharedCopyMatchesTheInsertionsOneByOne) {
+  CleanEnvironment env;
+  for (const char* repository : {"File", "PLM1", "TARVIN", "Bogus"}) {
+    SCOPED_TRACE(repository);
+    std::string lists[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      ZAXCheckReport report(nullptr, 1, 0);
+      zax_test::TraceCapture trace(CheckRepTrace);  // restores the trace's state at the end
+      CheckRepTrace.SetActive(traced);
+      report.BuildListOfErrors(repository, nullptr);
+      lists[traced] = Join(report.BuildListFromCustomization());
+    }
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ(std::string(repository) == "Bogus", lists[0].empty());
+  }
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetActiveErrorsList(Strings({"NEW_1"}));
+  report.BuildListOfErrors("File", nullptr);
+  EXPECT_EQ(1, report.IsActive("NEW_1"));
+  EXPECT_EQ(1, report.IsActive("DOC_3"));
+}
+
 // Catches IsActive answering 1 for an empty code that nobody activated.
 TEST(ActiveCodesIsActive, EmptyCode) {
   CleanEnvironment env;
@@ -331,6 +360,20 @@ TEST(ActiveCodesIsActive, EmptyCode) {
   report.SetActiveErrorsList(Strings({""}));
   EXPECT_EQ(1, report.IsActive(""));
   EXPECT_EQ(0, report.IsActive("DOC_3"));
+}
+
+// Catches the loss of the entry that modules built against the earlier header call (IsActive taking the
+// code by value: the address of the caller's copy after the report's), or an entry that answers wrongly.
+TEST(ActiveCodesIsActive, EarlierByValueEntryAnswersAsIsActive) {
+  CleanEnvironment env;
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.SetActiveErrorsList(Strings({"DOC_3"}));
+  for (const char* code : {"DOC_3", "DOC_4", ""}) {
+    SCOPED_TRACE(code);
+    const ZAXUnicodeString copy(code);
+    EXPECT_EQ(report.IsActive(copy), EarlierIsActive(&report, &copy));
+  }
+  EXPECT_EQ(1, report.IsActive("DOC_3"));
 }
 
 // Catches operations that touch a missing dictionary instead of failing with their trace line.

@@ -280,6 +280,38 @@ TEST(CatalogueConstruction, KeywordEntriesBecomeDisplayTextsInTagOrder) {
             entries);
 }
 
+// Catches shared rows that outlive the texts they were translated from: after the message catalogues
+// are searched elsewhere the next catalogue shows the new texts, and the old ones once the search path
+// is back; the trace shows the same lines for a construction that builds the rows and one that shares them.
+TEST(CatalogueConstruction, SharedRowsFollowTheMessageCatalogues) {
+  zax_test::ScopedEnv utk("CHECKREP_PS_UTK", nullptr);
+  const auto keywordsOf = [](const char* code) {
+    CheckRepStaticInfo catalogue;
+    int severity = 0, tarvin5 = 0;
+    ZAXUnicodeString domain;
+    ZAXListValZAXUnicodeString keywords;
+    catalogue.GetInfo(code, severity, domain, tarvin5, keywords);
+    return Join(keywords, "|");
+  };
+  const std::string shipped = keywordsOf("DOC_0");
+  zax_test::TempDir dir;
+  zax_test::WriteFile(dir.File("ZAXCheckReport.msgcat"),
+                      "CheckRepStaticInfo.Update = \"MAJ\";\nCheckRepStaticInfo.Specification = \"Spec\";\n");
+  ZAXMsgCatalog::SetSearchPath(dir.Path().c_str());
+  EXPECT_EQ("Spec,MAJ", keywordsOf("DOC_0"));
+  ZAXMsgCatalog::ResetCache();  // the next catalogue builds the rows, the one after it shares them
+  std::string traces[2];
+  for (std::string& text : traces) {
+    zax_test::TraceCapture trace(CheckRepTrace);
+    (void)keywordsOf("DOC_0");
+    text = trace.Text();
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+  EXPECT_EQ(shipped, keywordsOf("DOC_0"));
+  EXPECT_NE(shipped, "Spec,MAJ");
+}
+
 // Catches an unbalanced or missing construction trace.
 TEST(CatalogueConstruction, TracesEnterAndLeaveWithTheRowCount) {
   zax_test::ScopedEnv utk("CHECKREP_PS_UTK", nullptr);

@@ -380,6 +380,22 @@ TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   EXPECT_EQ(std::string(loaded.GetCatalogMsg("Key").BuildMessage().ConvertToChar()), "old");
 }
 
+// Catches a cache generation that misses a drop of the cache (a value built from the texts would stay
+// stale) or that moves on a lookup (every such value would be built again at each use).
+TEST_F(PlatformCatalogTest, CacheGenerationMovesOnlyWhenTheCacheIsDropped) {
+  Write("Cat.msgcat", "Key = \"old\";\n");
+  const int start = ZAXMsgCatalog::GetCacheGeneration();
+  EXPECT_EQ(Message("Cat", "Key"), "old");
+  EXPECT_EQ(Message("Missing", "Key"), "<default>");
+  EXPECT_EQ(ZAXMsgCatalog::GetCacheGeneration(), start);
+  ZAXMsgCatalog::ResetCache();
+  const int afterReset = ZAXMsgCatalog::GetCacheGeneration();
+  EXPECT_NE(afterReset, start);
+  ZAXMsgCatalog::SetSearchPath(_dir.Path().c_str());
+  EXPECT_NE(ZAXMsgCatalog::GetCacheGeneration(), afterReset);
+  EXPECT_NE(ZAXMsgCatalog::GetCacheGeneration(), start);
+}
+
 // Catches a cache whose first use races: several parses, or a thread that sees a half-built catalogue.
 TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
   std::string content;

@@ -58,6 +58,72 @@ TEST(PlatformHashDicTest, LocateIsExactAndSizesAreReported) {
   EXPECT_EQ(dictionary.Locate("ABC_12"), nullptr);
 }
 
+// Catches a key representation that confuses two keys: keys kept in the slot (up to 16 bytes) are told
+// apart by their length and by every byte, and longer keys by a full comparison, around each boundary of
+// the whole-word reads (3/4, 7/8, 16/17 bytes) and with NUL bytes inside.
+TEST(PlatformHashDicTest, KeysDifferingInOneByteOrInLengthAreDistinct) {
+  std::vector<std::string> keys;
+  for (std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 24u, 40u}) {
+    const std::string base(length, 'k');
+    keys.push_back(base);
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string changed = base;
+      changed[i] = 'x';
+      keys.push_back(changed);
+      changed[i] = '\0';
+      keys.push_back(changed);
+    }
+  }
+  keys.emplace_back();
+  ZAXHashDico dictionary(8);
+  std::vector<int> values(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_NE(dictionary.Insert(ZAXUnicodeString(keys[i]), &values[i]), 0) << "key " << i;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE("key " + std::to_string(i) + " of length " + std::to_string(keys[i].size()));
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i])), &values[i]);
+    EXPECT_EQ(dictionary.Insert(ZAXUnicodeString(keys[i]), &values[0]), 0);
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i] + "z")), nullptr);  // no key holds a 'z'
+    EXPECT_EQ(dictionary.Locate(ZAXUnicodeString(keys[i].substr(keys[i].empty() ? 0 : 1) + "z")), nullptr);
+  }
+  EXPECT_EQ(dictionary.Size(), static_cast<int>(keys.size()));
+}
+
+// Catches AssignCopies sharing a value with its source, losing a null value or the order, keeping old
+// entries, or leaving the slots pointing at the source's values (ASan sees a value freed twice).
+TEST(PlatformHashDicTest, AssignCopiesGivesOwnCopiesInOrder) {
+  ZAXHashDicZAXUnicodeString source(501);
+  // The null value last: ApplyDelete's walk ends at the first null value.
+  const char* const keys[] = {"DOC_3", "A_KEY_LONGER_THAN_SIXTEEN_BYTES", "", "KNR_0"};
+  for (const char* key : keys) (void)source.Insert(key, *key == 'K' ? nullptr : new ZAXUnicodeString(key));
+  for (int dimension : {501, 3}) {  // the same index, and one rebuilt
+    SCOPED_TRACE(dimension);
+    ZAXHashDicZAXUnicodeString copy(dimension);
+    (void)copy.Insert("OLD", nullptr);
+    copy.AssignCopies(source);
+    EXPECT_EQ(copy.GetDimension(), dimension);
+    EXPECT_EQ(copy.Size(), 4);
+    EXPECT_EQ(copy.Locate("OLD"), nullptr);
+    ZAXHashCodeIter it(copy);
+    for (const char* key : keys) {
+      SCOPED_TRACE(key);
+      ZAXUnicodeString* value = copy.Locate(key);
+      EXPECT_EQ(it.Next(), value);
+      if (*key == 'K') {
+        EXPECT_EQ(value, nullptr);
+        continue;
+      }
+      ASSERT_NE(value, nullptr);
+      EXPECT_NE(value, source.Locate(key));
+      EXPECT_EQ(std::string(value->ConvertToChar()), key);
+    }
+    copy.AssignCopies(copy);  // nothing happens
+    EXPECT_EQ(copy.Size(), 4);
+    copy.ApplyDelete();
+  }
+  source.ApplyDelete();
+}
+
 // Catches a table that loses entries or stops finding them once it holds far more than its dimension.
 TEST(PlatformHashDicTest, GrowsFarBeyondItsDimension) {
   constexpr int kCount = 10000;

@@ -1,12 +1,14 @@
-// The error-code catalogue: construction from the compiled-in rows, the consistency check, the keyword
-// splitter, the queries and the two in-place filters.
-#include <array>
-#include <cstdint>
+// The error-code catalogue: the shared rows built from the compiled-in data, construction, the consistency
+// check, the keyword splitter, the queries and the two in-place filters.
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "CheckRepCatalogueTables.h"
 #include "CheckRepErrorStaticData.h"
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
@@ -14,6 +16,7 @@
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
+#include "ZAXMsgCatalog.h"
 #include "ZAXString.h"
 
 namespace {
@@ -39,44 +42,16 @@ void ForEachPart(std::string_view text, Tag tag) {
   }
 }
 
-// Strings made once per distinct text address of the compiled-in data, for one construction. The data
-// repeats some thirty keyword entries over about 330 rows (the compiler pools equal literals): making
-// each display entry once and copying it into the column keeps the construction close to the cost of
-// a copy. A text met at another address is simply made again.
-class TextTable {
- public:
-  TextTable() { _values.reserve(64); }
-
-  // The string made by `make(text)` for the address `text`, made at the first request only.
-  template <class Make>
-  const ZAXUnicodeString& Get(const char* text, Make make) {
-    std::size_t slot = (reinterpret_cast<std::uintptr_t>(text) >> 3) * 0x9E3779B97F4A7C15ull >> 57;
-    while (_slots[slot].address != nullptr) {
-      if (_slots[slot].address == text) return _values[_slots[slot].index];
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    _values.push_back(make(text));
-    if (_values.size() < kSlots / 2) _slots[slot] = Slot{text, _values.size() - 1};  // else: not remembered
-    return _values.back();
-  }
-
- private:
-  static constexpr std::size_t kSlots = 128;  // a power of 2, indexed by the top 7 bits of the hash
-  struct Slot {
-    const char* address = nullptr;
-    std::size_t index = 0;
-  };
-  std::array<Slot, kSlots> _slots{};
-  std::vector<ZAXUnicodeString> _values;
-};
-
-// Translates keyword entries into display texts for one construction: each distinct tag is read from
-// the message catalogue once, and each distinct entry is translated once (its display text depends on
-// its text alone).
+// Translates keyword entries into display texts for one build of the shared rows: each distinct tag is
+// read from the message catalogue once, and each distinct entry is translated once (its display text
+// depends on its text alone). Entries are told apart by their content; the views stay valid since they
+// view the compiled-in literals.
 class KeywordTranslator {
  public:
   const ZAXUnicodeString& Translate(std::string_view entry) {
-    return _entries.Get(entry.data(), [this, entry](const char*) { return TranslateOnce(entry); });
+    const auto found = _entries.find(entry);
+    if (found != _entries.end()) return found->second;
+    return _entries.emplace(entry, TranslateOnce(entry)).first->second;
   }
 
  private:
@@ -123,7 +98,7 @@ class KeywordTranslator {
   }
 
   std::vector<std::pair<std::string, ZAXUnicodeString>> _tags;
-  TextTable _entries;
+  std::unordered_map<std::string_view, ZAXUnicodeString> _entries;
   // Scratch buffers reused from one entry to the next.
   std::string _stripped;
   std::vector<std::string_view> _tagScratch;
@@ -154,34 +129,42 @@ int Contains(const ZAXUnicodeString& text, const ZAXUnicodeString& sub) {
   return text.SearchSubString(sub, 0, 0) >= 0 ? 1 : 0;
 }
 
-}  // namespace
+// The cleaning level of a domain: its tier, 1 to 4; 0 for a domain in no tier.
+int DomainLevel(const ZAXUnicodeString& domain) {
+  using namespace zax_cln_internal;
+  const char* const* const tiers[] = {kCheckRepDomainTier1, kCheckRepDomainTier2, kCheckRepDomainTier3,
+                                      kCheckRepDomainTier4};
+  for (int tier = 0; tier < 4; ++tier) {
+    for (const char* const* name = tiers[tier]; *name != nullptr; ++name) {
+      if (domain == *name) return tier + 1;
+    }
+  }
+  return 0;
+}
 
-// ---- Construction, copy, destruction ----------------------------------------------------------------
-
-CheckRepStaticInfo::CheckRepStaticInfo() noexcept {
-  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
+// The seven columns of a new catalogue: the main table, then the test rows when they are enabled, each
+// keyword entry translated into display texts. Each column gets its room once; values are built in place
+// and moved in.
+void FillColumns(zax_cln_internal::CatalogueTables& t) {
   using namespace zax_cln_internal;
   const bool extension = TestExtensionEnabled();
   const int rows = RowCount();
-  // Each column gets its room once; values are built in place and moved in: no reallocation, no copy
-  // and no default element to overwrite.
-  _ErrorCodeList = ZAXListValZAXUnicodeString(rows);
-  _SeverityList = ZAXRawCollint(rows);
-  _FileFlagList = ZAXRawCollint(rows);
-  _TARVIN5FlagList = ZAXRawCollint(rows);
-  _TARVINFlagList = ZAXRawCollint(rows);
-  _DomainList = ZAXListValZAXUnicodeString(rows);
-  _KeyWordList = ZAXListValZAXUnicodeString(rows);
-
+  t.codes = ZAXListValZAXUnicodeString(rows);
+  t.severities = ZAXRawCollint(rows);
+  t.fileFlags = ZAXRawCollint(rows);
+  t.tarvin5Flags = ZAXRawCollint(rows);
+  t.tarvinFlags = ZAXRawCollint(rows);
+  t.domains = ZAXListValZAXUnicodeString(rows);
+  t.keywords = ZAXListValZAXUnicodeString(rows);
   KeywordTranslator translator;
   const auto fill = [&](const CheckRepStaticRow& row, int tarvin5) {
-    _ErrorCodeList.Append(ZAXUnicodeString(row.code.data(), row.code.size()));
-    _SeverityList.Append(row.severity);
-    _FileFlagList.Append(row.file);
-    _TARVIN5FlagList.Append(tarvin5);
-    _TARVINFlagList.Append(row.tarvin);
-    _DomainList.Append(ZAXUnicodeString(row.domain.data(), row.domain.size()));
-    _KeyWordList.Append(translator.Translate(row.keywords));
+    t.codes.Append(ZAXUnicodeString(row.code.data(), row.code.size()));
+    t.severities.Append(row.severity);
+    t.fileFlags.Append(row.file);
+    t.tarvin5Flags.Append(tarvin5);
+    t.tarvinFlags.Append(row.tarvin);
+    t.domains.Append(ZAXUnicodeString(row.domain.data(), row.domain.size()));
+    t.keywords.Append(translator.Translate(row.keywords));
   };
   for (int i = 0; i < kCheckRepMainTableSize; ++i) {
     const CheckRepStaticRow& row = kCheckRepMainTable[i];
@@ -191,6 +174,92 @@ CheckRepStaticInfo::CheckRepStaticInfo() noexcept {
     for (int i = 0; i < kCheckRepTestExtensionSize; ++i)
       fill(kCheckRepTestExtension[i], kCheckRepTestExtension[i].tarvin5);
   }
+}
+
+// The shared rows and the answers derived from them.
+std::shared_ptr<const zax_cln_internal::CatalogueTables> BuildTables() {
+  auto tables = std::make_shared<zax_cln_internal::CatalogueTables>();
+  zax_cln_internal::CatalogueTables& t = *tables;
+  FillColumns(t);
+  const int rows = t.codes.Size();
+  t.levels.reserve(static_cast<std::size_t>(rows));
+  for (int row = 1; row <= rows; ++row) {
+    const int severity = t.severities[row];
+    if (severity >= 0 && severity <= 3) {
+      if (t.fileFlags[row] != 0) t.validFile.Append(t.codes[row]);
+      if (t.tarvin5Flags[row] != 0) t.validTarvin5.Append(t.codes[row]);
+      if (t.tarvinFlags[row] != 0) t.validTarvin.Append(t.codes[row]);
+    }
+    const ZAXUnicodeString& code = t.codes[row];
+    // emplace keeps the first row of a code, as the catalogue's lookups do.
+    t.levels.emplace(std::string_view(code.ConvertToChar(), static_cast<std::size_t>(code.GetLengthInByte())),
+                     DomainLevel(t.domains[row]));
+  }
+  for (auto [codes, active] :
+       {std::pair{&t.validFile, &t.activeFile}, std::pair{&t.validTarvin5, &t.activeTarvin5},
+        std::pair{&t.validTarvin, &t.activeTarvin}}) {
+    for (int i = 1; i <= codes->Size(); ++i) (void)active->Insert((*codes)[i], &(*codes)[i]);
+  }
+  return tables;
+}
+
+// The tables of the process and the catalogue cache generation they were built in. Never destroyed, so
+// that catalogues built from static destructors of other units stay possible.
+struct SharedTablesState {
+  std::mutex mutex;
+  std::shared_ptr<const zax_cln_internal::CatalogueTables> tables;
+  int generation = 0;
+};
+SharedTablesState& SharedState() {
+  static SharedTablesState* const state = new SharedTablesState;
+  return *state;
+}
+
+}  // namespace
+
+namespace zax_cln_internal {
+
+const ZAXListValZAXUnicodeString* CatalogueTables::ValidCodesOf(const ZAXUnicodeString& repository) const {
+  if (repository == kFile) return &validFile;
+  if (repository == kTarvin5) return &validTarvin5;
+  if (repository == kTarvin) return &validTarvin;
+  return nullptr;
+}
+
+const ZAXHashDicZAXUnicodeString* CatalogueTables::ActiveCodesOf(const ZAXUnicodeString& repository) const {
+  if (repository == kFile) return &activeFile;
+  if (repository == kTarvin5) return &activeTarvin5;
+  if (repository == kTarvin) return &activeTarvin;
+  return nullptr;
+}
+
+std::shared_ptr<const CatalogueTables> SharedCatalogueTables() {
+  SharedTablesState& state = SharedState();
+  // Read before building: a cache dropped during the build leaves the new tables stale, not wrong.
+  const int generation = ZAXMsgCatalog::GetCacheGeneration();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.tables == nullptr || state.generation != generation) {
+    state.tables = BuildTables();
+    state.generation = generation;
+  }
+  return state.tables;
+}
+
+}  // namespace zax_cln_internal
+
+// ---- Construction, copy, destruction ----------------------------------------------------------------
+
+CheckRepStaticInfo::CheckRepStaticInfo() noexcept {
+  ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
+  const std::shared_ptr<const zax_cln_internal::CatalogueTables> tables =
+      zax_cln_internal::SharedCatalogueTables();
+  _ErrorCodeList = tables->codes;
+  _SeverityList = tables->severities;
+  _FileFlagList = tables->fileFlags;
+  _TARVIN5FlagList = tables->tarvin5Flags;
+  _TARVINFlagList = tables->tarvinFlags;
+  _DomainList = tables->domains;
+  _KeyWordList = tables->keywords;
   CheckConstruction();
 }
 
@@ -324,16 +393,7 @@ HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZA
     return E_FAIL;
   }
   domain = _DomainList[row];
-  const char* const* const tiers[] = {kCheckRepDomainTier1, kCheckRepDomainTier2, kCheckRepDomainTier3,
-                                      kCheckRepDomainTier4};
-  for (int tier = 0; tier < 4 && level == 0; ++tier) {
-    for (const char* const* name = tiers[tier]; *name != nullptr; ++name) {
-      if (domain == *name) {
-        level = tier + 1;
-        break;
-      }
-    }
-  }
+  level = DomainLevel(domain);
   ZAX_CHKREP_TRACE(Log,
                    "CheckRepStaticInfo:GetDomainAndLevelfromError : %s rule - "
                    "domain is <%s> - Domainlevel is <%d>",

@@ -4,11 +4,13 @@
 // heap copy of the code owned by the dictionary (freed by ApplyDelete). BuildListOfErrors only adds,
 // SetActiveErrorsList replaces. Each of the two operations also activates one process-wide external
 // code found in the environment, for rules under development that the catalogue does not hold yet.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
 
+#include "CheckRepCatalogueTables.h"
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -82,6 +84,37 @@ constexpr Companions kCompanions[] = {
   return 1;
 }
 
+// Activates, in catalogue order, the codes of `valid` that `filter` (may be null) lets through and the
+// administrator's list selects (`adminCodes`, all of them but those when `allBut` is 1); a list that
+// names no valid code activates every code the filter lets through, unless `allBut` is 1.
+void ActivateValidCodes(ZAXHashDicZAXUnicodeString& active, const ZAXListValZAXUnicodeString& valid,
+                        const ZAXListValZAXUnicodeString* filter,
+                        const ZAXListValZAXUnicodeString& adminCodes, int allBut) {
+  const int adminCount = adminCodes.Size();
+  // The administrator's list may hold many codes: it is looked up through a set, not scanned per code.
+  std::unordered_set<std::string> adminSet;
+  adminSet.reserve(static_cast<std::size_t>(adminCount));
+  for (int i = 1; i <= adminCount; ++i) adminSet.insert(adminCodes[i].Utf8());
+  const auto insert = [&active](const ZAXUnicodeString& code) {
+    if (InsertCopy(active, code) != 0) {
+      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
+    }
+  };
+  for (int i = 1; i <= valid.Size(); ++i) {
+    const ZAXUnicodeString& code = valid[i];
+    if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
+    const int listed = adminCount == 0 ? 1 : (adminSet.count(code.Utf8()) != 0 ? 1 : 0);
+    if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
+  }
+  // An administrator's list that names no valid code activates every valid code the filter allows.
+  if (adminCount != 0 && active.Size() == 0 && allBut != 1) {
+    for (int i = 1; i <= valid.Size(); ++i) {
+      if (filter != nullptr && filter->Locate(valid[i], 1) == 0) continue;
+      insert(valid[i]);
+    }
+  }
+}
+
 }  // namespace
 
 void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
@@ -104,34 +137,32 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors - %d Error Code with AllBut=%d", adminCount,
                    allBut);
 
-  CheckRepStaticInfo catalogue;
-  ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors Created Static filter definition for Error codes");
-  ZAXRawCollint severities;
-  for (int severity = 0; severity <= 3; ++severity) severities.Append(severity);
-  ZAXListValZAXUnicodeString valid;
-  (void)catalogue.GetListValidError(repository, severities, valid);  // empty for an unknown repository
-
-  const auto insert = [this](const ZAXUnicodeString& code) {
-    if (InsertCopy(*_ActiveCodes, code) != 0) {
-      ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
-    }
-  };
-  // The administrator's list may hold many codes: it is looked up through a set, not scanned per code.
-  std::unordered_set<std::string> adminSet;
-  adminSet.reserve(static_cast<std::size_t>(adminCount));
-  for (int i = 1; i <= adminCount; ++i) adminSet.insert(adminCodes[i].Utf8());
-  for (int i = 1; i <= valid.Size(); ++i) {
-    const ZAXUnicodeString& code = valid[i];
-    if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
-    const int listed = adminCount == 0 ? 1 : (adminSet.count(code.Utf8()) != 0 ? 1 : 0);
-    if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
+  // The codes valid for the repository at every severity (none for an unknown name). With the trace on,
+  // a catalogue is made and asked, so that the trace shows its lines; otherwise they are the shared
+  // rows' own list, with no catalogue of this call.
+  ZAXListValZAXUnicodeString traced;
+  std::shared_ptr<const zax_cln_internal::CatalogueTables> tables;
+  const ZAXListValZAXUnicodeString* validCodes = &traced;
+  if (CheckRepTrace.IsActive()) {
+    CheckRepStaticInfo catalogue;
+    ZAX_CHKREP_TRACE(Log,
+                     "ZAXCheckReport:BuildListOfErrors Created Static filter definition for Error codes");
+    ZAXRawCollint severities;
+    for (int severity = 0; severity <= 3; ++severity) severities.Append(severity);
+    (void)catalogue.GetListValidError(repository, severities, traced);
+  } else {
+    tables = zax_cln_internal::SharedCatalogueTables();
+    if (const ZAXListValZAXUnicodeString* codes = tables->ValidCodesOf(repository)) validCodes = codes;
   }
-  // An administrator's list that names no valid code activates every valid code the filter allows.
-  if (adminCount != 0 && _ActiveCodes->Size() == 0 && allBut != 1) {
-    for (int i = 1; i <= valid.Size(); ++i) {
-      if (filter != nullptr && filter->Locate(valid[i], 1) == 0) continue;
-      insert(valid[i]);
-    }
+  const ZAXListValZAXUnicodeString& valid = *validCodes;
+
+  const ZAXHashDicZAXUnicodeString* all = tables != nullptr ? tables->ActiveCodesOf(repository) : nullptr;
+  if (all != nullptr && filter == nullptr && adminCount == 0 && allBut != 1 && _ActiveCodes->Size() == 0) {
+    // Every valid code, none active before and no trace to write: a copy of the shared dictionary of the
+    // repository's codes is what the insertions one by one would give.
+    _ActiveCodes->AssignCopies(*all);
+  } else {
+    ActivateValidCodes(*_ActiveCodes, valid, filter, adminCodes, allBut);
   }
 
   const std::optional<std::string> external = BuildListExternalCode();
@@ -190,13 +221,25 @@ void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) noexc
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:SetActiveErrorsList -> <%d> Errors", _ActiveCodes->Size());
 }
 
-int ZAXCheckReport::IsActive(ZAXUnicodeString code) noexcept {
+int ZAXCheckReport::IsActive(const ZAXUnicodeString& code) noexcept {
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
     return 0;
   }
-  GuardStep(code);
+  // The guard is off in every run but the tested-rule one: the common case costs this test alone, and
+  // the lookup is the dictionary's inline one, so IsActive stays one call.
+  if (zax_cln_internal::_TestedRuleMode != 0) GuardStep(code);
   return _ActiveCodes->Locate(code) != nullptr ? 1 : 0;
+}
+
+// The entry of IsActive as modules built against the earlier header call it: the member that took the
+// code by value. The platform's C++ ABI passes such an argument as the address of a copy that the caller
+// makes and destroys, after the report's address, so this function of that symbol name answers for it.
+extern "C" ZAX_CLNBASE_EXPORT int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report,
+                                                                const ZAXUnicodeString* code) noexcept
+    __asm__("_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
+int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report, const ZAXUnicodeString* code) noexcept {
+  return report->IsActive(*code);
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() noexcept {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CheckRepCatalogueTables.h"
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -50,19 +51,16 @@ int LevelOf(CheckRepStaticInfo& catalogue, const ZAXUnicodeString& code) {
 std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first) {
   const int m = rules->Size();
   std::vector<int> levels(static_cast<std::size_t>(m), 0);
-  CheckRepStaticInfo catalogue;
   if (CheckRepTrace.IsActive()) {
+    CheckRepStaticInfo catalogue;
     for (int i = 1; i <= m; ++i)
       levels[static_cast<std::size_t>(i - 1)] = LevelOf(catalogue, CodeOf(RuleAt(rules, i)));
     return levels;
   }
-  std::unordered_map<std::string, int> cache;
-  for (int i = std::max(first, 1); i <= m; ++i) {
-    const ZAXUnicodeString code = CodeOf(RuleAt(rules, i));
-    auto found = cache.find(code.Utf8());
-    if (found == cache.end()) found = cache.emplace(code.Utf8(), LevelOf(catalogue, code)).first;
-    levels[static_cast<std::size_t>(i - 1)] = found->second;
-  }
+  // Without the trace, the levels come from the rows shared by every catalogue of the process.
+  const std::shared_ptr<const CatalogueTables> tables = SharedCatalogueTables();
+  for (int i = std::max(first, 1); i <= m; ++i)
+    levels[static_cast<std::size_t>(i - 1)] = tables->LevelOf(CodeOf(RuleAt(rules, i)));
   return levels;
 }
 

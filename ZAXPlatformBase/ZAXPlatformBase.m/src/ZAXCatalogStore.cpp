@@ -24,6 +24,7 @@ struct CatalogCache {
   // Key: kind letter + name. A null value remembers a catalogue that was not found.
   std::unordered_map<std::string, std::shared_ptr<const ParsedCatalog>> entries;
   std::atomic<int> parseCount{0};
+  std::atomic<int> generation{0};  // counts the times the entries were dropped
 };
 
 // Never destroyed, so that catalogue lookups from other libraries' static destructors stay valid; the
@@ -124,6 +125,16 @@ const std::string* FindCatalogText(CatalogKind kind, const char* name, const cha
 using zax_platform_internal::Cache;
 using zax_platform_internal::CatalogCache;
 
+namespace {
+
+// Forgets every parsed or missing catalogue and moves the generation on. REQUIRES: the cache mutex is held.
+void DropEntries(CatalogCache& cache) {
+  cache.entries.clear();
+  cache.generation.fetch_add(1, std::memory_order_release);
+}
+
+}  // namespace
+
 void ZAXMsgCatalog::SetSearchPath(const char* folders) noexcept {
   CatalogCache& cache = Cache();
   const std::lock_guard<std::mutex> lock(cache.mutex);
@@ -132,7 +143,7 @@ void ZAXMsgCatalog::SetSearchPath(const char* folders) noexcept {
   } else {
     cache.searchPathOverride.reset();
   }
-  cache.entries.clear();
+  DropEntries(cache);
 }
 
 ZAXString ZAXMsgCatalog::GetSearchPath() noexcept {
@@ -156,7 +167,7 @@ void ZAXMsgCatalog::RegisterCatalogFolder(const char* folder) noexcept {
   const std::lock_guard<std::mutex> lock(cache.mutex);
   if (std::find(cache.registered.begin(), cache.registered.end(), folder) != cache.registered.end()) return;
   cache.registered.emplace_back(folder);
-  cache.entries.clear();
+  DropEntries(cache);
 }
 
 void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) noexcept {
@@ -164,13 +175,17 @@ void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) noexcept {
   CatalogCache& cache = Cache();
   const std::lock_guard<std::mutex> lock(cache.mutex);
   std::erase(cache.registered, std::string(folder));
-  cache.entries.clear();
+  DropEntries(cache);
 }
 
 void ZAXMsgCatalog::ResetCache() noexcept {
   CatalogCache& cache = Cache();
   const std::lock_guard<std::mutex> lock(cache.mutex);
-  cache.entries.clear();
+  DropEntries(cache);
+}
+
+int ZAXMsgCatalog::GetCacheGeneration() noexcept {
+  return Cache().generation.load(std::memory_order_acquire);
 }
 
 int ZAXPlatformTesting::CatalogParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }
