@@ -301,6 +301,7 @@ ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const s
   }
   // Only a document that a cleaner changed is stamped and written back (atomically, or as a diff).
   if (result.error.empty() && result.saveError.empty() && settings.clean && document->IsDirty() != 0) {
+    if (settings.beforeSave) settings.beforeSave(result);
     (void)MarkAfterRUX(document);
     ZAXBatchWriteBack(
         settings, path,

@@ -5,11 +5,13 @@
 // requires it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class ZAXModuleLoader;
 struct ZAXLoadedModule;
+struct ZAXBatchDocumentResult;
 
 // The settings of a run, as the command line gave them.
 struct ZAXBatchSettings {
@@ -34,6 +36,8 @@ struct ZAXBatchSettings {
   double timeLimitSeconds = 0;               // per-document limit handed to the modules; 0: none
   bool diff = false;                         // with clean: show the changes as a unified diff, save nothing
   bool allowHardLinks = false;               // save a document that has other hard links
+  // Called with the document's result just before a clean saves it; may be empty.
+  std::function<void(const ZAXBatchDocumentResult&)> beforeSave;
 };
 
 // One violation found by the check, with what the clean made of it.

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "ZAXCleanerUtilities.h"
 #include "ZAXLineDiff.h"
@@ -31,13 +34,19 @@ std::string Absolute(const std::string& path) {
   return (error ? p.parent_path() : folder).string() + "/" + p.filename().string();
 }
 
-// True when `name` is "<resolved>.bak" or "<resolved>.bak.N": a backup this run may make.
-bool IsBackupName(const std::string& name, const std::string& resolved) {
-  const std::string stem = resolved + ".bak";
-  if (name.compare(0, stem.size(), stem) != 0) return false;
-  if (name.size() == stem.size()) return true;
-  if (name[stem.size()] != '.' || name.size() == stem.size() + 1) return false;
-  return name.find_first_not_of("0123456789", stem.size() + 1) == std::string::npos;
+// The document whose backup `name` would be ("<document>.bak" or "<document>.bak.N"), or "" when
+// `name` is no backup name. A name can be a backup of two documents ("a.bak.bak" of "a.bak" as
+// ".bak", never of another form), so both stems are given.
+std::pair<std::string, std::string> BackupStems(const std::string& name) {
+  std::pair<std::string, std::string> stems;
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0)
+    stems.first = name.substr(0, name.size() - 4);
+  const std::size_t digits = name.find_last_not_of("0123456789");
+  if (digits != std::string::npos && digits + 1 < name.size() && digits >= 4 &&
+      name.compare(digits - 4, 5, ".bak.") == 0) {
+    stems.second = name.substr(0, digits - 4);
+  }
+  return stems;
 }
 
 bool IsDocumentFile(const std::string& path) {
@@ -53,13 +62,13 @@ class OutputGuard {
   explicit OutputGuard(const std::vector<std::string>& documents) {
     for (const std::string& document : documents) {
       ZAXFileIdentity identity;
-      if (ZAXFileIdentityOf(document, identity)) _files.push_back(identity);
+      if (ZAXFileIdentityOf(document, identity)) _files.emplace(identity.device, identity.inode);
       std::string ignored;
       const std::string resolved = ZAXSafeResolve(document, ignored);
       if (resolved.empty()) continue;
-      _resolved.push_back(resolved);
+      _resolved.insert(resolved);
       for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
-        if (ZAXFileIdentityOf(backup, identity)) _files.push_back(identity);
+        if (ZAXFileIdentityOf(backup, identity)) _files.emplace(identity.device, identity.inode);
       }
     }
   }
@@ -68,14 +77,13 @@ class OutputGuard {
   bool Refuses(const std::string& option, const std::string& path, std::string& error) const {
     ZAXFileIdentity identity;
     bool isDocument = false;
-    if (ZAXFileIdentityOf(path, identity)) {
-      for (const ZAXFileIdentity& file : _files) isDocument = isDocument || file == identity;
-    }
+    if (ZAXFileIdentityOf(path, identity)) isDocument = _files.count({identity.device, identity.inode}) != 0;
     std::string ignored;
     const std::string resolved = ZAXSafeResolve(path, ignored);
     const std::string name = resolved.empty() ? Absolute(path) : resolved;
-    bool isBackup = false;
-    for (const std::string& document : _resolved) isBackup = isBackup || IsBackupName(name, document);
+    const auto [asBak, asNumbered] = BackupStems(name);
+    const bool isBackup = (!asBak.empty() && _resolved.count(asBak) != 0) ||
+                          (!asNumbered.empty() && _resolved.count(asNumbered) != 0);
     // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
     std::error_code ec;
     const bool looksLikeDocument =
@@ -89,8 +97,9 @@ class OutputGuard {
   }
 
  private:
-  std::vector<ZAXFileIdentity> _files;
-  std::vector<std::string> _resolved;
+  // Hashed, so that checking every report name of a large run stays linear in its documents.
+  std::set<std::pair<dev_t, ino_t>> _files;
+  std::unordered_set<std::string> _resolved;
 };
 
 // A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.

@@ -28,12 +28,16 @@
 #include "GUID.h"
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
+#include "ZAXBatchJobs.h"
 #include "ZAXBatchJson.h"
+#include "ZAXBatchMerge.h"
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRun.h"
+#include "ZAXBatchRunDir.h"
 #include "ZAXBatchSafety.h"
 #include "ZAXBatchSelect.h"
+#include "ZAXBatchSummary.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
@@ -77,79 +81,6 @@ int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoad
     documents.insert(documents.end(), found.begin(), found.end());
   }
   return 0;
-}
-
-std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
-
-struct Totals {
-  int found = 0;
-  int fixable = 0;
-  int corrected = 0;
-  int remaining = 0;
-};
-
-Totals TotalsOf(const ZAXBatchDocumentResult& document) {
-  Totals totals;
-  for (const ZAXBatchViolation& v : document.violations) {
-    ++totals.found;
-    totals.fixable += v.fixable ? 1 : 0;
-    totals.corrected += v.corrected ? 1 : 0;
-  }
-  totals.remaining = document.remaining;
-  return totals;
-}
-
-std::string CountsLine(const Totals& t) {
-  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
-         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
-}
-
-void PrintSummary(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::printf("==== Summary\n");
-  struct CodeRow {
-    std::string code;
-    Totals totals;
-  };
-  std::vector<CodeRow> rows;
-  auto row = [&](const std::string& code) -> Totals& {
-    for (CodeRow& r : rows) {
-      if (r.code == code) return r.totals;
-    }
-    rows.push_back(CodeRow{code, Totals{}});
-    return rows.back().totals;
-  };
-  Totals all;
-  int processed = 0;
-  for (const ZAXBatchDocumentResult& document : documents) {
-    if (!document.error.empty()) {
-      std::printf("%s: not processed (%s)\n", Shown(document.path).c_str(), Shown(document.error).c_str());
-      continue;
-    }
-    ++processed;
-    const Totals t = TotalsOf(document);
-    std::printf("%s: %s%s\n", Shown(document.path).c_str(), CountsLine(t).c_str(),
-                document.saveError.empty() ? "" : " (not saved)");
-    all.found += t.found;
-    all.fixable += t.fixable;
-    all.corrected += t.corrected;
-    all.remaining += t.remaining;
-    for (const ZAXBatchViolation& v : document.violations) {
-      Totals& r = row(v.code);
-      ++r.found;
-      r.fixable += v.fixable ? 1 : 0;
-      r.corrected += v.corrected ? 1 : 0;
-    }
-    for (const auto& [code, count] : document.remainingByCode) row(code).remaining += count;
-  }
-  if (!rows.empty()) {
-    std::printf("%-8s %6s %8s %10s %10s\n", "code", "found", "fixable", "corrected", "remaining");
-    for (const CodeRow& r : rows) {
-      std::printf("%-8s %6d %8d %10d %10d\n", r.code.c_str(), r.totals.found, r.totals.fixable,
-                  r.totals.corrected, r.totals.remaining);
-    }
-  }
-  std::printf("total: %s, %s\n", Plural(processed, processed == 1 ? "document" : "documents").c_str(),
-              CountsLine(all).c_str());
 }
 
 // Loads the modules of the search folders into `modules` and prints the warnings about their rules.
@@ -296,7 +227,9 @@ std::string LinkOf(const ZAXBatchSettings& settings, const std::string& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return ZAXBatchMergeMain(argc - 1, argv + 1);
   ZAXBatchSettings settings;
+  ZAXBatchParallelOptions parallel;
   std::vector<std::string> inputs;
   std::string sarifFile;
   std::string htmlFile;
@@ -350,10 +283,12 @@ int main(int argc, char** argv) {
   bool showVersion = false;
   app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
   ZAXBatchAddConfigOption(app);
+  ZAXBatchAddParallelOptions(app, parallel);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
       "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
       "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
+      "zaxbatchclean merge DIR: merges the run folder of a sharded run (see merge --help).\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
   try {
     app.parse(argc, argv);
@@ -414,10 +349,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (inputs.empty()) return UsageError("no document given (see --help)");
+  if (parallel.jobs > 0 && !parallel.shard.empty())
+    return UsageError("--jobs and --shard exclude each other");
+  ZAXBatchTask task;
+  std::string taskError;
+  if (parallel.jobs == 0 &&
+      !task.Open(parallel, settings, sarifFile, htmlFile, jsonFile, outputDir, taskError)) {
+    return UsageError(taskError);
+  }
 
   std::vector<std::string> paths;
   if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
   if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
+  if (parallel.jobs > 0) {
+    return ZAXBatchRunJobs(argc, argv, parallel, paths,
+                           ZAXBatchMergeOutputs{"", sarifFile, jsonFile, htmlFile, jsonOut});
+  }
+  const std::vector<std::size_t> positions = task.Select(paths.size());  // this task's part of the list
+  const std::vector<std::string> all = paths;
+  paths.clear();
+  for (std::size_t p : positions) paths.push_back(all[p]);
   std::string reason;
   ZAXBatchRunOutputs outputs;  // every output checked and prepared before the first document is read
   if (!outputs.Prepare(paths, outputDir, settings.reportFile,
@@ -442,9 +393,14 @@ int main(int argc, char** argv) {
       inputError = true;
       continue;
     }
+    ZAXBatchDocumentResult result;
+    if (task.Resumed(positions[i], paths[i], result)) {
+      results.push_back(std::move(result));
+      continue;
+    }
     ZAXBatchSettings run = settings;
     run.reportFile = outputs.ReportWritePath(static_cast<std::size_t>(i));
-    ZAXBatchDocumentResult result = ZAXBatchProcess(run, paths[i]);
+    result = task.Process(run, positions[i], paths[i]);
     result.reportFile = outputs.ReportFinalPath(static_cast<std::size_t>(i));
     if (!result.error.empty()) {
       std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, path.c_str(), Shown(result.error).c_str());
@@ -463,7 +419,7 @@ int main(int argc, char** argv) {
       if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
       if (n > 1) {
         std::fprintf(stderr, "[%d/%d] %s: %s\n", i + 1, n, path.c_str(),
-                     CountsLine(TotalsOf(result)).c_str());
+                     ZAXBatchCountsLine(ZAXBatchTotalsOf(result)).c_str());
       }
     }
     // The library appends the check text to the report file (write errors unreported): a shorter file was
@@ -476,11 +432,16 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
     results.push_back(std::move(result));
   }
-  if (!jsonOut) PrintSummary(results);
+  if (!jsonOut) ZAXBatchPrintSummary(stdout, results);
+  if (ZAXBatchRunStatus(results) == 2) inputError = true;  // also a resumed document's error
 
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
+  if (!task.Finish(settings, RuleTexts(modules), all.size(), status, taskError)) {
+    UsageError(taskError);
+    status = 2;
+  }
   bool written = outputs.Finish(reason) || (UsageError(reason), false);
   if (!htmlFile.empty())
     written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 
 #include "ZAXSampleExtensions.h"
 
@@ -87,85 +89,165 @@ std::string ZAXSampleDocument::GetStem() const {
   return name;
 }
 
-void ZAXSampleDocument::ObjectList::Append(ZAXSampleObject* object) {
-  if (first == nullptr) {
-    first = object;
-  } else {
-    rest.push_back(object);
-  }
+bool ZAXSampleObjectList::Earlier(const ZAXSampleObject* a, const ZAXSampleObject* b) {
+  return a->_position < b->_position;
 }
 
-void ZAXSampleDocument::ObjectList::InsertInOrder(ZAXSampleObject* object) {
+void ZAXSampleObjectList::Append(ZAXSampleObject* object, std::pmr::memory_resource* arena) {
   if (first == nullptr) {
     first = object;
     return;
   }
-  if (object->_position < first->_position) {
-    rest.insert(rest.begin(), first);
+  if (rest == nullptr) {
+    using Rest = std::pmr::vector<ZAXSampleObject*>;
+    rest = new (arena->allocate(sizeof(Rest), alignof(Rest))) Rest(arena);  // freed with the arena
+  }
+  rest->push_back(object);
+}
+
+void ZAXSampleObjectList::InsertInOrder(ZAXSampleObject* object, std::pmr::memory_resource* arena) {
+  if (first == nullptr) {
     first = object;
     return;
   }
-  const auto at = std::lower_bound(
-      rest.begin(), rest.end(), object,
-      [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
-  rest.insert(at, object);
+  Append(object, arena);  // makes `rest`, then the object moves to its place
+  rest->pop_back();
+  if (Earlier(object, first)) {
+    rest->insert(rest->begin(), first);
+    first = object;
+    return;
+  }
+  rest->insert(std::lower_bound(rest->begin(), rest->end(), object, Earlier), object);
 }
 
-void ZAXSampleDocument::ObjectList::EraseAll(const ZAXSampleObject* object) {
-  std::erase(rest, object);
+void ZAXSampleObjectList::EraseAll(const ZAXSampleObject* object) {
+  if (rest != nullptr) std::erase(*rest, object);
   if (first != object) return;
-  if (rest.empty()) {
+  if (rest == nullptr || rest->empty()) {
     first = nullptr;
   } else {
-    first = rest.front();
-    rest.erase(rest.begin());
+    first = rest->front();
+    rest->erase(rest->begin());
   }
 }
 
-ZAXSampleDocument::ObjectList& ZAXSampleDocument::Slot(Index& index, const std::string& key) {
-  const auto found = index.find(std::string_view(key));
-  if (found != index.end()) return found->second;
-  return index.emplace(std::pmr::string(key, index.get_allocator()), ObjectList{}).first->second;
+void ZAXSampleDocument::Index::Reserve(std::size_t count) {
+  std::size_t capacity = 16;
+  while (capacity / 8 * 7 < count) capacity *= 2;
+  if (capacity > _entries.size()) Grow(capacity);
+  _nodes.reserve(count);
+}
+
+std::size_t ZAXSampleDocument::Index::Probe(std::size_t hash, std::string_view key) const {
+  const std::size_t mask = _entries.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Entry& entry = _entries[at];
+    if (entry.node == 0 || (entry.hash == tag && _nodes[entry.node - 1]->Key() == key)) return at;
+  }
+}
+
+void ZAXSampleDocument::Index::Grow(std::size_t capacity) {
+  std::vector<Entry> old(capacity);
+  old.swap(_entries);
+  const std::size_t mask = capacity - 1;
+  for (const Entry& entry : old) {
+    if (entry.node == 0) continue;
+    std::size_t at = entry.hash & mask;
+    while (_entries[at].node != 0) at = (at + 1) & mask;
+    _entries[at] = entry;
+  }
+}
+
+ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) const {
+  if (_used == 0) return nullptr;
+  const Entry& entry = _entries[Probe(std::hash<std::string_view>{}(key), key)];
+  return entry.node == 0 ? nullptr : _nodes[entry.node - 1];
+}
+
+ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
+  if (_used + 1 > _entries.size() / 8 * 7) Grow(_entries.empty() ? 16 : _entries.size() * 2);
+  const std::size_t hash = std::hash<std::string_view>{}(key);
+  Entry& entry = _entries[Probe(hash, key)];
+  if (entry.node == 0) {
+    Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
+    if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
+    _nodes.push_back(node);
+    entry.hash = static_cast<std::uint32_t>(hash);
+    entry.node = static_cast<std::uint32_t>(_nodes.size());
+    ++_used;
+  }
+  return *_nodes[entry.node - 1];
+}
+
+void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
+  if (_used == 0) return;
+  const std::size_t mask = _entries.size() - 1;
+  std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
+  const Entry& found = _entries[hole];
+  if (found.node == 0) return;
+  if (!_nodes[found.node - 1]->Unused()) return;
+  --_used;
+  // Backward-shift deletion: later entries of the probe run move into the hole when their home
+  // position does not lie after it, so that every key stays reachable without tombstones.
+  for (std::size_t at = (hole + 1) & mask; _entries[at].node != 0; at = (at + 1) & mask) {
+    const std::size_t home = _entries[at].hash & mask;
+    const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+    if (stays) continue;
+    _entries[hole] = _entries[at];
+    hole = at;
+  }
+  _entries[hole] = Entry{};
 }
 
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
-  _byName.reserve(_objects.size());
-  _linkers.reserve(_objects.size());
+  _index.Reserve(_objects.size() + _objects.size() / 8);
   for (ZAXSampleObject* object : _objects) {
-    Slot(_byName, object->_name).Append(object);
-    for (const auto& link : object->_links) Slot(_linkers, link.second).Append(object);
+    Node& node = _index.Slot(object->_name);
+    node.named.Append(object, &_arena);
+    object->_nameNode = &node;
+    for (const auto& link : object->_links) _index.Slot(link.second).linking.Append(object, &_arena);
   }
   _indexed = true;
 }
 
 ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(std::string_view(name));
-  return found == _byName.end() ? nullptr : found->second.first;
+  const Node* found = _index.Find(name);
+  return found == nullptr ? nullptr : found->named.first;
+}
+
+ZAXSampleObject* ZAXSampleDocument::FirstNamedAs(const ZAXSampleObject& object) const {
+  EnsureIndex();
+  if (object._document != this || object._nameNode == nullptr) return FindObject(object._name);
+  return object._nameNode->named.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
   EnsureIndex();
-  const auto found = _byName.find(std::string_view(name));
-  return found == _byName.end() ? 0 : static_cast<int>(found->second.Size());
+  const Node* found = _index.Find(name);
+  return found == nullptr ? 0 : static_cast<int>(found->named.Size());
 }
 
 std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
   EnsureIndex();
-  const auto found = _linkers.find(std::string_view(name));
-  if (found == _linkers.end() || found->second.first == nullptr) return {};
-  std::vector<ZAXSampleObject*> objects{found->second.first};
-  objects.insert(objects.end(), found->second.rest.begin(), found->second.rest.end());
-  std::sort(objects.begin(), objects.end(),
-            [](const ZAXSampleObject* a, const ZAXSampleObject* b) { return a->_position < b->_position; });
+  const Node* found = _index.Find(name);
+  if (found == nullptr || found->linking.first == nullptr) return {};
+  std::vector<ZAXSampleObject*> objects{found->linking.first};
+  if (found->linking.rest != nullptr) {
+    objects.insert(objects.end(), found->linking.rest->begin(), found->linking.rest->end());
+  }
+  std::sort(objects.begin(), objects.end(), ZAXSampleObjectList::Earlier);
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
   return objects;
 }
 
 std::string ZAXSampleDocument::FreeName(const std::string& base) {
-  if (FindObject(base) == nullptr) return base;
-  int& next = _nextSuffix[base];
+  EnsureIndex();
+  Node* node = _index.Find(base);
+  if (node == nullptr || node->named.Empty()) return base;
+  int& next = node->nextSuffix;
   if (next < 2) next = 2;
   for (;; ++next) {
     std::string candidate = base + "." + std::to_string(next);
@@ -175,31 +257,38 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {
   if (!_indexed) return;
-  const auto found = _byName.find(std::string_view(old));
-  if (found != _byName.end()) {
-    found->second.EraseAll(object);
-    if (found->second.first == nullptr) _byName.erase(found);
+  // The object's node is that of its old name (the index knows every object of the document).
+  Node* found = object->_nameNode != nullptr ? object->_nameNode : _index.Find(old);
+  if (found != nullptr) {
+    found->named.EraseAll(object);
+    if (found->Unused()) _index.EraseIfUnused(old);
   }
-  Slot(_byName, object->_name).InsertInOrder(object);
+  Node& node = _index.Slot(object->_name);
+  node.named.InsertInOrder(object, &_arena);
+  object->_nameNode = &node;
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) Slot(_linkers, target).Append(object);
+  if (_indexed) _index.Slot(target).linking.Append(object, &_arena);
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
   if (!_indexed) return;
-  const auto found = _linkers.find(std::string_view(target));
-  if (found == _linkers.end()) return;
-  found->second.EraseAll(object);
-  if (found->second.first == nullptr) _linkers.erase(found);
+  Node* found = _index.Find(target);
+  if (found == nullptr) return;
+  found->linking.EraseAll(object);
+  if (found->Unused()) _index.EraseIfUnused(target);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
   ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
   object->_position = _objects.size();
   _objects.push_back(object);
-  if (_indexed) Slot(_byName, name).Append(object);  // the last position: document order holds
+  if (_indexed) {  // the last position: document order holds
+    Node& node = _index.Slot(name);
+    node.named.Append(object, &_arena);
+    object->_nameNode = &node;
+  }
   SetDirty(1);
   return object;
 }

@@ -7,16 +7,45 @@
 // its store. Components are used on one thread at a time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ZAXDocument.h"
 #include "ZAXSampleExport.h"
 #include "ZAXSampleObject.h"
 #include "ZAXSamplePropertyStore.h"
+
+// Objects sharing a key, in document order; the first is held inline, as most names are unique. An
+// internal part of the document's name index.
+struct ZAXSampleObjectList {
+  ZAXSampleObject* first = nullptr;
+  std::pmr::vector<ZAXSampleObject*>* rest = nullptr;  // the others, in the arena; made for a second one
+  std::size_t Size() const { return first == nullptr ? 0 : 1 + (rest == nullptr ? 0 : rest->size()); }
+  bool Empty() const { return first == nullptr; }
+  // Adds `object` last, or in document order; `arena` holds `rest`.
+  void Append(ZAXSampleObject* object, std::pmr::memory_resource* arena);
+  void InsertInOrder(ZAXSampleObject* object, std::pmr::memory_resource* arena);
+  // Removes every occurrence of `object`.
+  void EraseAll(const ZAXSampleObject* object);
+  // Whether `a` comes before `b` in their document.
+  static bool Earlier(const ZAXSampleObject* a, const ZAXSampleObject* b);
+};
+
+// The index entry of one name, in the document's arena, followed by the name's characters.
+struct ZAXSampleIndexNode {
+  explicit ZAXSampleIndexNode(std::size_t keySize) : size(keySize) {}
+  ZAXSampleObjectList named;    // the objects of this name
+  ZAXSampleObjectList linking;  // the objects with links to this name, once per link
+  std::size_t size;             // of the name
+  int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
+  // Whether the node can leave the index: no object, no link, no FreeName state.
+  bool Unused() const { return named.Empty() && linking.Empty() && nextSuffix == 0; }
+  std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
+};
 
 class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
  public:
@@ -31,6 +60,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   const std::vector<ZAXSampleObject*>& Objects() const { return _objects; }
   // The first object named `name`, or null. No reference added. A hash lookup.
   ZAXSampleObject* FindObject(const std::string& name) const;
+  // The first object holding the name of `object` (`object` itself when it is the first). No reference
+  // added. Once the index is built, no hash lookup: each object of the document knows its index node.
+  ZAXSampleObject* FirstNamedAs(const ZAXSampleObject& object) const;
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).
@@ -57,30 +89,42 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
  private:
   ~ZAXSampleDocument() override;
   friend class ZAXSampleObject;
-  // Objects sharing a key, in document order; the first is held inline, as most names are unique.
-  struct ObjectList {
-    ZAXSampleObject* first = nullptr;
-    std::vector<ZAXSampleObject*> rest;
-    std::size_t Size() const { return first == nullptr ? 0 : 1 + rest.size(); }
-    void Append(ZAXSampleObject* object);
-    void InsertInOrder(ZAXSampleObject* object);
-    void EraseAll(const ZAXSampleObject* object);
+  // The index: a map from a name to its IndexNode (the objects of that name and the objects linking to
+  // it), a flat open-addressing table (linear probing) of 8-byte entries (the low half of the key's
+  // hash and the number of its node), small enough to stay in the caches for large documents, so that
+  // a lookup reads one table line and, on a hash match, the node. The nodes, each followed by a copy
+  // of its key, are taken from the arena in insertion order (so in document order when built by
+  // EnsureIndex, the order in which the rules look names up); a node whose key leaves the table stays
+  // in the arena until the document goes.
+  using Node = ZAXSampleIndexNode;
+  class Index {
+   public:
+    explicit Index(std::pmr::memory_resource* arena) : _arena(arena) {}
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+    // Room for `count` keys without regrowing.
+    void Reserve(std::size_t count);
+    // The node of `key`, or null when the table lacks it. Owned by the table.
+    Node* Find(std::string_view key) const;
+    // The node of `key`, created with empty lists when absent. Owned by the table.
+    Node& Slot(std::string_view key);
+    // Removes `key` when its node is Unused.
+    void EraseIfUnused(std::string_view key);
+
+   private:
+    struct Entry {
+      std::uint32_t hash = 0;  // the low 32 bits of the key's hash (its home position's bits among them)
+      std::uint32_t node = 0;  // 1 + the node's index in _nodes; 0: a free entry
+    };
+    // The position of `key` (whose hash is `hash`) in the table, or of the free entry ending its probe.
+    std::size_t Probe(std::size_t hash, std::string_view key) const;
+    void Grow(std::size_t capacity);
+
+    std::pmr::memory_resource* _arena;
+    std::vector<Entry> _entries;  // a power of two in size, at most 7/8 used
+    std::vector<Node*> _nodes;    // every node made, in the arena
+    std::size_t _used = 0;
   };
-  // Hash and equality of index keys, usable with any string (no key built for a lookup).
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  struct NameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-  };
-  // An index, its nodes in the document's arena (one allocation run, freed at once with the document).
-  using Index = std::pmr::unordered_map<std::pmr::string, ObjectList, NameHash, NameEqual>;
-  // The list of `key` in `index`, created empty when absent.
-  static ObjectList& Slot(Index& index, const std::string& key);
   // Builds the indexes on the first lookup (a document only loaded and saved never needs them).
   void EnsureIndex() const;
   // Index upkeep, called by the objects' setters.
@@ -89,13 +133,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   void Unlinked(ZAXSampleObject* object, const std::string& target);
 
   std::string _path;
-  // Objects by name, each list in document order; objects by the targets of their links (an object
-  // once per link). Caches of the objects, built by EnsureIndex and kept up to date from then on.
+  // Objects by name, each list in document order, and by the targets of their links (an object once
+  // per link). A cache of the objects, built by EnsureIndex and kept up to date from then on.
   mutable bool _indexed = false;
   mutable std::pmr::monotonic_buffer_resource _arena;
-  mutable Index _byName{&_arena};
-  mutable Index _linkers{&_arena};
-  std::unordered_map<std::string, int> _nextSuffix;
+  mutable Index _index{&_arena};
   std::vector<ZAXSampleObject*> _objects;
   ZAXSamplePropertyStore* _store;
 };

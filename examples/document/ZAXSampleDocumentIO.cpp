@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,10 +17,13 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 constexpr const char* kMagic = "ZAXSAMPLE";
 
-// One line cut into words and quoted strings.
+// One line cut into words and quoted strings. The words view the line, except quoted words holding
+// escapes, which view their unescaped text in `unescaped`. Kept from line to line so that its storage
+// is reused.
 struct Tokens {
-  std::vector<std::string> words;
-  std::string error;  // empty when the line was cut without a problem
+  std::vector<std::string_view> words;
+  std::deque<std::string> unescaped;  // a deque: its strings stay in place as it grows
+  std::string error;                  // empty when the line was cut without a problem
 };
 
 bool IsBareChar(char c) {
@@ -26,65 +31,75 @@ bool IsBareChar(char c) {
          c == '-' || c == '+' || c == ':' || c == '/';
 }
 
-Tokens Tokenize(const std::string& line) {
-  Tokens tokens;
+// The quoted word whose text starts at `i` (after the opening quote), unescaped into a new string
+// of `tokens`; advances `i` past the closing quote. False with `tokens.error` set on a bad word.
+bool UnescapeQuoted(std::string_view line, std::size_t& i, Tokens& tokens) {
+  std::string& word = tokens.unescaped.emplace_back();
+  while (i < line.size()) {
+    const char d = line[i++];
+    if (d == '"') {
+      tokens.words.push_back(word);
+      return true;
+    }
+    if (d != '\\') {
+      word += d;
+      continue;
+    }
+    if (i >= line.size()) break;
+    const char e = line[i++];
+    if (e == 'n') {
+      word += '\n';
+    } else if (e == 't') {
+      word += '\t';
+    } else if (e == '"' || e == '\\') {
+      word += e;
+    } else {
+      tokens.error = std::string("unknown escape '\\") + e + "'";
+      return false;
+    }
+  }
+  tokens.error = "unterminated quoted text";
+  return false;
+}
+
+// Cuts `line` into `tokens` (emptied first).
+void Tokenize(std::string_view line, Tokens& tokens) {
+  tokens.words.clear();
+  tokens.unescaped.clear();
+  tokens.error.clear();
   std::size_t i = 0;
   while (i < line.size()) {
     const char c = line[i];
     if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
     } else if (c == '"') {
-      std::string word;
       ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d != '\\') {
-          word += d;
-          continue;
-        }
-        if (i >= line.size()) break;
-        const char e = line[i++];
-        if (e == 'n') {
-          word += '\n';
-        } else if (e == 't') {
-          word += '\t';
-        } else if (e == '"' || e == '\\') {
-          word += e;
-        } else {
-          tokens.error = std::string("unknown escape '\\") + e + "'";
-          return tokens;
-        }
+      const std::size_t stop = line.find_first_of("\"\\", i);
+      if (stop != std::string_view::npos && line[stop] == '"') {  // no escape: the word is in the line
+        tokens.words.push_back(line.substr(i, stop - i));
+        i = stop + 1;
+      } else if (!UnescapeQuoted(line, i, tokens)) {
+        return;
       }
-      if (!closed) {
-        tokens.error = "unterminated quoted text";
-        return tokens;
-      }
-      tokens.words.push_back(word);
     } else if (c == '=' || (c == '-' && i + 1 < line.size() && line[i + 1] == '>')) {
-      tokens.words.emplace_back(c == '=' ? "=" : "->");
+      tokens.words.push_back(line.substr(i, c == '=' ? 1 : 2));
       i += c == '=' ? 1 : 2;
     } else if (IsBareChar(c)) {
-      std::string word;
+      const std::size_t from = i;
       while (i < line.size() && IsBareChar(line[i]) &&
              !(line[i] == '-' && i + 1 < line.size() && line[i + 1] == '>')) {
-        word += line[i++];
+        ++i;
       }
-      tokens.words.push_back(word);
+      tokens.words.push_back(line.substr(from, i - from));
     } else {
       tokens.error = std::string("unexpected character '") + c + "'";
-      return tokens;
+      return;
     }
   }
-  return tokens;
 }
 
 // Parses a 16-bit integer written in decimal; false when `text` is none.
-bool ParseShort(const std::string& text, short& value) {
+bool ParseShort(std::string_view text, short& value) {
   if (text.empty() || text.size() > 6) return false;
   std::size_t i = text[0] == '-' ? 1 : 0;
   if (i == text.size()) return false;
@@ -99,37 +114,45 @@ bool ParseShort(const std::string& text, short& value) {
   return true;
 }
 
-std::string Quote(const std::string& text) {
+// Appends `text` to `out` as a word of the format: bare when it can be, else quoted with escapes.
+void AppendQuoted(std::string& out, std::string_view text) {
   bool bare = !text.empty() && text != "end";
   for (char c : text) bare = bare && IsBareChar(c);
-  if (bare && text.find("->") == std::string::npos) return text;
-  std::string quoted = "\"";
+  if (bare && text.find("->") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
   for (char c : text) {
     if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
+      out += '\\';
+      out += c;
     } else if (c == '\n') {
-      quoted += "\\n";
+      out += "\\n";
     } else if (c == '\t') {
-      quoted += "\\t";
+      out += "\\t";
     } else {
-      quoted += c;
+      out += c;
     }
   }
-  return quoted + "\"";
+  out += '"';
 }
 
 // Where the blocks of a file are, as byte offsets into its text: what a layout-keeping save copies.
+// A parse for a layout reads the property sets but makes no objects: the save compares each object
+// with the text of its block (SameAsBlock).
 struct Layout {
+  // One block; small, as a large file has one per object.
   struct Block {
-    bool isSet = false;
-    std::string name;       // the set's name (sets only)
+    int set = -1;           // the set's name in setNames (sets only; -1 for an object)
     std::size_t gap = 0;    // start of the blank and comment lines before the block
     std::size_t start = 0;  // start of the block's first line
     std::size_t end = 0;    // just after the block's 'end' line
   };
   std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
   std::vector<Block> blocks;
+  std::vector<std::string> setNames;
+  std::size_t objects = 0;  // the number of object blocks
 };
 
 class Parser {
@@ -169,48 +192,56 @@ class Parser {
       if (start == text.size() && number > 0) break;  // nothing after the last line end
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
+      const std::string_view line = std::string_view(text).substr(start, end - start);
       const std::size_t lineStart = start;
       ++number;
       start = end + 1;
       const std::size_t lineEnd = std::min(start, text.size());
       const std::size_t first = line.find_first_not_of(" \t\r");
-      if (first == std::string::npos || line[first] == '#') {
+      if (first == std::string_view::npos || line[first] == '#') {
         if (end == text.size()) break;
         continue;
       }
-      Tokens tokens = Tokenize(line);
-      if (!tokens.error.empty()) return Fail(number, tokens.error);
-      const std::vector<std::string>& w = tokens.words;
+      Tokenize(line, _tokens);
+      if (!_tokens.error.empty()) return Fail(number, _tokens.error);
+      const std::vector<std::string_view>& w = _tokens.words;
       switch (state) {
         case kHeader:
           if (w.size() != 2 || w[0] != kMagic)
             return Fail(number, "'ZAXSAMPLE 1' expected as the first line");
-          if (w[1] != "1") return Fail(number, "unsupported format version '" + w[1] + "'");
+          if (w[1] != "1") return Fail(number, "unsupported format version '" + std::string(w[1]) + "'");
           if (_layout != nullptr) _layout->headerEnd = _lastEnd = lineEnd;
           state = kTop;
           break;
         case kTop:
           if (w[0] == "propertyset") {
             if (w.size() != 2) return Fail(number, "'propertyset NAME' expected");
-            if (document.GetStore()->Find(w[1]) != nullptr) {
-              return Fail(number, "property set '" + w[1] + "' given twice");
+            const std::string name(w[1]);
+            if (document.GetStore()->Find(name) != nullptr) {
+              return Fail(number, "property set '" + name + "' given twice");
             }
-            set = document.GetStore()->FindOrCreate(w[1]);
+            set = document.GetStore()->FindOrCreate(name);
             state = kSet;
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
-            object = document.AddObject(w[1], w[2]);
-            object->SetLine(number);
+            if (_layout == nullptr) {
+              object = document.AddObject(std::string(w[1]), std::string(w[2]));
+              object->SetLine(number);
+            } else {
+              ++_layout->objects;
+              _keys.clear();
+            }
             state = kObject;
           } else {
-            return Fail(number, "'propertyset' or 'object' expected, found '" + w[0] + "'");
+            return Fail(number, "'propertyset' or 'object' expected, found '" + std::string(w[0]) + "'");
           }
           blockLine = number;
           if (_layout != nullptr) {
             Layout::Block block;
-            block.isSet = w[0] == "propertyset";
-            if (block.isSet) block.name = w[1];
+            if (w[0] == "propertyset") {
+              block.set = static_cast<int>(_layout->setNames.size());
+              _layout->setNames.emplace_back(w[1]);
+            }
             block.gap = _lastEnd;
             block.start = lineStart;
             _layout->blocks.push_back(block);
@@ -221,20 +252,21 @@ class Parser {
             EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[2] == "=" && (w[0] == "short" || w[0] == "string")) {
-            if (set->Find(w[1]) != nullptr) return Fail(number, "property '" + w[1] + "' given twice");
+            const std::string name(w[1]);
+            if (set->Find(name) != nullptr) return Fail(number, "property '" + name + "' given twice");
             ZAXSamplePropertyValue value;
             if (w[0] == "short") {
               value.kind = ZAXSamplePropertyValue::kShort;
               if (!ParseShort(w[3], value.number)) {
-                return Fail(number, "'" + w[3] + "' is not a 16-bit integer");
+                return Fail(number, "'" + std::string(w[3]) + "' is not a 16-bit integer");
               }
             } else {
               value.kind = ZAXSamplePropertyValue::kText;
               value.text = w[3];
             }
-            set->Set(w[1], value);
+            set->Set(name, value);
           } else if (w[0] == "propertyset" || w[0] == "object") {
-            return Fail(number, "'end' expected before '" + w[0] + "' (block opened on line " +
+            return Fail(number, "'end' expected before '" + std::string(w[0]) + "' (block opened on line " +
                                     std::to_string(blockLine) + ")");
           } else {
             return Fail(number, "'short NAME = NUMBER', 'string NAME = TEXT' or 'end' expected");
@@ -245,14 +277,13 @@ class Parser {
             EndBlock(lineEnd);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
-            if (object->FindProperty(w[1]) != nullptr) {
-              return Fail(number, "property '" + w[1] + "' given twice");
+            if (!AddProperty(object, w[1], w[3])) {
+              return Fail(number, "property '" + std::string(w[1]) + "' given twice");
             }
-            object->SetProperty(w[1], w[3]);
           } else if (w.size() == 4 && w[0] == "link" && w[2] == "->") {
-            object->AddLink(w[1], w[3]);
+            if (object != nullptr) object->AddLink(std::string(w[1]), std::string(w[3]));
           } else if (w[0] == "propertyset" || w[0] == "object") {
-            return Fail(number, "'end' expected before '" + w[0] + "' (block opened on line " +
+            return Fail(number, "'end' expected before '" + std::string(w[0]) + "' (block opened on line " +
                                     std::to_string(blockLine) + ")");
           } else {
             return Fail(number, "'property KEY = VALUE', 'link ROLE -> NAME' or 'end' expected");
@@ -268,6 +299,19 @@ class Parser {
     return true;
   }
 
+  // Gives `object` (null in a parse for a layout) the property; false when it has `key` already.
+  bool AddProperty(ZAXSampleObject* object, std::string_view key, std::string_view value) {
+    if (object == nullptr) {
+      if (std::find(_keys.begin(), _keys.end(), key) != _keys.end()) return false;
+      _keys.push_back(key);
+      return true;
+    }
+    const std::string name(key);
+    if (object->FindProperty(name) != nullptr) return false;
+    object->SetProperty(name, std::string(value));
+    return true;
+  }
+
   void EndBlock(std::size_t end) {
     if (_layout == nullptr) return;
     _layout->blocks.back().end = _lastEnd = end;
@@ -277,51 +321,114 @@ class Parser {
   std::string& _error;
   Layout* _layout;
   std::size_t _lastEnd = 0;
+  Tokens _tokens;
+  std::vector<std::string_view> _keys;  // of the object block being read, in a parse for a layout
 };
 
-std::string FormatSet(const std::string& setName, const ZAXSamplePropertySet& set) {
-  std::string out = "propertyset " + Quote(setName) + "\n";
+// Appends the canonical form of a set or an object to `out`.
+void AppendSet(std::string& out, const std::string& setName, const ZAXSamplePropertySet& set) {
+  out += "propertyset ";
+  AppendQuoted(out, setName);
+  out += '\n';
   for (const auto& [key, value] : set.Properties()) {
     if (value.kind == ZAXSamplePropertyValue::kShort) {
-      out += "  short " + Quote(key) + " = " + std::to_string(value.number) + "\n";
+      out += "  short ";
+      AppendQuoted(out, key);
+      out += " = ";
+      out += std::to_string(value.number);
     } else {
-      out += "  string " + Quote(key) + " = " + Quote(value.text) + "\n";
+      out += "  string ";
+      AppendQuoted(out, key);
+      out += " = ";
+      AppendQuoted(out, value.text);
     }
+    out += '\n';
   }
-  return out + "end\n";
+  out += "end\n";
 }
 
-std::string FormatObject(const ZAXSampleObject& object) {
-  std::string out = "object " + Quote(object.GetName()) + " " + Quote(object.GetType()) + "\n";
+void AppendObject(std::string& out, const ZAXSampleObject& object) {
+  out += "object ";
+  AppendQuoted(out, object.GetName());
+  out += ' ';
+  AppendQuoted(out, object.GetType());
+  out += '\n';
   for (const auto& [key, value] : object.Properties()) {
-    out += "  property " + Quote(key) + " = " + Quote(value) + "\n";
+    out += "  property ";
+    AppendQuoted(out, key);
+    out += " = ";
+    AppendQuoted(out, value);
+    out += '\n';
   }
   for (const auto& [role, target] : object.Links()) {
-    out += "  link " + Quote(role) + " -> " + Quote(target) + "\n";
+    out += "  link ";
+    AppendQuoted(out, role);
+    out += " -> ";
+    AppendQuoted(out, target);
+    out += '\n';
   }
-  return out + "end\n";
+  out += "end\n";
+}
+
+// Whether `object` has the content of `block`, the text of an object block that parsed without error:
+// the name, the type, and the properties and links in order, as the loader would have read them.
+// (The canonical form is a one-to-one encoding of these, so this is whether the two forms agree.)
+bool SameAsBlock(const ZAXSampleObject& object, std::string_view block, Tokens& tokens) {
+  const auto& properties = object.Properties();
+  const auto& links = object.Links();
+  std::size_t property = 0;
+  std::size_t link = 0;
+  bool header = true;
+  for (std::size_t start = 0; start < block.size();) {
+    std::size_t end = block.find('\n', start);
+    if (end == std::string_view::npos) end = block.size();
+    const std::string_view line = block.substr(start, end - start);
+    start = end + 1;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    Tokenize(line, tokens);
+    const std::vector<std::string_view>& w = tokens.words;
+    if (header) {
+      if (w[1] != object.GetName() || w[2] != object.GetType()) return false;
+      header = false;
+    } else if (w[0] == "property") {
+      if (property == properties.size() || properties[property].first != w[1] ||
+          properties[property].second != w[3])
+        return false;
+      ++property;
+    } else if (w[0] == "link") {
+      if (link == links.size() || links[link].first != w[1] || links[link].second != w[3]) return false;
+      ++link;
+    } else {
+      break;  // the 'end' line
+    }
+  }
+  return property == properties.size() && link == links.size();
 }
 
 void EndLine(std::string& out) {
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The text of `document` laid out as `original` (the text it was read from, parsed into `before` with
-// `layout`): every block whose content did not change is copied byte for byte with the blank and
-// comment lines before it; a changed block is written in canonical form; new sets follow the last set
-// of the original, new objects its last block.
+// The text of `document` laid out as `original` (the text it was read from, parsed into `layout` and,
+// for its property sets only, into `before`): every block whose content did not change is copied byte
+// for byte with the blank and comment lines before it; a changed block is written in canonical form; new sets
+// follow the last set of the original, new objects its last block.
 std::string RenderLike(const ZAXSampleDocument& document, const std::string& original,
                        const ZAXSampleDocument& before, const Layout& layout) {
-  std::string out = original.substr(0, layout.headerEnd);
+  std::string out;
+  out.reserve(original.size() + original.size() / 8);
+  Tokens tokens;
+  out.append(original, 0, layout.headerEnd);
   int lastSet = -1;
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
-    if (layout.blocks[i].isSet) lastSet = static_cast<int>(i);
+    if (layout.blocks[i].set >= 0) lastSet = static_cast<int>(i);
   }
   auto newSets = [&]() {
     for (const auto& [name, set] : document.GetStore()->Sets()) {
       if (before.GetStore()->Find(name) != nullptr) continue;
       EndLine(out);
-      out += FormatSet(name, *set);
+      AppendSet(out, name, *set);
     }
   };
   if (lastSet < 0) newSets();
@@ -330,25 +437,35 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
     const Layout::Block& block = layout.blocks[i];
     out.append(original, block.gap, block.start - block.gap);
-    const std::string verbatim = original.substr(block.start, block.end - block.start);
-    if (block.isSet) {
-      const ZAXSamplePropertySet* now = document.GetStore()->Find(block.name);
+    if (block.set >= 0) {
+      const std::string& name = layout.setNames[static_cast<std::size_t>(block.set)];
+      const ZAXSamplePropertySet* now = document.GetStore()->Find(name);
       if (now != nullptr) {
-        const std::string canonical = FormatSet(block.name, *now);
-        out +=
-            canonical == FormatSet(block.name, *before.GetStore()->Find(block.name)) ? verbatim : canonical;
+        std::string canonical;
+        AppendSet(canonical, name, *now);
+        std::string was;
+        AppendSet(was, name, *before.GetStore()->Find(name));
+        if (canonical == was) {
+          out.append(original, block.start, block.end - block.start);
+        } else {
+          out += canonical;
+        }
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
-      const std::string canonical = FormatObject(*objects[next]);
-      out += canonical == FormatObject(*before.Objects()[next]) ? verbatim : canonical;
+      const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
+      if (SameAsBlock(*objects[next], text, tokens)) {
+        out.append(original, block.start, block.end - block.start);
+      } else {
+        AppendObject(out, *objects[next]);
+      }
       ++next;
     }
   }
   const std::size_t tail = layout.blocks.empty() ? layout.headerEnd : layout.blocks.back().end;
   for (; next < objects.size(); ++next) {
     EndLine(out);
-    out += FormatObject(*objects[next]);
+    AppendObject(out, *objects[next]);
   }
   out.append(original, tail, std::string::npos);
   return out;
@@ -408,8 +525,8 @@ ZAXSampleDocument* ZAXSampleLoadDocument(const std::string& path, std::string& e
 
 std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
   std::string out = std::string(kMagic) + " 1\n";
-  for (const auto& [setName, set] : document.GetStore()->Sets()) out += FormatSet(setName, *set);
-  for (const ZAXSampleObject* object : document.Objects()) out += FormatObject(*object);
+  for (const auto& [setName, set] : document.GetStore()->Sets()) AppendSet(out, setName, *set);
+  for (const ZAXSampleObject* object : document.Objects()) AppendObject(out, *object);
   return out;
 }
 
@@ -417,7 +534,7 @@ std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std
   std::string error;
   Layout layout;
   ZAXSampleDocument* before = Parser(document.GetPath(), error, &layout).Parse(originalText);
-  if (before == nullptr || before->Objects().size() > document.Objects().size()) {
+  if (before == nullptr || layout.objects > document.Objects().size()) {
     // Not a layout to follow (or objects were removed): the canonical form.
     if (before != nullptr) before->Release();
     return ZAXSampleFormatDocument(document);

@@ -15,6 +15,7 @@
 #include "ZAXSampleExport.h"
 
 class ZAXSampleDocument;
+struct ZAXSampleIndexNode;
 
 class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  public:
@@ -54,11 +55,14 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
 
  private:
   friend class ZAXSampleDocument;
+  friend struct ZAXSampleObjectList;
   ~ZAXSampleObject() override = default;
   void MarkModified();
 
   ZAXSampleDocument* _document;
   std::size_t _position = 0;  // index in the document's objects
+  // The document's index node of the object's name, once the document has built its index.
+  ZAXSampleIndexNode* _nameNode = nullptr;
   std::string _name;
   std::string _type;
   long _line = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -15,6 +17,16 @@ namespace {
 constexpr const char* kSummary = "ZAXSummaryInformation";
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+
+// Sets `out` to the concatenation of `parts` in the storage it has: a message is built without
+// temporary strings, and a message string reused from call to call allocates no more.
+void Compose(std::string& out, std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  out.clear();
+  out.reserve(size);
+  for (const std::string_view part : parts) out += part;
+}
 
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -87,12 +99,16 @@ bool DiagnoseGhostLinks(const ZAXSampleDocument& document, const ZAXSampleObject
   std::string missing;
   for (const auto& [role, target] : object->Links()) {
     if (document.FindObject(target) != nullptr) continue;
-    missing += (missing.empty() ? "" : ", ") + role + " -> " + Quoted(target);
+    if (!missing.empty()) missing += ", ";
+    missing += role;
+    missing += " -> '";
+    missing += target;
+    missing += '\'';
   }
   if (missing.empty()) return false;
   shortMessage = "Link to a missing object";
-  message = "Object " + Quoted(object->GetName()) +
-            " links to objects the document does not hold: " + missing + ".";
+  Compose(message,
+          {"Object '", object->GetName(), "' links to objects the document does not hold: ", missing, "."});
   return true;
 }
 
@@ -104,22 +120,22 @@ bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std:
   int removed = 0;
   for (const std::string& target : ghosts) removed += object->RemoveLinksTo(target);
   if (removed == 0) return false;
-  message = "Removed " + std::to_string(removed) + " link(s) to missing objects from " +
-            Quoted(object->GetName()) + ".";
+  Compose(message, {"Removed ", std::to_string(removed), " link(s) to missing objects from '",
+                    object->GetName(), "'."});
   return true;
 }
 
 // ---- OBM_13: a name already held by an earlier object ----
 bool IsLaterDuplicate(const ZAXSampleDocument& document, const ZAXSampleObject* object) {
-  return document.FindObject(object->GetName()) != object;
+  return document.FirstNamedAs(*object) != object;
 }
 
 bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObject* object,
                            std::string& shortMessage, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
   shortMessage = "Duplicate object name";
-  message = "Object " + Quoted(object->GetName()) + " of type " + Quoted(object->GetType()) +
-            " has the name of an earlier object.";
+  Compose(message, {"Object '", object->GetName(), "' of type '", object->GetType(),
+                    "' has the name of an earlier object."});
   return true;
 }
 
@@ -128,7 +144,7 @@ bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, s
   const std::string old = object->GetName();
   const std::string name = document.FreeName(old);
   object->SetName(name);
-  message = "Renamed duplicate " + Quoted(old) + " to " + Quoted(name) + ".";
+  Compose(message, {"Renamed duplicate '", old, "' to '", name, "'."});
   return true;
 }
 
@@ -137,10 +153,12 @@ bool DiagnoseMalformedName(const ZAXSampleDocument&, const ZAXSampleObject* obje
                            std::string& message) {
   if (IsWellFormedName(object->GetName())) return false;
   shortMessage = "Malformed object name";
-  message =
-      object->GetName().empty()
-          ? "An object of type " + Quoted(object->GetType()) + " has an empty name."
-          : "Object name " + Quoted(object->GetName()) + " holds characters other than A-Z a-z 0-9 . _ -.";
+  if (object->GetName().empty()) {
+    Compose(message, {"An object of type '", object->GetType(), "' has an empty name."});
+  } else {
+    Compose(message,
+            {"Object name '", object->GetName(), "' holds characters other than A-Z a-z 0-9 . _ -."});
+  }
   return true;
 }
 
@@ -152,7 +170,7 @@ bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, s
   if (base.empty()) base = IsWellFormedName(object->GetType()) ? object->GetType() : std::string("Object");
   const std::string name = document.FreeName(base);
   Rename(document, *object, name);
-  message = "Renamed " + Quoted(old) + " to " + Quoted(name) + ".";
+  Compose(message, {"Renamed '", old, "' to '", name, "'."});
   return true;
 }
 
@@ -164,9 +182,12 @@ bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* obj
   double number = 0;
   if (value != nullptr && ParseNumber(*value, number)) return false;
   shortMessage = "Parameter without a numeric value";
-  message = value == nullptr ? "Parameter " + Quoted(object->GetName()) + " has no property 'value'."
-                             : "Parameter " + Quoted(object->GetName()) + " has the value " + Quoted(*value) +
-                                   ", which is not a number.";
+  if (value == nullptr) {
+    Compose(message, {"Parameter '", object->GetName(), "' has no property 'value'."});
+  } else {
+    Compose(message,
+            {"Parameter '", object->GetName(), "' has the value '", *value, "', which is not a number."});
+  }
   return true;
 }
 
@@ -182,8 +203,8 @@ bool DiagnoseNegativeLength(const ZAXSampleDocument&, const ZAXSampleObject* obj
   double length = 0;
   if (!NegativeLength(object, length)) return false;
   shortMessage = "Negative feature length";
-  message = object->GetType() + " " + Quoted(object->GetName()) + " has the negative length " +
-            *object->FindProperty("length") + ".";
+  Compose(message, {object->GetType(), " '", object->GetName(), "' has the negative length ",
+                    *object->FindProperty("length"), "."});
   return true;
 }
 
@@ -196,8 +217,7 @@ bool RepairNegativeLength(ZAXSampleDocument&, ZAXSampleObject* object, std::stri
   const std::string reversed = direction != nullptr && *direction == "reverse" ? "normal" : "reverse";
   object->SetProperty("length", positive);
   object->SetProperty("direction", reversed);
-  message =
-      "Length of " + Quoted(object->GetName()) + " set to " + positive + ", direction " + reversed + ".";
+  Compose(message, {"Length of '", object->GetName(), "' set to ", positive, ", direction ", reversed, "."});
   return true;
 }
 

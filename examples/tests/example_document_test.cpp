@@ -238,3 +238,39 @@ TEST(ExampleDocumentModel, NameAndLinkIndexFollowTheChanges) {
   EXPECT_EQ(document->IsDirty(), 1);
   document->Release();
 }
+
+// Catches an index whose erasure loses or misplaces keys sharing a probe run (a rename empties a
+// key's slot while other keys of the run stay): after many renames and link changes on a document
+// whose table grew past its first size, every lookup must agree with a walk over the objects.
+TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
+  ZAXSampleDocument* document = new ZAXSampleDocument("t.ZAXPART");
+  auto nameOf = [](unsigned n) { return "N" + std::to_string(n % 700); };
+  for (unsigned i = 0; i < 1500; ++i) document->AddObject(nameOf(i * 7), "Pad");
+  ASSERT_EQ(document->FindObject("N0"), document->Objects()[0]);  // builds the index
+  unsigned seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int step = 0; step < 6000; ++step) {
+    ZAXSampleObject* object = document->Objects()[next() % document->Objects().size()];
+    const unsigned what = next() % 4;
+    if (what == 0) object->AddLink("to", nameOf(next()));
+    if (what == 1) object->RemoveLinksTo(nameOf(next()));
+    if (what >= 2) object->SetName(nameOf(next()));
+  }
+  for (unsigned n = 0; n < 720; ++n) {
+    const std::string name = nameOf(n) + (n >= 700 ? "x" : "");
+    SCOPED_TRACE(name);
+    ZAXSampleObject* first = nullptr;
+    int count = 0;
+    std::vector<ZAXSampleObject*> linkers;
+    for (ZAXSampleObject* object : document->Objects()) {
+      if (object->GetName() == name && count++ == 0) first = object;
+      for (const auto& link : object->Links()) {
+        if (link.second == name && (linkers.empty() || linkers.back() != object)) linkers.push_back(object);
+      }
+    }
+    ASSERT_EQ(document->FindObject(name), first);
+    ASSERT_EQ(document->CountNamed(name), count);
+    ASSERT_EQ(document->ObjectsLinkingTo(name), linkers);
+  }
+  document->Release();
+}

@@ -1,0 +1,157 @@
+// --jobs N: worker processes of the tool itself.
+#include "ZAXBatchJobs.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "ZAXBatchMerge.h"
+#include "ZAXBatchRecord.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// `argv` without the options the parent owns: --jobs and --run-dir, in "--opt V" and "--opt=V" forms.
+std::vector<std::string> WorkerArguments(int argc, char** argv) {
+  std::vector<std::string> kept;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      for (; i < argc; ++i) kept.emplace_back(argv[i]);
+      break;
+    }
+    if (arg == "--jobs" || arg == "--run-dir") {
+      ++i;
+      continue;
+    }
+    if (arg.rfind("--jobs=", 0) == 0 || arg.rfind("--run-dir=", 0) == 0) continue;
+    kept.push_back(arg);
+  }
+  return kept;
+}
+
+// Complete records in every task folder of `runDir` (what the progress line counts).
+std::size_t CountRecords(const fs::path& runDir, int workers) {
+  std::size_t n = 0;
+  for (int k = 1; k <= workers; ++k) {
+    std::error_code failure;
+    const fs::path records = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers}) / "records";
+    for (fs::directory_iterator it(records, failure), end; !failure && it != end; it.increment(failure)) {
+      const std::string name = it->path().filename().string();
+      if (name.find(".tmp.") == std::string::npos) ++n;
+    }
+  }
+  return n;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& folder, std::string& error) {
+  std::vector<char*> raw;
+  raw.push_back(const_cast<char*>("zaxbatchclean"));
+  for (const std::string& a : args) raw.push_back(const_cast<char*>(a.c_str()));
+  raw.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string out = (folder / "log.out").string(), err = (folder / "log.err").string();
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    error = std::strerror(failed);
+    return -1;
+  }
+  return pid;
+}
+
+}  // namespace
+
+int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
+                    const std::vector<std::string>& paths, const ZAXBatchMergeOutputs& outputs) {
+  const std::size_t documents = paths.size();
+  const int workers =
+      static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, documents)));
+  const bool keep = !options.runDir.empty();
+  fs::path runDir = options.runDir;
+  if (!keep) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchclean-jobs.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+      std::fprintf(stderr, "zaxbatchclean: cannot make a temporary run folder: %s\n", std::strerror(errno));
+      return 2;
+    }
+    runDir = name.data();
+  }
+  runDir = fs::absolute(runDir).lexically_normal();
+  const std::vector<std::string> common = WorkerArguments(argc, argv);
+  std::vector<pid_t> pids;
+  int status = 0;
+  for (int k = 1; k <= workers; ++k) {
+    const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers});
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    std::vector<std::string> args = common;
+    for (const std::string& a : {std::string("--shard"), std::to_string(k) + "/" + std::to_string(workers),
+                                 std::string("--run-dir"), runDir.string()}) {
+      args.push_back(a);
+    }
+    std::string error;
+    const pid_t pid = failure ? -1 : Spawn(args, folder, error);
+    if (pid < 0) {
+      std::fprintf(stderr, "zaxbatchclean: cannot start worker %d: %s\n", k,
+                   failure ? failure.message().c_str() : error.c_str());
+      status = 2;
+      break;
+    }
+    pids.push_back(pid);
+  }
+  const bool terminal = isatty(2) != 0;
+  std::vector<int> codes(pids.size(), -1);
+  for (std::size_t running = pids.size(); running > 0;) {
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int raw = 0;
+      if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
+      codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+      --running;
+    }
+    if (terminal) {
+      std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", CountRecords(runDir, workers), documents,
+                   workers);
+    }
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (terminal) std::fprintf(stderr, "\n");
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (codes[i] <= 1) continue;
+    const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers});
+    std::string log, error;
+    (void)ZAXBatchReadFile((folder / "log.err").string(), log, error);
+    std::fprintf(stderr, "zaxbatchclean: worker %zu of %d ended with status %d%s%s", i + 1, workers, codes[i],
+                 log.empty() ? "" : ":\n", log.c_str());
+    if (log.empty() || log.back() != '\n') std::fprintf(stderr, "\n");
+  }
+  if (status == 0) {
+    status = ZAXBatchMergeRun(runDir.string(), outputs);
+  }
+  if (!keep) {
+    std::error_code failure;
+    fs::remove_all(runDir, failure);
+  }
+  return status;
+}

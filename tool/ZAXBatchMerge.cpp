@@ -1,0 +1,317 @@
+// The merge of a sharded batch run.
+#include "ZAXBatchMerge.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ZAXBatchJson.h"
+#include "ZAXBatchOutputs.h"
+#include "ZAXBatchRecord.h"
+#include "ZAXBatchShard.h"
+#include "ZAXBatchSummary.h"
+#include "ZAXTextSafety.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zaxbatchclean merge: %s\n", message.c_str());
+  return 2;
+}
+
+struct TaskFolder {
+  int index = 0;
+  int count = 0;
+  fs::path path;
+  bool finished = false;  // task.json present
+  json task;
+  std::vector<std::string> recordFiles;
+};
+
+// "task-K-of-N" into K and N; false for any other name.
+bool ParseTaskName(const std::string& name, int& k, int& n) {
+  char tail = 0;
+  return std::sscanf(name.c_str(), "task-%d-of-%d%c", &k, &n, &tail) == 2 && k >= 1 && k <= n &&
+         name == "task-" + std::to_string(k) + "-of-" + std::to_string(n);
+}
+
+bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::string& error) {
+  std::error_code failure;
+  for (fs::directory_iterator it(runDir, failure), end; !failure && it != end; it.increment(failure)) {
+    TaskFolder t;
+    if (!it->is_directory(failure) || !ParseTaskName(it->path().filename().string(), t.index, t.count))
+      continue;
+    t.path = it->path();
+    std::string text;
+    if (ZAXBatchReadFile((t.path / "task.json").string(), text, error)) {
+      t.task = json::parse(text, nullptr, false);
+      t.finished = t.task.is_object() && t.task.contains("documents");
+    }
+    std::error_code inner;
+    for (fs::directory_iterator r(t.path / "records", inner), rend; !inner && r != rend; r.increment(inner)) {
+      const std::string name = r->path().filename().string();
+      const bool complete = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0 &&
+                            name.find(".tmp.") == std::string::npos;
+      if (complete) t.recordFiles.push_back(r->path().string());
+    }
+    tasks.push_back(std::move(t));
+  }
+  if (failure) {
+    error = "cannot read run folder '" + runDir + "': " + failure.message();
+    return false;
+  }
+  if (tasks.empty()) {
+    error = "'" + runDir + "' holds no task folder (task-K-of-N)";
+    return false;
+  }
+  std::sort(tasks.begin(), tasks.end(),
+            [](const TaskFolder& a, const TaskFolder& b) { return a.index < b.index; });
+  for (const TaskFolder& t : tasks) {
+    if (t.count != tasks.front().count) {
+      error = "'" + runDir + "' mixes runs of " + std::to_string(tasks.front().count) + " and " +
+              std::to_string(t.count) + " tasks";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Calls `work(i)` for every i below `n`, on up to 8 threads; `work` touches only the i-th items.
+template <typename Work>
+void ForEachOnThreads(std::size_t n, const Work& work) {
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (std::size_t w = 0; w < threads; ++w) {
+    pool.emplace_back([&, w] {
+      for (std::size_t i = w; i < n; i += threads) work(i);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+}
+
+// Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
+bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
+                 std::string& error) {
+  records.assign(files.size(), ZAXBatchRecord{});
+  std::vector<std::string> errors(files.size());
+  ForEachOnThreads(files.size(), [&](std::size_t i) {
+    std::string text;
+    if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
+    if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
+  });
+  for (const std::string& e : errors) {
+    if (!e.empty()) {
+      error = "bad record " + e;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The run's settings that the writers read, as the tasks recorded them in task.json.
+ZAXBatchSettings SettingsOf(const json& task) {
+  ZAXBatchSettings run;
+  run.repository = task.value("repository", std::string("File"));
+  run.severities = task.value("severities", std::vector<int>{});
+  run.repairOnly = task.value("repairOnly", false);
+  run.clean = task.value("clean", false);
+  run.html = task.value("html", false);
+  run.docPath = task.value("docPath", std::string());
+  run.basicDocPath = task.value("basicDocPath", std::string());
+  return run;
+}
+
+std::vector<ZAXBatchRuleText> RuleTextsOf(const json& task) {
+  std::vector<ZAXBatchRuleText> texts;
+  for (const json& t : task.value("ruleTexts", json::array())) {
+    texts.push_back(ZAXBatchRuleText{t.value("code", std::string()), t.value("title", std::string()),
+                                     t.value("description", std::string()), t.value("fixable", false),
+                                     t.value("module", std::string())});
+  }
+  return texts;
+}
+
+// The rules of the SARIF log, as a single run chooses them: the active codes that a loaded module
+// implements or that a result names, in the active codes' order.
+std::vector<std::string> SarifRuleCodes(const std::vector<std::string>& activeCodes,
+                                        const std::vector<ZAXBatchRuleText>& texts,
+                                        const std::vector<ZAXBatchDocumentResult>& documents) {
+  std::set<std::string> named;
+  for (const ZAXBatchRuleText& t : texts) named.insert(t.code);
+  for (const ZAXBatchDocumentResult& d : documents) {
+    for (const ZAXBatchViolation& v : d.violations) named.insert(v.code);
+  }
+  std::vector<std::string> codes;
+  for (const std::string& code : activeCodes) {
+    if (named.count(code) != 0) codes.push_back(code);
+  }
+  return codes;
+}
+
+// The (device, inode) pairs of the run's documents, so that no output replaces one of them.
+std::set<std::pair<dev_t, ino_t>> g_documents;
+
+bool WriteOutput(const std::string& path, const std::string& text) {
+  std::string error;
+  struct stat info;
+  if (!path.empty() && ::stat(path.c_str(), &info) == 0 &&
+      g_documents.count({info.st_dev, info.st_ino}) != 0) {
+    Fail("will not write '" + path + "': it is one of the run's documents");
+    return false;
+  }
+  if (path.empty() || ZAXBatchWriteFileAtomically(path, text, error)) return true;
+  Fail("cannot write '" + error + "'");
+  return false;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code failure;
+  return path.empty() ? path : fs::absolute(path, failure).lexically_normal().string();
+}
+
+}  // namespace
+
+int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given) {
+  std::vector<TaskFolder> tasks;
+  std::string error;
+  if (!ListTasks(runDir, tasks, error)) return Fail(error);
+  std::vector<std::string> files;
+  const TaskFolder* settings = nullptr;
+  std::string unfinished;
+  std::vector<bool> finished(static_cast<std::size_t>(tasks.front().count) + 1, false);
+  for (const TaskFolder& t : tasks) {
+    files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
+    if (t.finished && settings == nullptr) settings = &t;
+    finished[static_cast<std::size_t>(t.index)] = t.finished;
+  }
+  for (int k = 1; k <= tasks.front().count; ++k) {
+    if (!finished[static_cast<std::size_t>(k)]) {
+      unfinished +=
+          (unfinished.empty() ? "" : ", ") + ZAXBatchShardName(ZAXBatchShard{k, tasks.front().count});
+    }
+  }
+  if (settings == nullptr) return Fail("no task of '" + runDir + "' has finished (no task.json)");
+  std::vector<ZAXBatchRecord> records;
+  if (!LoadRecords(files, records, error)) return Fail(error);
+  std::sort(records.begin(), records.end(),
+            [](const ZAXBatchRecord& a, const ZAXBatchRecord& b) { return a.position < b.position; });
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (records[i].position == records[i - 1].position) {
+      return Fail("document '" + records[i].relativePath + "' has two records");
+    }
+  }
+  const json& task = settings->task;
+  const long long expected = task.value("documents", 0LL);
+  std::vector<ZAXBatchDocumentResult> documents;
+  documents.reserve(records.size());
+  for (const ZAXBatchRecord& r : records) documents.push_back(r.result);
+
+  ZAXBatchMergeOutputs outputs = given;
+  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
+    *path = Absolute(*path);
+  int status = ZAXBatchRunStatus(documents);
+  const long long missing = expected - static_cast<long long>(records.size());
+  if (!outputs.jsonToStdout) ZAXBatchPrintSummary(stdout, documents);
+  std::fflush(stdout);
+  if (missing != 0) {
+    status = 2;
+    Fail(std::to_string(missing) + " of " + std::to_string(expected) + " documents have no record" +
+         (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
+         "; resubmit the tasks with --resume");
+  }
+  if (!outputs.summary.empty()) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&text, &size);
+    if (memory != nullptr) {
+      ZAXBatchPrintSummary(memory, documents);
+      std::fclose(memory);
+      const std::string summary(text, size);
+      std::free(text);
+      if (!WriteOutput(outputs.summary, summary)) status = 2;
+    }
+  }
+  const ZAXBatchSettings run = SettingsOf(task);
+  const fs::path root = task.value("root", std::string("."));
+  g_documents.clear();
+  for (const ZAXBatchRecord& r : records) {
+    struct stat info;
+    if (::stat((root / r.relativePath).c_str(), &info) == 0) g_documents.insert({info.st_dev, info.st_ino});
+  }
+  if (outputs.jsonToStdout || !outputs.json.empty()) {
+    const std::string result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
+    if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
+    if (!WriteOutput(outputs.json, result)) status = 2;
+  }
+  if (run.html && !WriteOutput(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run)))) status = 2;
+  if (!outputs.sarif.empty()) {
+    // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
+    const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);
+    const std::vector<std::string> codes =
+        SarifRuleCodes(task.value("activeCodes", std::vector<std::string>{}), texts, documents);
+    std::error_code failure;
+    const fs::path here = fs::current_path(failure);
+    fs::current_path(root, failure);
+    if (failure) return Fail("cannot enter the run's root '" + root.string() + "': " + failure.message());
+    const std::string log = ZAXBatchSarif(documents, codes, texts, run, status);
+    fs::current_path(here, failure);
+    if (!WriteOutput(outputs.sarif, log)) status = 2;
+  }
+  return status;
+}
+
+int ZAXBatchMergeMain(int argc, char** argv) {
+  std::string runDir;
+  ZAXBatchMergeOutputs outputs;
+  CLI::App app{"Merges the records of every task of a run folder into one summary, SARIF, JSON and HTML.",
+               "zaxbatchclean merge"};
+  app.add_option("dir", runDir, "Run folder (given to the tasks as --run-dir)")->required();
+  app.add_option("--summary", outputs.summary, "Summary text (default DIR/merged/summary.txt)");
+  app.add_option("--sarif", outputs.sarif, "SARIF 2.1.0 log (default DIR/merged/results.sarif)");
+  app.add_option("--json", outputs.json, "JSON result (default DIR/merged/results.json)");
+  app.add_option("--html", outputs.html,
+                 "HTML page, when the tasks ran with --html (default DIR/merged/report.html)");
+  bool noSarif = false, noJson = false, noHtml = false;
+  app.add_flag("--no-sarif", noSarif, "Write no SARIF log");
+  app.add_flag("--no-json", noJson, "Write no JSON result");
+  app.add_flag("--no-html", noHtml, "Write no HTML page");
+  app.footer(
+      "Exit status: 0 no violation remains, 1 some remain, 2 a document unreadable, unsaved or without "
+      "record.");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Fail(std::string(e.what()) + " (see merge --help)");
+  }
+  const fs::path merged = fs::path(runDir) / "merged";
+  auto fallback = [&](std::string& path, const char* name) {
+    if (path.empty()) path = (merged / name).string();
+  };
+  fallback(outputs.summary, "summary.txt");
+  fallback(outputs.sarif, "results.sarif");
+  fallback(outputs.json, "results.json");
+  fallback(outputs.html, "report.html");
+  if (noSarif) outputs.sarif.clear();
+  if (noJson) outputs.json.clear();
+  if (noHtml) outputs.html.clear();
+  std::error_code failure;
+  if (fs::is_directory(runDir, failure)) fs::create_directories(merged, failure);
+  if (failure) return Fail("cannot make '" + merged.string() + "': " + failure.message());
+  return ZAXBatchMergeRun(runDir, outputs);
+}

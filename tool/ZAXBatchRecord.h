@@ -1,0 +1,58 @@
+// The per-document record of a sharded batch run: the proof that one document was done, with what is
+// needed to print the summary and to write the SARIF, JSON and HTML outputs of the whole run without
+// opening the document again.
+//
+// Records are JSON files, written atomically (a temporary file in the same folder, fsync, rename,
+// fsync of the folder), so that a reader sees either no record or a whole one, whatever is killed.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+#include "ZAXBatchRun.h"
+
+// One document of a sharded run.
+struct ZAXBatchRecord {
+  long long position = -1;        // place of the document in the run's whole (sorted) document list
+  std::string relativePath;       // the document's path relative to the run's root, normalised
+  std::string hashBefore;         // XXH3-64 of the content when the task took it, 16 hexadecimal digits
+  std::string hashAfter;          // of the content the task left (after the save; = hashBefore otherwise)
+  bool complete = false;          // false: written just before the save, the save may or may not have run
+  ZAXBatchDocumentResult result;  // checkText and cleanText are not kept (the report files hold them)
+};
+
+// The record as one line of JSON. Invalid UTF-8 in any text is written as U+FFFD, never an error.
+std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record);
+
+// The record as a JSON value (the object that ZAXBatchRecordToJson writes).
+nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record);
+
+// Reads a record written by ZAXBatchRecordToJson into `record`. Answers false with a one-line
+// `error` when `text` is no such record (not JSON, a field missing or of another type).
+bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std::string& error);
+
+// XXH3-64 of `bytes`, as 16 lowercase hexadecimal digits.
+std::string ZAXBatchHashText(std::string_view bytes);
+
+// XXH3-64 of the content of the file `path` into `hex`. Answers false with `error` (naming the file)
+// when it cannot be read.
+bool ZAXBatchHashFile(const std::string& path, std::string& hex, std::string& error);
+
+// Reads the whole file `path` into `text`; false with `error` naming the file when it cannot.
+bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& error);
+
+// Replaces (or creates) `path` with `text` so that no process ever sees a part of it, whatever is
+// killed: writes a uniquely named temporary file beside it, fsyncs it (with `sync`), renames it over
+// `path` and fsyncs the folder (with `sync`). Without `sync` the caller makes the file durable later
+// (ZAXBatchSyncFolder): until then a power loss may leave it missing or empty, never half of another
+// content. A symbolic link `path` stays a link (its target is replaced); a `path` that is no regular
+// file (a device such as /dev/null, a FIFO) is written in place, never replaced. Answers false with
+// `error` naming the file on any failure, leaving `path` as it was and no temporary file.
+bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                                 bool sync = true);
+
+// Makes every file written so far on the file system of `folder` durable (syncfs). False when the
+// folder cannot be opened or the sync fails.
+bool ZAXBatchSyncFolder(const std::string& folder);

@@ -1,0 +1,266 @@
+// The run folder of a sharded batch run.
+#include "ZAXBatchRunDir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options) {
+  app.add_option("--shard", options.shard,
+                 "Process only the K-th of N parts of the document list (K/N, or auto from a Slurm array "
+                 "task or JOB_COMPLETION_INDEX)");
+  app.add_option("--shard-count", options.shardCount, "N of --shard auto under JOB_COMPLETION_INDEX")
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--run-dir", options.runDir,
+                 "Run folder: the task writes its records, results and report files in DIR/task-K-of-N");
+  app.add_flag("--resume", options.resume,
+               "With --run-dir: skip the documents this task already did and that are unchanged since");
+  app.add_option("--jobs", options.jobs, "Run N worker processes and merge their results")
+      ->check(CLI::Range(1, 4096));
+}
+
+bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings,
+                        std::string& sarifFile, std::string& htmlFile, std::string& jsonFile,
+                        std::string& outputDir, std::string& error) {
+  if (!options.shard.empty() &&
+      !ZAXBatchParseShard(options.shard, options.shardCount, ZAXBatchProcessEnvironment(), shard_, error)) {
+    return false;
+  }
+  if (options.resume && options.runDir.empty()) {
+    error = "--resume needs --run-dir";
+    return false;
+  }
+  resume_ = options.resume;
+  if (options.runDir.empty()) return true;
+  std::error_code failure;
+  root_ = fs::current_path(failure).string();
+  if (failure) {
+    error = "cannot read the current folder: " + failure.message();
+    return false;
+  }
+  folder_ = (fs::absolute(options.runDir, failure) / ZAXBatchShardName(shard_)).lexically_normal().string();
+  fs::create_directories(fs::path(folder_) / "records", failure);
+  if (failure) {
+    error = "cannot make run folder '" + folder_ + "': " + failure.message();
+    return false;
+  }
+  if (resume_) {
+    // Temporary files of a record write that a killed attempt left: this task alone writes here.
+    for (fs::directory_iterator it(fs::path(folder_) / "records", failure), end; !failure && it != end;
+         it.increment(failure)) {
+      if (it->path().filename().string().find(".tmp.") != std::string::npos) {
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+      }
+    }
+    failure.clear();
+  }
+  if (!OpenJournal(error)) return false;
+  auto inFolder = [&](std::string& file) {
+    if (!file.empty()) file = (fs::path(folder_) / fs::path(file).filename()).string();
+  };
+  inFolder(settings.reportFile);
+  inFolder(sarifFile);
+  inFolder(htmlFile);
+  inFolder(jsonFile);
+  if (outputDir.empty()) outputDir = "reports";
+  inFolder(outputDir);
+  return true;
+}
+
+std::string ZAXBatchTask::RelativePath(const std::string& path) const {
+  std::error_code failure;
+  const fs::path absolute = fs::absolute(path, failure).lexically_normal();
+  return absolute.lexically_relative(root_).string();
+}
+
+std::string ZAXBatchTask::RecordPath(const std::string& relativePath) const {
+  return folder_ + "/records/" + ZAXBatchHashText(relativePath) + ".json";
+}
+
+bool ZAXBatchTask::OpenJournal(std::string& error) {
+  const std::string path = folder_ + "/journal.jsonl";
+  std::string text, ignored;
+  if (resume_ && ZAXBatchReadFile(path, text, ignored)) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = text.substr(start, end - start);
+      const nlohmann::json done = nlohmann::json::parse(line, nullptr, false);
+      if (done.is_object() && done.contains("done") && done["done"].is_string()) {
+        journal_.erase(done["done"].get<std::string>());  // its record was written after this line
+        continue;
+      }
+      ZAXBatchRecord record;
+      if (ZAXBatchRecordFromJson(line, record, ignored) && !record.complete) {
+        std::string key = record.relativePath;
+        journal_[key] = std::move(record);
+      }
+    }
+  }
+  journalFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (journalFd_ < 0) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  // A line cut by a kill is closed, so that the next one stands on its own.
+  if (!text.empty() && text.back() != '\n') (void)!::write(journalFd_, "\n", 1);
+  return true;
+}
+
+void ZAXBatchTask::Journal(const std::string& line) {
+  if (::write(journalFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
+      recordError_.empty()) {
+    recordError_ = "cannot write '" + folder_ + "/journal.jsonl': " + std::strerror(errno);
+  }
+}
+
+ZAXBatchTask::~ZAXBatchTask() {
+  if (journalFd_ >= 0) ::close(journalFd_);
+}
+
+void ZAXBatchTask::SyncRecords() {
+  // The first fdatasync commits the file system's journal for all of them; the others find their
+  // data written. Only this task's files are flushed, not the whole file system.
+  std::vector<std::string> files = std::move(unsynced_);
+  unsynced_.clear();
+  files.push_back(folder_ + "/records");
+  files.push_back(folder_ + "/journal.jsonl");
+  for (const std::string& file : files) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if ((fd < 0 || ::fdatasync(fd) != 0) && recordError_.empty()) {
+      recordError_ = "cannot sync '" + file + "': " + std::strerror(errno);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
+  unsynced_.push_back(path);
+  std::string error;
+  if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error, false) &&
+      recordError_.empty()) {
+    recordError_ = "cannot write record '" + error + "'";
+  }
+  // Group commit: the records of the last second are synced together, instead of an fsync per
+  // record, which would bound the task to a few hundred documents a second.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastSync_ >= std::chrono::seconds(1)) {
+    SyncRecords();
+    lastSync_ = now;
+  }
+}
+
+bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result) {
+  if (!resume_ || folder_.empty()) return false;
+  const std::string relative = RelativePath(path);
+  std::string text, error, hash;
+  ZAXBatchRecord record;
+  if (!ZAXBatchHashFile(path, hash, error)) return false;  // processed again: the run reports the error
+  if (ZAXBatchReadFile(RecordPath(relative), text, error) && ZAXBatchRecordFromJson(text, record, error) &&
+      record.relativePath == relative && record.complete && record.hashAfter == hash) {
+    result = std::move(record.result);
+    ++resumed_;
+    return true;
+  }
+  // A journal line written just before a save: when the content changed, the save took place (it is
+  // atomic, so the document is the whole cleaned version) and only the record was lost.
+  const auto pending = journal_.find(relative);
+  if (pending != journal_.end() && pending->second.hashBefore != hash) {
+    record = std::move(pending->second);
+    journal_.erase(pending);
+    record.hashAfter = hash;
+    record.complete = true;
+    record.position = static_cast<long long>(position);
+    Write(RecordPath(relative), record);
+    result = std::move(record.result);
+    ++resumed_;
+    return true;
+  }
+  return false;
+}
+
+ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, std::size_t position,
+                                             const std::string& path) {
+  if (folder_.empty()) return ZAXBatchProcess(settings, path);
+  ++processed_;
+  ZAXBatchRecord record;
+  record.position = static_cast<long long>(position);
+  record.relativePath = RelativePath(path);
+  std::string error;
+  (void)ZAXBatchHashFile(path, record.hashBefore, error);  // an unreadable file: the process says why
+  ZAXBatchSettings withRecord = settings;
+  bool journaled = false;
+  withRecord.beforeSave = [&](const ZAXBatchDocumentResult& soFar) {
+    record.result = soFar;
+    record.result.checkText.clear();
+    record.result.cleanText.clear();
+    record.hashAfter = record.hashBefore;
+    Journal(ZAXBatchRecordToJson(record));  // one line, ending in a newline
+    journaled = true;
+  };
+  ZAXBatchDocumentResult result = ZAXBatchProcess(withRecord, path);
+  record.result = result;
+  record.result.checkText.clear();
+  record.result.cleanText.clear();
+  record.hashAfter = record.hashBefore;
+  if (settings.clean && result.error.empty()) (void)ZAXBatchHashFile(path, record.hashAfter, error);
+  record.complete = true;
+  Write(RecordPath(record.relativePath), record);
+  if (journaled) {
+    Journal(nlohmann::json({{"done", record.relativePath}})
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            "\n");
+  }
+  return result;
+}
+
+bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,
+                          std::size_t documents, int status, std::string& error) {
+  if (folder_.empty()) return true;
+  SyncRecords();
+  if (!recordError_.empty()) {
+    error = recordError_;
+    return false;
+  }
+  nlohmann::json ruleTexts = nlohmann::json::array();
+  for (const ZAXBatchRuleText& t : texts) {
+    ruleTexts.push_back({{"code", t.code},
+                         {"title", t.title},
+                         {"description", t.description},
+                         {"fixable", t.fixable},
+                         {"module", t.module}});
+  }
+  const nlohmann::json task = {{"task", 1},
+                               {"index", shard_.index},
+                               {"count", shard_.count},
+                               {"documents", documents},
+                               {"processed", processed_},
+                               {"resumed", resumed_},
+                               {"root", root_},
+                               {"repository", settings.repository},
+                               {"severities", settings.severities},
+                               {"repairOnly", settings.repairOnly},
+                               {"clean", settings.clean},
+                               {"html", settings.html},
+                               {"docPath", settings.docPath},
+                               {"basicDocPath", settings.basicDocPath},
+                               {"activeCodes", ZAXBatchActiveCodes(settings)},
+                               {"ruleTexts", ruleTexts},
+                               {"status", status}};
+  if (!ZAXBatchWriteFileAtomically(folder_ + "/task.json",
+                                   task.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                                   error)) {
+    error = "cannot write '" + error + "'";
+    return false;
+  }
+  return true;
+}

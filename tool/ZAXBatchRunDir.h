@@ -1,0 +1,116 @@
+// The run folder of a sharded batch run, as one task of it sees it.
+//
+//   DIR/task-K-of-N/            the task's own folder; no other task writes in it
+//     records/<h>.json          one record per document done (h: XXH3-64 of its relative path)
+//     journal.jsonl             a document's record written just before its save, then {"done": path}
+//                               once its record file is written
+//     task.json                 the task's settings and status, written when it ends
+//     reports/                  the report files (the task's output folder; --output-dir by base name)
+//     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
+//     log.out, log.err          the task's output, when the job script or --jobs sends it there
+//
+// Records are written atomically (no process ever reads half of one) and made durable in groups, once
+// a second and before task.json: after a power loss the records of the last second may be
+// missing or empty, and a resumed task does those documents again (an unreadable record counts as
+// none); task.json is written only when every record of the task is durable.
+//
+// A document's record is written only after its report is written and its save is over; with
+// --resume, a document whose complete record names it and whose content still has the record's hash
+// is not processed again. The run's root, to which records' paths are relative, is the task's
+// current folder.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZAXBatchOutputs.h"
+#include "ZAXBatchRecord.h"
+#include "ZAXBatchRun.h"
+#include "ZAXBatchShard.h"
+
+namespace CLI {
+class App;
+}
+
+// The options of sharded and parallel runs, as the command line gave them.
+struct ZAXBatchParallelOptions {
+  std::string shard;   // --shard K/N or auto; empty: the whole list
+  int shardCount = 0;  // --shard-count, the N of an indexed job (JOB_COMPLETION_INDEX)
+  std::string runDir;  // --run-dir
+  bool resume = false;
+  int jobs = 0;  // --jobs; 0: no worker processes
+};
+
+// Adds --shard, --shard-count, --run-dir, --resume and --jobs to `app`, filling `options`.
+void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options);
+
+// The task of a (possibly) sharded run. Without --shard and --run-dir it selects every document and
+// processes it as a plain run does.
+class ZAXBatchTask {
+ public:
+  ZAXBatchTask() = default;
+  ZAXBatchTask(const ZAXBatchTask&) = delete;
+  ZAXBatchTask& operator=(const ZAXBatchTask&) = delete;
+  ~ZAXBatchTask();
+
+  // Checks `options` and, with a run folder, creates the task's folder and points the run's --report,
+  // --sarif, --html and --json files (`settings.reportFile`, `sarifFile`, `htmlFile`, `jsonFile`) and
+  // the output folder of the report files (`outputDir`, default `reports`) into it.
+  // Answers false with a one-line `error` (a usage error) when an option is invalid or the folder cannot be
+  // made.
+  bool Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings, std::string& sarifFile,
+            std::string& htmlFile, std::string& jsonFile, std::string& outputDir, std::string& error);
+
+  // True when the document at `position` of the run's list is this task's.
+  bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
+
+  // The positions, in a list of `documents`, of this task's documents, in order.
+  std::vector<std::size_t> Select(std::size_t documents) const {
+    std::vector<std::size_t> positions;
+    for (std::size_t p = 0; p < documents; ++p) {
+      if (Selects(p)) positions.push_back(p);
+    }
+    return positions;
+  }
+
+  // With --resume: true when the document at `position` (`path`) was done by an earlier attempt of
+  // this task and is unchanged since; its recorded result is put in `result`. A journal line written
+  // just before a save whose document has changed since is completed here (the save took place).
+  bool Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result);
+
+  // Processes one document (ZAXBatchProcess) and, with a run folder, writes its record.
+  ZAXBatchDocumentResult Process(const ZAXBatchSettings& settings, std::size_t position,
+                                 const std::string& path);
+
+  // With a run folder, writes task.json: the settings and rule texts (`texts`, of the loaded modules)
+  // that the merge's writers need, the size of the run's list (`documents`), the task's status. Answers
+  // false with `error` when that or a record could not be written (the run's status is then 2).
+  bool Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,
+              std::size_t documents, int status, std::string& error);
+
+  // The task's folder; empty without --run-dir.
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string RecordPath(const std::string& relativePath) const;
+  bool OpenJournal(std::string& error);
+  void Journal(const std::string& line);
+  void SyncRecords();
+  std::string RelativePath(const std::string& path) const;
+  void Write(const std::string& path, const ZAXBatchRecord& record);
+
+  ZAXBatchShard shard_;
+  bool resume_ = false;
+  std::string root_;    // absolute, the current folder at Open
+  std::string folder_;  // DIR/task-K-of-N, absolute
+  std::string recordError_;
+  int journalFd_ = -1;
+  std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
+  int processed_ = 0;
+  int resumed_ = 0;
+  std::vector<std::string> unsynced_;  // records written since the last sync
+  std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
+};

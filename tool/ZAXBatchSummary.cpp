@@ -1,0 +1,88 @@
+// The summary of a batch run.
+#include "ZAXBatchSummary.h"
+
+#include "ZAXTextSafety.h"
+
+namespace {
+
+std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word; }
+
+}  // namespace
+
+ZAXBatchTotals ZAXBatchTotalsOf(const ZAXBatchDocumentResult& document) {
+  ZAXBatchTotals totals;
+  for (const ZAXBatchViolation& v : document.violations) {
+    ++totals.found;
+    totals.fixable += v.fixable ? 1 : 0;
+    totals.corrected += v.corrected ? 1 : 0;
+  }
+  totals.remaining = document.remaining;
+  return totals;
+}
+
+std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
+  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
+         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
+}
+
+std::vector<ZAXBatchCodeRow> ZAXBatchCodeRows(const std::vector<ZAXBatchDocumentResult>& documents) {
+  std::vector<ZAXBatchCodeRow> rows;
+  auto row = [&](const std::string& code) -> ZAXBatchTotals& {
+    for (ZAXBatchCodeRow& r : rows) {
+      if (r.code == code) return r.totals;
+    }
+    rows.push_back(ZAXBatchCodeRow{code, ZAXBatchTotals{}});
+    return rows.back().totals;
+  };
+  for (const ZAXBatchDocumentResult& document : documents) {
+    if (!document.error.empty()) continue;
+    for (const ZAXBatchViolation& v : document.violations) {
+      ZAXBatchTotals& r = row(v.code);
+      ++r.found;
+      r.fixable += v.fixable ? 1 : 0;
+      r.corrected += v.corrected ? 1 : 0;
+    }
+    for (const auto& [code, count] : document.remainingByCode) row(code).remaining += count;
+  }
+  return rows;
+}
+
+void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResult>& documents) {
+  std::fprintf(out, "==== Summary\n");
+  ZAXBatchTotals all;
+  int processed = 0;
+  for (const ZAXBatchDocumentResult& document : documents) {
+    if (!document.error.empty()) {
+      std::fprintf(out, "%s: not processed (%s)\n", ZAXTerminalSafe(document.path).c_str(),
+                   ZAXTerminalSafe(document.error).c_str());
+      continue;
+    }
+    ++processed;
+    const ZAXBatchTotals t = ZAXBatchTotalsOf(document);
+    std::fprintf(out, "%s: %s%s\n", ZAXTerminalSafe(document.path).c_str(), ZAXBatchCountsLine(t).c_str(),
+                 document.saveError.empty() ? "" : " (not saved)");
+    all.found += t.found;
+    all.fixable += t.fixable;
+    all.corrected += t.corrected;
+    all.remaining += t.remaining;
+  }
+  const std::vector<ZAXBatchCodeRow> rows = ZAXBatchCodeRows(documents);
+  if (!rows.empty()) {
+    std::fprintf(out, "%-8s %6s %8s %10s %10s\n", "code", "found", "fixable", "corrected", "remaining");
+    for (const ZAXBatchCodeRow& r : rows) {
+      std::fprintf(out, "%-8s %6d %8d %10d %10d\n", r.code.c_str(), r.totals.found, r.totals.fixable,
+                   r.totals.corrected, r.totals.remaining);
+    }
+  }
+  std::fprintf(out, "total: %s, %s\n", Plural(processed, processed == 1 ? "document" : "documents").c_str(),
+               ZAXBatchCountsLine(all).c_str());
+}
+
+int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents) {
+  int remaining = 0;
+  for (const ZAXBatchDocumentResult& d : documents) {
+    if (!d.error.empty() || !d.saveError.empty()) return 2;
+    remaining += d.remaining;
+  }
+  return remaining > 0 ? 1 : 0;
+}

@@ -1,0 +1,444 @@
+// Tests of sharded batch runs: the shard option and partition, the per-document records, and the tool
+// run as N tasks with --run-dir, merged, resumed after kill -9, and as --jobs workers, each compared
+// with the same run made by one process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZAXBatchRecord.h"
+#include "ZAXBatchShard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path FreshDir() {
+  const char* base = getenv("TEST_TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxshard.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const char* made = mkdtemp(name.data());
+  EXPECT_NE(made, nullptr);
+  return made != nullptr ? fs::path(made) : fs::path("/tmp");
+}
+
+// `copies` copies of each sample under dir/docs/<n>/ (so the list has 4 x copies documents).
+void MakeArchive(const fs::path& dir, int copies) {
+  for (int n = 0; n < copies; ++n) {
+    const fs::path sub = dir / "docs" / std::to_string(n);
+    fs::create_directories(sub);
+    for (const char* sample : kSamples) {
+      fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / sample, sub / sample);
+    }
+  }
+}
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun Tool(const fs::path& dir, const std::string& args) {
+  ToolRun run;
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + ZAX_EXAMPLES_TOOL + "' " + args + " > tool.out 2> tool.err";
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadAll(dir / "tool.out");
+  run.err = ReadAll(dir / "tool.err");
+  return run;
+}
+
+std::string SummaryOf(const std::string& out) {
+  const std::size_t at = out.find("==== Summary");
+  return at == std::string::npos ? "" : out.substr(at);
+}
+
+// `text` with the run's folder replaced by "ROOT", for comparing two runs.
+std::string WithRoot(std::string text, const fs::path& root) {
+  const std::string from = root.string();
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), "ROOT");
+  }
+  return text;
+}
+
+// The results of a SARIF log with the run's folder replaced by "ROOT", for comparing two runs.
+std::string SarifResults(const fs::path& file, const fs::path& root) {
+  const nlohmann::json log = nlohmann::json::parse(ReadAll(file), nullptr, false);
+  if (log.is_discarded()) return "not JSON";
+  std::string text = log["runs"][0]["results"].dump(1) + log["runs"][0]["artifacts"].dump() +
+                     log["runs"][0]["tool"].dump() + log["runs"][0]["invocations"].dump();
+  const std::string from = root.string();
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), "ROOT");
+  }
+  return text;
+}
+
+const std::string kRun =
+    "--clean --quiet --no-backup --creation-date 'December 22 2026' "
+    "--doc-path 'https://docs.zax.example/checkrep/ErrorCodes.html' ";
+
+}  // namespace
+
+// Catches a --shard value or environment that is taken although wrong, or a right one misread.
+TEST(BatchShard, ParsesValuesAndTheSchedulersEnvironment) {
+  struct Case {
+    const char* text;
+    int countOption;
+    std::map<std::string, std::string> env;
+    bool ok;
+    int index;
+    int count;
+  };
+  const Case cases[] = {
+      {"1/1", 0, {}, true, 1, 1},
+      {"3/7", 0, {}, true, 3, 7},
+      {"7/7", 7, {}, true, 7, 7},
+      {"0/3", 0, {}, false, 0, 0},
+      {"4/3", 0, {}, false, 0, 0},
+      {"1/0", 0, {}, false, 0, 0},
+      {"-1/3", 0, {}, false, 0, 0},
+      {"1/3/5", 0, {}, false, 0, 0},
+      {" 1/3", 0, {}, false, 0, 0},
+      {"1/", 0, {}, false, 0, 0},
+      {"", 0, {}, false, 0, 0},
+      {"2/3", 4, {}, false, 0, 0},  // disagrees with --shard-count
+      {"auto", 0, {}, false, 0, 0},
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "5"}, {"SLURM_ARRAY_TASK_MIN", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+       true,
+       3,
+       4},
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "1"}},
+       true,
+       1,
+       1},
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "14"},
+        {"SLURM_ARRAY_TASK_MIN", "10"},
+        {"SLURM_ARRAY_TASK_COUNT", "3"},
+        {"SLURM_ARRAY_TASK_STEP", "2"}},
+       true,
+       3,
+       3},
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "7"}, {"SLURM_ARRAY_TASK_MIN", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+       false,
+       0,
+       0},  // beyond MIN + COUNT - 1
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "2"}, {"SLURM_ARRAY_TASK_MIN", "3"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+       false,
+       0,
+       0},
+      {"auto",
+       0,
+       {{"SLURM_ARRAY_TASK_ID", "x"}, {"SLURM_ARRAY_TASK_MIN", "0"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+       false,
+       0,
+       0},
+      {"auto", 0, {{"SLURM_ARRAY_TASK_ID", "1"}}, false, 0, 0},
+      {"auto", 5, {{"JOB_COMPLETION_INDEX", "0"}}, true, 1, 5},
+      {"auto", 5, {{"JOB_COMPLETION_INDEX", "4"}}, true, 5, 5},
+      {"auto", 5, {{"JOB_COMPLETION_INDEX", "5"}}, false, 0, 0},
+      {"auto", 0, {{"JOB_COMPLETION_INDEX", "0"}}, false, 0, 0},  // no --shard-count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " count " + std::to_string(c.countOption) + " env " +
+                 std::to_string(c.env.size()));
+    const ZAXBatchEnvironment env = [&c](const char* name) -> const char* {
+      const auto found = c.env.find(name);
+      return found == c.env.end() ? nullptr : found->second.c_str();
+    };
+    ZAXBatchShard shard;
+    std::string error;
+    EXPECT_EQ(ZAXBatchParseShard(c.text, c.countOption, env, shard, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(shard.index, c.index);
+      EXPECT_EQ(shard.count, c.count);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+// Catches a partition that loses or repeats a document, or that is unbalanced.
+TEST(BatchShard, PartitionTakesEachDocumentOnceAndBalances) {
+  for (int n = 1; n <= 9; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<int> sizes(n, 0);
+    for (std::size_t p = 0; p < 1003; ++p) {
+      int owners = 0;
+      for (int k = 1; k <= n; ++k) {
+        if (ZAXBatchInShard(p, ZAXBatchShard{k, n})) {
+          ++owners;
+          ++sizes[k - 1];
+        }
+      }
+      ASSERT_EQ(owners, 1) << p;
+    }
+    const auto [low, high] = std::minmax_element(sizes.begin(), sizes.end());
+    EXPECT_LE(*high - *low, 1);
+  }
+}
+
+// Catches a record that loses a field on the way through JSON, or that invalid UTF-8 breaks.
+TEST(BatchRecord, RoundTripKeepsEveryFieldAndSurvivesInvalidUtf8) {
+  ZAXBatchRecord record;
+  record.position = 12345678901LL;
+  record.relativePath = "docs/a b/\xc3\xa9t\xc3\xa9.ZAXPART";
+  record.hashBefore = ZAXBatchHashText("before");
+  record.hashAfter = ZAXBatchHashText("after");
+  record.complete = true;
+  ZAXBatchDocumentResult& r = record.result;
+  r.path = "./" + record.relativePath;
+  r.reportFile = r.path + ".report.txt";
+  r.saveError = "disk full";
+  r.module = "sample";
+  r.violations.push_back({"OBM_10", 1, true, true, "short", "long \"quoted\" <b>", "Pad.1", 12, 3, false});
+  r.violations.push_back({"DOC_3", 2, false, false, "s", "m", "", 0, 0, true});
+  r.remaining = 3;
+  r.remainingByCode = {{"KNR_0", 2}, {"DOC_3", 1}};
+  r.guardState = 2;
+  r.checkHtml = {"<p>a</p>", "<p>b</p>"};
+  r.cleanHtml = {"<p>c</p>"};
+  ZAXBatchRecord back;
+  std::string error;
+  ASSERT_TRUE(ZAXBatchRecordFromJson(ZAXBatchRecordToJson(record), back, error)) << error;
+  EXPECT_EQ(ZAXBatchRecordToJson(back), ZAXBatchRecordToJson(record));
+  EXPECT_EQ(back.result.violations[1].documentLevel, true);
+  EXPECT_EQ(back.result.remainingByCode, r.remainingByCode);
+
+  record.result.violations[0].message = "bad \xff\xfe byte";
+  const std::string text = ZAXBatchRecordToJson(record);  // must not throw
+  ASSERT_TRUE(ZAXBatchRecordFromJson(text, back, error)) << error;
+  EXPECT_EQ(back.result.violations[0].message, "bad \xef\xbf\xbd\xef\xbf\xbd byte");
+
+  for (const std::string& bad : {std::string("{"), text.substr(0, text.size() / 2), std::string("[]"),
+                                 std::string("{\"record\":1}"), std::string("{\"record\":2}")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ZAXBatchRecordFromJson(bad, back, error));
+  }
+}
+
+// Catches an atomic write that leaves its temporary file, or that reports success it did not have.
+TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
+  const fs::path dir = FreshDir();
+  const std::string path = (dir / "r.json").string();
+  std::string error;
+  ASSERT_TRUE(ZAXBatchWriteFileAtomically(path, "first", error)) << error;
+  ASSERT_TRUE(ZAXBatchWriteFileAtomically(path, "second", error)) << error;
+  EXPECT_EQ(ReadAll(path), "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary left
+  EXPECT_FALSE(ZAXBatchWriteFileAtomically((dir / "no" / "r.json").string(), "x", error));
+  EXPECT_NE(error.find("no/r.json"), std::string::npos) << error;
+  // A symbolic link stays a link to the replaced file; a FIFO (as /dev/null or /dev/stdout would be)
+  // is written into, never replaced by a regular file.
+  fs::create_symlink(path, dir / "link.json");
+  ASSERT_TRUE(ZAXBatchWriteFileAtomically((dir / "link.json").string(), "third", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_EQ(ReadAll(path), "third");
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadAll(fifo); });
+  EXPECT_TRUE(ZAXBatchWriteFileAtomically(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  std::string hash;
+  ASSERT_TRUE(ZAXBatchHashFile(path, hash, error));
+  EXPECT_EQ(hash, ZAXBatchHashText("third"));
+  EXPECT_FALSE(ZAXBatchHashFile((dir / "none").string(), hash, error));
+}
+
+// Catches a merge of N tasks whose summary, SARIF, JSON totals or exit status differ from one process.
+TEST(BatchShardTool, MergeOfOneThreeAndSevenShardsEqualsOneProcess) {
+  const fs::path single = FreshDir();
+  MakeArchive(single, 3);  // 12 documents
+  const ToolRun one = Tool(single, kRun + "--sarif one.sarif --json one.json docs");
+  ASSERT_EQ(one.status, 1) << one.err;
+  for (int n : {1, 3, 7}) {
+    SCOPED_TRACE(n);
+    const fs::path dir = FreshDir();
+    MakeArchive(dir, 3);
+    for (int k = 1; k <= n; ++k) {
+      const ToolRun task = Tool(dir, kRun + "--sarif task.sarif --shard " + std::to_string(k) + "/" +
+                                         std::to_string(n) + " --run-dir run docs");
+      EXPECT_LE(task.status, 1) << task.err;
+    }
+    const ToolRun merged = Tool(dir, "merge run");
+    EXPECT_EQ(merged.status, one.status) << merged.err;
+    EXPECT_EQ(merged.out, SummaryOf(one.out));
+    EXPECT_EQ(ReadAll(dir / "run" / "merged" / "summary.txt"), SummaryOf(one.out));
+    EXPECT_EQ(SarifResults(dir / "run" / "merged" / "results.sarif", dir),
+              SarifResults(single / "one.sarif", single));
+    EXPECT_EQ(WithRoot(ReadAll(dir / "run" / "merged" / "results.json"), dir),
+              WithRoot(ReadAll(single / "one.json"), single));
+    EXPECT_TRUE(fs::exists(dir / "run" / ("task-1-of-" + std::to_string(n)) / "task.sarif"));
+  }
+}
+
+// Catches a merge that calls a run whole although a task never finished, or mixes two runs.
+TEST(BatchShardTool, MergeOfAnUnfinishedRunIsAnError) {
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 2);
+  for (int k : {1, 3})
+    EXPECT_LE(Tool(dir, kRun + "--shard " + std::to_string(k) + "/3 --run-dir run docs").status, 1);
+  ToolRun merged = Tool(dir, "merge run");
+  EXPECT_EQ(merged.status, 2);
+  EXPECT_NE(merged.err.find("3 of 8 documents have no record (unfinished: task-2-of-3)"), std::string::npos)
+      << merged.err;
+  EXPECT_LE(Tool(dir, kRun + "--shard 1/2 --run-dir run docs").status, 1);
+  merged = Tool(dir, "merge run");
+  EXPECT_EQ(merged.status, 2);
+  EXPECT_NE(merged.err.find("mixes runs of 2 and 3 tasks"), std::string::npos) << merged.err;
+  EXPECT_EQ(Tool(dir, "merge nowhere").status, 2);
+}
+
+// Catches a resume after kill -9 that loses a document, does one twice, or leaves a torn document.
+TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
+  const fs::path single = FreshDir();
+  MakeArchive(single, 60);  // 240 documents
+  const ToolRun one = Tool(single, kRun + "docs");
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 60);
+  const std::string start = "cd '" + dir.string() + "' && exec '" + ZAX_EXAMPLES_TOOL + "' " + kRun +
+                            "--shard 1/1 --run-dir run docs > first.out 2> first.err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", start.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const fs::path records = dir / "run" / "task-1-of-1" / "records";
+  for (int i = 0; i < 2000; ++i) {
+    std::error_code e;
+    if (fs::exists(records, e) &&
+        std::distance(fs::directory_iterator(records, e), fs::directory_iterator()) >= 40)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGKILL);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ASSERT_TRUE(WIFSIGNALED(raw)) << "the task ended before it was killed";
+  EXPECT_FALSE(fs::exists(dir / "run" / "task-1-of-1" / "task.json"));
+
+  const ToolRun second = Tool(dir, kRun + "--shard 1/1 --run-dir run --resume docs");
+  EXPECT_EQ(second.status, one.status) << second.err;
+  // Each document is processed by one attempt only (progress lines name the documents processed).
+  auto processed = [](const std::string& err) {
+    std::multiset<std::string> names;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t close = line.find("] "), colon = line.find(": ");
+      if (line.rfind("[", 0) == 0 && close != std::string::npos && colon != std::string::npos)
+        names.insert(line.substr(close + 2, colon - close - 2));
+    }
+    return names;
+  };
+  const std::multiset<std::string> before = processed(ReadAll(dir / "first.err"));
+  const std::multiset<std::string> after = processed(second.err);
+  EXPECT_GE(before.size(), 30u);
+  for (const std::string& name : after) EXPECT_EQ(before.count(name), 0u) << name << " was done twice";
+  EXPECT_LE(before.size() + after.size(), 240u);
+  EXPECT_GE(before.size() + after.size(), 239u);  // at most one record written but its line not printed
+  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 240);
+  const ToolRun merged = Tool(dir, "merge run");
+  EXPECT_EQ(merged.status, one.status) << merged.err;
+  EXPECT_EQ(merged.out, SummaryOf(one.out));
+  // Every cleaned document is whole: a check of all of them reads every one and finds what remains.
+  const ToolRun check = Tool(dir, "--quiet docs");
+  EXPECT_EQ(check.status, 1) << check.err;
+  EXPECT_NE(check.out.find("total: 240 documents, 120 found, 0 fixable, 0 corrected, 120 remaining"),
+            std::string::npos);
+  // A third attempt does nothing; a changed document is done again.
+  std::ofstream(dir / "docs" / "0" / "Plate.ZAXPART", std::ios::app) << "\n";
+  const ToolRun third = Tool(dir, kRun + "--shard 1/1 --run-dir run --resume docs");
+  EXPECT_EQ(third.err, "[3/240] docs/0/Plate.ZAXPART: 0 found, 0 fixable, 0 corrected, 0 remaining\n");
+}
+
+// Catches --jobs results that differ from one process, or a worker's usage error that is swallowed.
+TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
+  const fs::path single = FreshDir();
+  MakeArchive(single, 5);
+  const ToolRun one = Tool(single, kRun + "--sarif out.sarif --html out.html --json out.json docs");
+  for (int jobs : {1, 3, 64}) {
+    SCOPED_TRACE(jobs);
+    const fs::path dir = FreshDir();
+    MakeArchive(dir, 5);
+    const ToolRun run = Tool(dir, kRun + "--jobs " + std::to_string(jobs) +
+                                      " --sarif out.sarif --html out.html --json out.json docs");
+    EXPECT_EQ(run.status, one.status) << run.err;
+    EXPECT_EQ(run.out, SummaryOf(one.out));
+    EXPECT_EQ(SarifResults(dir / "out.sarif", dir), SarifResults(single / "out.sarif", single));
+    EXPECT_EQ(WithRoot(ReadAll(dir / "out.html"), dir), WithRoot(ReadAll(single / "out.html"), single));
+    EXPECT_EQ(WithRoot(ReadAll(dir / "out.json"), dir), WithRoot(ReadAll(single / "out.json"), single));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadAll(dir / "docs" / "1" / "Untitled.ZAXPART"),
+              ReadAll(single / "docs" / "1" / "Untitled.ZAXPART"));
+  }
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 1);
+  std::ofstream(dir / "docs" / "0" / "Bad.ZAXPART") << "ZAXSAMPLE 1\nobject A Pad\n";
+  const ToolRun bad = Tool(dir, kRun + "--jobs 2 docs");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("cannot read 'docs/0/Bad.ZAXPART'"), std::string::npos) << bad.err;
+}
+
+// Catches option combinations of sharded runs that are taken although they cannot work.
+TEST(BatchShardTool, BadShardOptionsAreUsageErrors) {
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--shard 0/3 docs",
+       "zaxbatchclean: --shard '0/3': expected K/N with 1 <= K <= N <= 1000000, or auto\n"},
+      {"--shard auto docs",
+       "zaxbatchclean: --shard auto: neither SLURM_ARRAY_TASK_ID nor JOB_COMPLETION_INDEX is set\n"},
+      {"--resume docs", "zaxbatchclean: --resume needs --run-dir\n"},
+      {"--jobs 2 --shard 1/2 docs", "zaxbatchclean: --jobs and --shard exclude each other\n"},
+  };
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = Tool(dir, c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.message);
+  }
+}
