@@ -25,16 +25,21 @@ ZAX_CLNBASE_EXPORT extern ZAXTrace CheckRepTrace;
 /// CheckRepTrace.IsActive(), as ZAX_CHKREP_TRACE does: an inactive trace writes nothing, but Enter, Leave
 /// and Error would still move the depth.
 ///@{
-ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceEnter(const char* format, ...) __attribute__((format(printf, 1, 2)));
-ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceLeave(const char* format, ...) __attribute__((format(printf, 1, 2)));
-ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceEnter(const char* format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
+ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceLeave(const char* format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
+ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceError(const char* format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
+ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceLog(const char* format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
+ZAX_CLNBASE_EXPORT void _ZDCChkRepTraceWarning(const char* format, ...) noexcept
+    __attribute__((format(printf, 1, 2)));
 ///@}
 
 /// Adds `delta` (may be negative) to the nesting depth, stores 0 when the sum is 0 or less, and answers
 /// the stored depth. Writes no line.
-ZAX_CLNBASE_EXPORT int ChkRepRgIncr(int delta);
+ZAX_CLNBASE_EXPORT int ChkRepRgIncr(int delta) noexcept;
 
 /// Writes one trace line of the given kind (Enter, Leave, Error, Log or Warning) only when the trace is
 /// active; the arguments are not evaluated otherwise.

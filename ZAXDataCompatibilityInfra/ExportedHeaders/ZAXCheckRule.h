@@ -18,11 +18,11 @@ class ZAXBaseUnknown;
 class ZAX_CLNBASE_EXPORT ZAXCheckRule {
  public:
   /// Code "", messages "", level 0, not fixable, severity 0.
-  ZAXCheckRule();
+  ZAXCheckRule() noexcept;
   /// Copies all six members.
-  ZAXCheckRule(const ZAXCheckRule& other);
+  ZAXCheckRule(const ZAXCheckRule& other) noexcept;
   /// Copies all six members.
-  ZAXCheckRule& operator=(const ZAXCheckRule& other);
+  ZAXCheckRule& operator=(const ZAXCheckRule& other) noexcept;
   /// The report deletes rules through a ZAXCheckRule*.
   virtual ~ZAXCheckRule();
 
@@ -34,19 +34,19 @@ class ZAX_CLNBASE_EXPORT ZAXCheckRule {
   virtual int GetRuleDomain();
 
   /// The error code (`_RuleCode`).
-  ZAXUnicodeString GetRuleCode();
+  ZAXUnicodeString GetRuleCode() noexcept;
   /// The full message (`_ErrorMessage`).
-  ZAXUnicodeString GetErrorMessage();
+  ZAXUnicodeString GetErrorMessage() noexcept;
   /// The one-line message (`_ShortMessage`).
-  ZAXUnicodeString GetShortMessage();
+  ZAXUnicodeString GetShortMessage() noexcept;
   /// The code level (`_CodeLevel`).
-  int GetCodeLevel();
+  int GetCodeLevel() noexcept;
   /// The severity as stored (`_Severity`), not clamped.
-  short GetSeverity();
+  short GetSeverity() noexcept;
   /// 1 when a clean can repair the violation, else 0.
-  unsigned char IsFixable();
+  unsigned char IsFixable() noexcept;
   /// Replaces the full message.
-  void SetErrorMessage(ZAXUnicodeString message);
+  void SetErrorMessage(ZAXUnicodeString message) noexcept;
 
   /// Error code of the rule, the key of the error-code catalogue (for example "DOC_3").
   ZAXUnicodeString _RuleCode;

@@ -40,12 +40,12 @@ class ZAX_CLNBASE_EXPORT ZAXICheckObject : public ZAXBaseUnknown {
   ZAXICheckObject& operator=(ZAXICheckObject&& other) noexcept;
 
   /// IID_ZAXICheckObject.
-  static const GUID& ClassId();
+  static const GUID& ClassId() noexcept;
   /// The interface's meta-object, created on first use and kept for the life of the process; never
   /// null, never deleted by the caller.
-  static ZAXMetaClass* MetaObject();
+  static ZAXMetaClass* MetaObject() noexcept;
   /// "ZAXICheckObject", the class name held by the meta-object (creating it when needed).
-  static const char* ClassName();
+  static const char* ClassName() noexcept;
 
   /// Checks the object and registers every violation found with report->AddRuleAndObject (`report`
   /// may be null: check only). S_OK when the check ran, E_FAIL when it could not.

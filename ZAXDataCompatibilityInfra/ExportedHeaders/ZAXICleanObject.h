@@ -61,12 +61,12 @@ class ZAX_CLNBASE_EXPORT ZAXICleanObject : public ZAXBaseUnknown {
   ZAXICleanObject& operator=(ZAXICleanObject&& other) noexcept;
 
   /// IID_ZAXICleanObject.
-  static const GUID& ClassId();
+  static const GUID& ClassId() noexcept;
   /// The interface's meta-object, created on first use and kept for the life of the process; never
   /// null, never deleted by the caller.
-  static ZAXMetaClass* MetaObject();
+  static ZAXMetaClass* MetaObject() noexcept;
   /// "ZAXICleanObject", the class name held by the meta-object (creating it when needed).
-  static const char* ClassName();
+  static const char* ClassName() noexcept;
 
   /// Tells whether the object can repair a violation of `code` without changing anything: `canClean`
   /// receives 1 or 0. For callers outside this library, which never calls it.

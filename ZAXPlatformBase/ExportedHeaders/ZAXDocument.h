@@ -16,7 +16,7 @@ class ZAX_PLATFORM_EXPORT ZAXDocument : public ZAXBaseUnknown {
  public:
   /// A document with a descriptor (its own, empty, in-memory property store), or, with
   /// `withDescriptor` 0, a document that has none (GetDocumentDescriptor answers a null handle).
-  explicit ZAXDocument(int withDescriptor = 1);
+  explicit ZAXDocument(int withDescriptor = 1) noexcept;
   /// A document is a component with an identity: it is not copied.
   ZAXDocument(const ZAXDocument&) = delete;
   ZAXDocument& operator=(const ZAXDocument&) = delete;

@@ -23,11 +23,6 @@ class ZAX_PLATFORM_EXPORT ZAXFillDictionary {
   /// Number of identifiers in the dictionary, after running the pending module registrations.
   static int Size();
 
-  /// How many meta-objects fct_InitMetaObjectItf created for `iid` since the process started.
-  static int InitMetaObjectItfCount(const IID& iid);
-  /// How many successful fct_InitMetaObjectItfEpilog calls were made for `iid`.
-  static int InitMetaObjectItfEpilogCount(const IID& iid);
-
   /// Not instantiable.
   ZAXFillDictionary() = delete;
 };

@@ -21,12 +21,6 @@ static_assert(offsetof(ZAXProductLevelInfo, subLevel) == 8, "sub-level at byte o
 static_assert(sizeof(std::int16_t) == 2, "16-bit fields");
 
 /// Fills `*info` with the product level of this build (its major version as level, its minor version as
-/// sub-level) and answers 0. Answers 1 and writes nothing for a null `info`. While a test answer is set
-/// (ZAXSetORVEXLevelInfoForTests), fills the record with that answer's numbers and answers its code.
+/// sub-level) and answers 0. Answers 1 and writes nothing for a null `info`. (Tests can make it answer
+/// other numbers through the platform's testing interface, which is not installed.)
 ZAX_PLATFORM_EXPORT int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info);
-
-/// For tests: with `enable` non-zero, later queries fill the record with `level` and `subLevel` (the
-/// other fields 0) and answer `answer`; a non-zero `answer` reports a failed query although the record
-/// was written, so that callers are seen to ignore a failed record. With `enable` 0 the build's own
-/// answer is restored. Not synchronised: set it before the code under test runs.
-ZAX_PLATFORM_EXPORT void ZAXSetORVEXLevelInfoForTests(int enable, int answer, short level, short subLevel);

@@ -8,6 +8,6 @@
 /// releases with delete[]; answers 0. This platform layer has no logical names, environment references
 /// or search lists to expand, so the resolved path is `path` itself, unchanged. `flags` is reserved
 /// and must be 0.
-/// With a null `path` (or a failed allocation) *resolved receives null and the answer is 1.
+/// With a null `path` *resolved receives null and the answer is 1. A failed allocation is fatal.
 /// REQUIRES: resolved != nullptr (a null `resolved` answers 1 and writes nothing).
-ZAX_PLATFORM_EXPORT int ZAXGetRealPath(const char* path, char** resolved, int flags);
+ZAX_PLATFORM_EXPORT int ZAXGetRealPath(const char* path, char** resolved, int flags) noexcept;

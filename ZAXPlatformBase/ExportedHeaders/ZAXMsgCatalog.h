@@ -3,10 +3,10 @@
 ///
 /// A catalogue "Name" is the UTF-8 file "Name.msgcat", looked for in order in:
 ///   1. each folder of the environment variable "ZAX_MSGCATALOG_PATH" (folders separated by ':');
-///   2. the data folder installed beside the library: `"<folder of libZAXPlatformBase>/../"` followed by the
-///      installed data subfolder (for example "share/ZAXClnBase") and "/msgcatalog";
-///   3. the build tree's data folder `"<build>/share/ZAXClnBase/msgcatalog"`.
-/// SetSearchPath replaces these three by folders of the caller's choice. In each folder the language
+///   2. the folders that libraries registered with RegisterCatalogFolder, in order of registration (each
+///      client library registers its own installed data folder when it is loaded).
+/// The platform itself knows no folder of its clients. SetSearchPath replaces these by folders of the
+/// caller's choice. In each folder the language
 /// subfolder named by "ZAX_LANGUAGE" (for example "fr") is tried first, then the folder itself, which holds
 /// the English texts. The first file found is the catalogue; later folders are not merged in.
 ///
@@ -70,21 +70,26 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
 
   /// Replaces the whole search path by the ':'-separated `folders` (empty items are ignored, so "" means
   /// "search nowhere"); null restores the default path. Drops the cache, as ResetCache does.
-  static void SetSearchPath(const char* folders);
+  static void SetSearchPath(const char* folders) noexcept;
   /// The folders searched now, in order, joined by ':' (for diagnostics and tests). Reads the environment as
   /// a first use would.
-  static ZAXString GetSearchPath();
+  static ZAXString GetSearchPath() noexcept;
+
+  /// Adds `folder` to the registered folders searched after "ZAX_MSGCATALOG_PATH" (a folder registered
+  /// already, a null or an empty one changes nothing) and drops the cache, as ResetCache does. Libraries
+  /// call it at load for their own catalogue folder.
+  static void RegisterCatalogFolder(const char* folder) noexcept;
+  /// Withdraws a folder given to RegisterCatalogFolder (libraries call it at unload); drops the cache.
+  static void UnregisterCatalogFolder(const char* folder) noexcept;
 
   /// Forgets every parsed or missing catalogue, so that later uses look for the files again. Catalogues
   /// already loaded into ZAXMsgCatalog objects stay alive with those objects.
-  static void ResetCache();
-  /// The number of catalogue files parsed since the process started (for tests of the cache).
-  static int GetParseCount();
+  static void ResetCache() noexcept;
   /// A number that changes each time the cache is dropped (ResetCache, SetSearchPath) and at no other
   /// time. While it is unchanged, every lookup answers as it did before (found texts and missing
   /// catalogues alike are kept), so a value built from catalogue texts stays valid: read it before
   /// building, and build again when it has changed.
-  static int GetCacheGeneration();
+  static int GetCacheGeneration() noexcept;
 
  private:
   std::shared_ptr<const zax_platform_internal::ParsedCatalog> _catalog;  // null when nothing is loaded

@@ -4,8 +4,11 @@
 /// A trace is active when the environment variable "ZAX_TRACE", read when the trace is constructed,
 /// holds its name or "all" in a comma-separated list (for example "ZAX_TRACE=CheckRepTrace"). Output
 /// "STDOUT" writes each line to standard output; when "ZAX_TRACE_FILE" names a file, lines are
-/// appended to that file instead. Tests may switch a trace and redirect its lines to a sink of their own.
-/// A trace is not locked: lines written from several threads at once may interleave.
+/// appended to that file instead. Only a regular file is taken, opened without blocking: for anything
+/// else (a FIFO, a device, a folder) or a file that cannot be opened, one warning naming it and the
+/// system's reason goes to standard error and the lines keep their usual output. Tests may switch a trace and
+/// redirect its lines to a sink of their own. A trace is not locked: lines written from several threads at
+/// once may interleave.
 #pragma once
 
 #include "ZAXPlatformExport.h"

@@ -2,9 +2,9 @@
 /// Initialisation of the meta-object of a component-model interface.
 ///
 /// An interface creates its meta-object once, under om_guard, with fct_InitMetaObjectItf and then
-/// completes it with fct_InitMetaObjectItfEpilog. The platform counts both calls per identifier
-/// (ZAXFillDictionary::InitMetaObjectItfCount) so that callers, tests in practice, can check that an
-/// interface was initialised exactly once. Thread-safe.
+/// completes it with fct_InitMetaObjectItfEpilog. The platform counts both calls per identifier, so that
+/// tests can check that an interface was initialised exactly once (the platform's testing interface).
+/// Thread-safe.
 #pragma once
 
 #include "GUID.h"
@@ -24,5 +24,3 @@ ZAX_PLATFORM_EXPORT ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaC
 /// name, or a meta-object of another identifier or framework.
 ZAX_PLATFORM_EXPORT HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkName,
                                                         const IID& iid);
-
-/// The counts of both calls per identifier are kept by ZAXFillDictionary (see ZAXFillDictionary.h).

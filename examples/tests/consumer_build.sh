@@ -69,6 +69,22 @@ echo "$config" | grep -qx "module sample 1.0.0: $module (extensions:.*)" ||
   { echo "--module-path did not take precedence over the installed module"; echo "$config"; exit 1; }
 run_samples consumer --module-path "$work/build/modules"
 
+echo "== the installed library searches the installed catalogues only"
+cat > "$work/search.cpp" <<'CPP'
+#include <cstdio>
+#include "ZAXCleanerUtilities.h"
+#include "ZAXMsgCatalog.h"
+int main() {
+  std::puts(ZAXMsgCatalog::GetSearchPath().ConvertToChar());
+  return IsRUXRunning();  // a use of the library, so that it is loaded
+}
+CPP
+g++ -std=c++20 "$work/search.cpp" -o "$work/search" -I"$prefix/include/ZAXClnBase" -I"$prefix/include/ZAXPlatformBase" \
+    -L"$prefix/lib" -lZAXClnBase -lZAXPlatformBase -Wl,-rpath,"$prefix/lib"
+searched=$(env -u ZAX_MSGCATALOG_PATH "$work/search")
+[ "$(readlink -f "$searched")" = "$(readlink -f "$prefix/share/ZAXClnBase/msgcatalog")" ] ||
+  { echo "the installed library searches $searched"; exit 1; }
+
 if command -v pkg-config > /dev/null; then
   echo "== pkg-config"
   cat > "$work/pc.cpp" <<'CPP'

@@ -165,6 +165,22 @@ TEST(ActiveCodesBuild, TestModeUsesTheTestRepository) {
   EXPECT_EQ("TARVIN5", std::string(report.GetErrorRepository().ConvertToChar()));
 }
 
+// Catches the fallback to every valid code applied under "AllBut" too: a list that excludes every
+// valid code must activate nothing (the fallback applies only without the flag).
+TEST(ActiveCodesBuild, AllButExcludingEveryValidCodeActivatesNothing) {
+  CleanEnvironment env;
+  const ZAXListValZAXUnicodeString valid = Valid("File");
+  ASSERT_GT(valid.Size(), 0);
+  std::string content = "AllBut\n";
+  for (int i = 1; i <= valid.Size(); ++i) content += std::string(valid[i].ConvertToChar()) + "\n";
+  zax_test::TempDir dir;
+  zax_test::WriteFile(dir.File("admin.txt"), content);
+  zax_test::ScopedEnv admin("CHECKREP_ERROR_LIST", dir.File("admin.txt").c_str());
+  ZAXCheckReport report(nullptr, 1, 0);
+  report.BuildListOfErrors("File", nullptr);
+  EXPECT_EQ("", Active(report));
+}
+
 // Catches the build's external code read once instead of until found, or its first variable read
 // again after the first call.
 TEST(ActiveCodesExternal, BuildLooksForTheCodeUntilFound) {

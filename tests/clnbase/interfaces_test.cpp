@@ -1,8 +1,9 @@
 // The two object interfaces: identifiers, meta-objects and their creation, registration with the
 // interface dictionary, copy semantics and the typed handles.
 //
-// The meta-objects are process-wide and created once: each test expects a fresh process (CTest runs
-// every test as its own process).
+// The meta-objects are process-wide and created once: each test expects the state of a fresh process,
+// which CTest gives by running every test as its own process and the test main by resetting the
+// module state before each test.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "ZAXICheckObject.h"
 #include "ZAXICleanObject.h"
 #include "ZAXMetaClass.h"
+#include "ZAXPlatformTesting.h"
 #include "fct_InitMetaObjectItf.h"
 
 namespace {
@@ -74,22 +76,22 @@ TEST(InterfacesIdentity, ClassIdIsTheFixedIdentifierByteForByte) {
 // Catches a ClassName that answers a literal without creating the meta-object, or a MetaObject that
 // creates a second one later.
 TEST(InterfacesMeta, ClassNameFirstCreatesTheMetaObjectThatMetaObjectReturns) {
-  ASSERT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICleanObject), 0);
+  ASSERT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICleanObject), 0);
   const char* name = ZAXICleanObject::ClassName();
   EXPECT_STREQ(name, "ZAXICleanObject");
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
   ZAXMetaClass* meta = ZAXICleanObject::MetaObject();
   ASSERT_NE(meta, nullptr);
   EXPECT_EQ(meta->IsA(), name);
   EXPECT_EQ(ZAXICleanObject::MetaObject(), meta);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfEpilogCount(IID_ZAXICleanObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfEpilogCount(IID_ZAXICleanObject), 1);
   // The meta-object describes the interface within its framework, under the root class.
   EXPECT_TRUE(meta->GetIID() == IID_ZAXICleanObject);
   EXPECT_EQ(meta->GetParent(), ZAXBaseUnknown::MetaObject());
   EXPECT_STREQ(meta->GetFrameworkName(), "ZAXDataCompatibilityInfra");
   // The other interface is untouched and has a meta-object of its own.
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICheckObject), 0);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICheckObject), 0);
   EXPECT_STREQ(ZAXICheckObject::ClassName(), "ZAXICheckObject");
   EXPECT_NE(ZAXICheckObject::MetaObject(), meta);
 }
@@ -97,7 +99,7 @@ TEST(InterfacesMeta, ClassNameFirstCreatesTheMetaObjectThatMetaObjectReturns) {
 // Catches a creation without the repeated check under the guard: two racing first callers would
 // each create a meta-object.
 TEST(InterfacesMeta, ConcurrentFirstCallsCreateOneMetaObject) {
-  ASSERT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICheckObject), 0);
+  ASSERT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICheckObject), 0);
   constexpr int kThreads = 8;
   std::atomic<int> ready{0};
   std::vector<ZAXMetaClass*> seen(kThreads, nullptr);
@@ -116,7 +118,7 @@ TEST(InterfacesMeta, ConcurrentFirstCallsCreateOneMetaObject) {
     EXPECT_NE(seen[static_cast<size_t>(t)], nullptr);
     EXPECT_EQ(seen[static_cast<size_t>(t)], seen[0]);
   }
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICheckObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICheckObject), 1);
 }
 
 // Catches a module table that is not handed to the platform at load, registers the wrong
@@ -127,8 +129,8 @@ TEST(InterfacesRegistration, DictionaryKnowsBothInterfacesAfterLoad) {
   EXPECT_EQ(ZAXFillDictionary::Lookup(IID_ZAXICheckObject), ZAXICheckObject::MetaObject());
   EXPECT_EQ(ZAXFillDictionary::Lookup(IID_ZAXICleanObject), cleanMeta);
   EXPECT_EQ(zax_cln_internal::_ClnBaseOMModule.IsRegistered(), 1);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICheckObject), 1);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICheckObject), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
   // The registration functions answer the module object.
   EXPECT_EQ(zax_cln_internal::RegisterZAXICheckObject(), &zax_cln_internal::_ClnBaseOMModule);
   EXPECT_EQ(zax_cln_internal::RegisterZAXICleanObject(), &zax_cln_internal::_ClnBaseOMModule);

@@ -239,6 +239,36 @@ TEST_F(RegistrationTest, RegistrationRulesOnObjectByRun) {
   EXPECT_EQ(report.GetRuleCode(4), "q4");
 }
 
+// Catches the active-code filter skipped when the dictionary exists but is empty: a report whose
+// dictionary holds no code must refuse every rule (only a missing dictionary lets every code in).
+TEST_F(RegistrationTest, RegistrationWithAnEmptyDictionaryRefusesEveryRule) {
+  SetActiveCodes({});
+  ASSERT_NE(peer.ActiveCodes(), nullptr);
+  for (const char* code : {"DOC_3", "ON", ""}) {
+    SCOPED_TRACE(code);
+    bool gone = false;
+    int domainCalls = 0;
+    report.AddRuleAndObject(new ProbeRule(code, 1, 1, 1, &gone, &domainCalls), &object);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(domainCalls, 0);
+  }
+  EXPECT_EQ(report.GetNbRules(), 0);
+  EXPECT_EQ(object.addRefCalls, 0);
+}
+
+// Catches a walk from the end that stops before position 1 when every pair is on the object (the
+// last run then reaches the first position).
+TEST_F(RegistrationTest, RegistrationRulesOnObjectFromEndReachPositionOne) {
+  SetActiveCodes({"q1", "q2", "q3"});
+  for (const char* code : {"q1", "q2", "q3"}) report.AddRuleAndObject(new ProbeRule(code), &a);
+  ZAXListPtrZAXCheckRule* rules = report.GetRuleListOnObject(&a, 1);
+  EXPECT_EQ(Codes(rules), "q3,q2,q1");
+  delete rules;
+  ZAXListValZAXUnicodeString* codes = report.GetRuleCodeOnObject(&a, 1);
+  EXPECT_EQ(codes->Size(), 3);
+  delete codes;
+}
+
 // Catches GetErrors counting every pair ever registered instead of the current run, or counting
 // null positions and non-repairable rules when asked for repairable ones.
 TEST_F(RegistrationTest, RegistrationErrorsOfTheCurrentRun) {

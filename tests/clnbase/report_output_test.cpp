@@ -236,9 +236,8 @@ TEST_F(WritersReportFileTest, UnwritableFilesAreSkipped) {
     ZAXCheckReportTestPeer peer(report);
     Check(report);
     EXPECT_EQ(peer.JoinedText(), expected);
-    // Reading back: no box in a folder or in the zeros of /dev/full; a missing
-    // file gives "".
-    EXPECT_STREQ(report.GetGlobalStat().ConvertToChar(), path == cases[1] ? "" : "Global Results$$");
+    // Reading back: only a regular file is read, so a folder, a missing file and /dev/full all give "".
+    EXPECT_STREQ(report.GetGlobalStat().ConvertToChar(), "");
   }
   struct stat info {};
   EXPECT_NE(stat(dir.File("missing").c_str(), &info), 0);

@@ -11,6 +11,7 @@
 #include "ZAXMetaClass.h"
 #include "ZAXOMModule.h"
 #include "ZAXOMModuleInfo.h"
+#include "ZAXPlatformTesting.h"
 #include "fct_InitMetaObjectItf.h"
 #include "om_guard.h"
 
@@ -26,7 +27,7 @@ const IID kTestIidD = {0x7E57A004, 0x0004, 0x0000, {0x01, 0x02, 0x03, 0x04, 0x05
 
 // Catches an initialisation that drops or reorders its arguments, or that does not count itself.
 TEST(ComponentModelInit, CreatesTheDescribedMetaObjectAndCountsIt) {
-  ASSERT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(kTestIidA), 0);
+  ASSERT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(kTestIidA), 0);
   ZAXMetaClass* meta = fct_InitMetaObjectItf(kTestIidA, ZAXBaseUnknown::MetaObject(), "TestItfA", "TestFw");
   ASSERT_NE(meta, nullptr);
   EXPECT_TRUE(meta->GetIID() == kTestIidA);
@@ -34,11 +35,11 @@ TEST(ComponentModelInit, CreatesTheDescribedMetaObjectAndCountsIt) {
   EXPECT_STREQ(meta->IsA(), "TestItfA");
   EXPECT_STREQ(meta->GetFrameworkName(), "TestFw");
   EXPECT_EQ(meta->IsAKindOf("ZAXBaseUnknown"), 1);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(kTestIidA), 1);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(kTestIidB), 0);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(kTestIidA), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(kTestIidB), 0);
 
   EXPECT_EQ(fct_InitMetaObjectItfEpilog(meta, "TestFw", kTestIidA), S_OK);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfEpilogCount(kTestIidA), 1);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfEpilogCount(kTestIidA), 1);
   delete meta;
 }
 
@@ -46,7 +47,7 @@ TEST(ComponentModelInit, CreatesTheDescribedMetaObjectAndCountsIt) {
 TEST(ComponentModelInit, RefusesBadArguments) {
   EXPECT_EQ(fct_InitMetaObjectItf(kTestIidB, nullptr, nullptr, "TestFw"), nullptr);
   EXPECT_EQ(fct_InitMetaObjectItf(kTestIidB, nullptr, "TestItfB", nullptr), nullptr);
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfCount(kTestIidB), 0);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(kTestIidB), 0);
 
   ZAXMetaClass* meta = fct_InitMetaObjectItf(kTestIidB, nullptr, "TestItfB", "TestFw");
   ASSERT_NE(meta, nullptr);
@@ -66,7 +67,7 @@ TEST(ComponentModelInit, RefusesBadArguments) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fct_InitMetaObjectItfEpilog(c.meta, c.framework, *c.iid), E_FAIL);
   }
-  EXPECT_EQ(ZAXFillDictionary::InitMetaObjectItfEpilogCount(kTestIidB), 0);
+  EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfEpilogCount(kTestIidB), 0);
   delete meta;
 }
 
@@ -126,6 +127,7 @@ const ZAXOMRegistrationFunction kTableD[] = {&RegisterD};
 // Catches tables run at construction instead of lazily, run twice, run outside their bounds, or a
 // null entry called.
 TEST(ComponentModelModule, RunsItsTableOnceOnFirstLookup) {
+  gCallsA = gCallsB = gRecursiveLookups = 0;  // this program may run the test more than once
   ZAXOMModule module(ZAXOMModuleInfo(&kTable[1], &kTable[4]));
   gModuleUnderTest = &module;
   EXPECT_EQ(module.GetInfo().Size(), 3);
@@ -144,6 +146,7 @@ TEST(ComponentModelModule, RunsItsTableOnceOnFirstLookup) {
 
 // Catches a module destroyed before any lookup whose table still runs later (a dangling table).
 TEST(ComponentModelModule, WithdrawnModuleNeverRuns) {
+  gCallsD = 0;
   { ZAXOMModule module(ZAXOMModuleInfo(&kTableD[0], &kTableD[1])); }
   EXPECT_EQ(ZAXFillDictionary::Lookup(kTestIidD), nullptr);
   EXPECT_EQ(gCallsD, 0);

@@ -14,6 +14,7 @@
 #include "ZAXGetRealPath.h"
 #include "ZAXIPropertySet.h"
 #include "ZAXIStorageProperty.h"
+#include "ZAXPlatformTesting.h"
 #include "ZAXTestSupport.h"
 
 namespace {

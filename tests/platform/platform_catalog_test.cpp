@@ -9,6 +9,7 @@
 
 #include "ZAXMsg.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXPlatformTesting.h"
 #include "ZAXRscCatalog.h"
 #include "ZAXTestSupport.h"
 
@@ -315,44 +316,57 @@ TEST_F(PlatformCatalogTest, SearchesFoldersInOrderAndTheFirstFileWins) {
   EXPECT_EQ(Message("Both", "Key"), "<default>");
 }
 
-// Catches a default path that ignores the environment, misses the installed or build-tree folder, or orders
-// them wrongly.
-TEST_F(PlatformCatalogTest, DefaultPathIsEnvironmentThenInstalledThenBuildTree) {
+// Catches a default path that ignores the environment, misses or misorders the folders that client
+// libraries registered, keeps a withdrawn folder, or still searches a folder compiled into the platform
+// (the build tree's data folder): the platform knows no folder of its clients.
+TEST_F(PlatformCatalogTest, DefaultPathIsEnvironmentThenRegisteredFolders) {
   Write("env1/Env.msgcat", "Key = \"env1\";\n");
   Write("env2/Env.msgcat", "Key = \"env2\";\n");
+  Write("reg1/Env.msgcat", "Key = \"reg1\";\n");
+  Write("reg2/OnlyRegistered.msgcat", "Key = \"reg2\";\n");
   const std::string envPath = _dir.File("env1") + ":" + _dir.File("env2");
   const zax_test::ScopedEnv env("ZAX_MSGCATALOG_PATH", envPath.c_str());
   ZAXMsgCatalog::SetSearchPath(nullptr);
+  EXPECT_EQ(std::string(ZAXMsgCatalog::GetSearchPath().ConvertToChar()), envPath);
 
-  const std::string searched = ZAXMsgCatalog::GetSearchPath().ConvertToChar();
-  const std::string build = ZAX_TEST_BINARY_DIR "/share/ZAXClnBase/msgcatalog";
-  const std::string installedTail = "/../share/ZAXClnBase/msgcatalog:";
-  ASSERT_EQ(searched.rfind(envPath + ":/", 0), 0u) << searched;
-  const std::size_t tail = searched.find(installedTail, envPath.size());
-  ASSERT_NE(tail, std::string::npos) << searched;
-  EXPECT_EQ(searched.substr(tail + installedTail.size()), build);
+  for (const char* folder : {"reg1", "reg2", "reg1"})
+    ZAXMsgCatalog::RegisterCatalogFolder(_dir.File(folder).c_str());
+  ZAXMsgCatalog::RegisterCatalogFolder("");
+  ZAXMsgCatalog::RegisterCatalogFolder(nullptr);
+  EXPECT_EQ(std::string(ZAXMsgCatalog::GetSearchPath().ConvertToChar()),
+            envPath + ":" + _dir.File("reg1") + ":" + _dir.File("reg2"));
   EXPECT_EQ(Message("Env", "Key"), "env1");
+  EXPECT_EQ(Message("OnlyRegistered", "Key"), "reg2");
 
-  // A catalogue only in the build tree is found through the default path.
+  ZAXMsgCatalog::UnregisterCatalogFolder(_dir.File("reg2").c_str());
+  EXPECT_EQ(std::string(ZAXMsgCatalog::GetSearchPath().ConvertToChar()), envPath + ":" + _dir.File("reg1"));
+  EXPECT_EQ(Message("OnlyRegistered", "Key"), "<default>");  // the cache forgot the withdrawn folder
+  ZAXMsgCatalog::UnregisterCatalogFolder(_dir.File("reg1").c_str());
+
+  // Without the variable and with nothing registered, nothing is searched: not the build tree either.
+  const zax_test::ScopedEnv noEnv("ZAX_MSGCATALOG_PATH", nullptr);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+  EXPECT_EQ(std::string(ZAXMsgCatalog::GetSearchPath().ConvertToChar()), "");
+  const std::string build = ZAX_TEST_BINARY_DIR "/share/ZAXClnBase/msgcatalog";
   const std::string name = "PlatformBuildTree" + std::to_string(getpid());
   std::filesystem::create_directories(build);
   zax_test::WriteFile(build + "/" + name + ".msgcat", "Key = \"build tree\";\n");
   const std::string found = Message(name.c_str(), "Key");
   std::filesystem::remove(build + "/" + name + ".msgcat");
-  EXPECT_EQ(found, "build tree");
+  EXPECT_EQ(found, "<default>");
 }
 
 // Catches a cache that parses a file more than once, misses a reset, or frees a catalogue that a loaded
 // ZAXMsgCatalog still reads (ASan).
 TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   Write("Cat.msgcat", "Key = \"old\";\n");
-  const int before = ZAXMsgCatalog::GetParseCount();
+  const int before = ZAXPlatformTesting::CatalogParseCount();
   ZAXMsgCatalog loaded;
   ASSERT_EQ(loaded.LoadMsgCatalog("Cat"), 1);
   EXPECT_EQ(Message("Cat", "Key"), "old");
   EXPECT_EQ(Message("Missing", "Key"), "<default>");
   EXPECT_EQ(Message("Missing", "Key"), "<default>");
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
 
   Write("Cat.msgcat", "Key = \"new\";\n");
   Write("Missing.msgcat", "Key = \"now here\";\n");
@@ -362,7 +376,7 @@ TEST_F(PlatformCatalogTest, ParsesEachFileOnceUntilTheCacheIsReset) {
   ZAXMsgCatalog::ResetCache();
   EXPECT_EQ(Message("Cat", "Key"), "new");
   EXPECT_EQ(Message("Missing", "Key"), "now here");
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 3);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 3);
   EXPECT_EQ(std::string(loaded.GetCatalogMsg("Key").BuildMessage().ConvertToChar()), "old");
 }
 
@@ -388,7 +402,7 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
   for (int i = 0; i < 2000; ++i)
     content += "Key" + std::to_string(i) + " = \"text " + std::to_string(i) + "\";\n";
   Write("Big.msgcat", content);
-  const int before = ZAXMsgCatalog::GetParseCount();
+  const int before = ZAXPlatformTesting::CatalogParseCount();
   constexpr int kThreads = 8;
   std::latch start(kThreads);
   std::vector<std::string> answers(kThreads);
@@ -409,7 +423,7 @@ TEST_F(PlatformCatalogTest, ConcurrentFirstUseParsesOnceAndAgrees) {
     EXPECT_EQ(loaded[t], 1);
     EXPECT_EQ(answers[t], "text 1999|text 7");
   }
-  EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+  EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
 }
 
 }  // namespace
@@ -429,7 +443,7 @@ TEST(PlatformShippedCatalogTest, ShippedCataloguesParseWithoutWarnings) {
     if (extension != ".msgcat" && extension != ".rsccat") continue;
     SCOPED_TRACE(entry.path().filename().string());
     ++files;
-    const int before = ZAXMsgCatalog::GetParseCount();
+    const int before = ZAXPlatformTesting::CatalogParseCount();
     testing::internal::CaptureStderr();
     // A key that no catalogue holds: the answer tells whether the file was found at all.
     const ZAXUnicodeString answer =
@@ -438,7 +452,7 @@ TEST(PlatformShippedCatalogTest, ShippedCataloguesParseWithoutWarnings) {
             : ZAXRscCatalog::BuildResource(name.c_str(), "Platform.NoSuchKey", nullptr, 0, "absent");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(std::string(answer.ConvertToChar()), "absent");
-    EXPECT_EQ(ZAXMsgCatalog::GetParseCount() - before, 1);
+    EXPECT_EQ(ZAXPlatformTesting::CatalogParseCount() - before, 1);
   }
   EXPECT_GT(files, 0);
   ZAXMsgCatalog::SetSearchPath(nullptr);

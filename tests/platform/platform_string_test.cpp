@@ -32,6 +32,10 @@ TEST(PlatformUnicodeStringTest, SearchSubStringAnswersCodePointPositions) {
       {"\xE2\x82\xAC\xE2\x82\xAC=", "=", 2, 0, 2},
       {"abcabc", "bc", 0, 1, 4},
       {"abcabc", "bc", 5, 1, -1},
+      // Backward from a start exactly on the last match: found there, not missed.
+      {"abcabc", "bc", 4, 1, 4},
+      {"abcxyz", "bc", 1, 1, 1},
+      {"d\xC3\xA9j\xC3\xA0 vu", "vu", 5, 1, 5},
       {"abc", "", 1, 0, 1},
       {"", "a", 0, 0, -1},
   };

@@ -13,6 +13,7 @@
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXMsgCatalog.h"
@@ -26,13 +27,6 @@ constexpr const char* kTarvin = "TARVIN";
 
 // The dimensions of the name listings.
 enum Dimension { kSeverityDimension = 0, kDomainDimension = 1, kKeywordDimension = 2 };
-
-// Whether the test rows are enabled: "CHECKREP_PS_UTK" as found at the first construction in the
-// process (a function-local static is initialised once, safely under concurrent first calls).
-bool TestExtensionEnabled() {
-  static const bool enabled = ZAXGetEnv("CHECKREP_PS_UTK") != nullptr;
-  return enabled;
-}
 
 // Calls `tag(part)` for every non-empty comma-separated part of `text`, in order: the splitting rule
 // of SplitKeyWords, shared with the keyword translation of the constructor.
@@ -114,7 +108,7 @@ class KeywordTranslator {
 // Rows of a new catalogue: the main table, and the test rows when they are enabled.
 int RowCount() {
   return zax_cln_internal::kCheckRepMainTableSize +
-         (TestExtensionEnabled() ? zax_cln_internal::kCheckRepTestExtensionSize : 0);
+         (zax_cln_internal::TestExtensionEnabled() ? zax_cln_internal::kCheckRepTestExtensionSize : 0);
 }
 
 // The severity text of a row.
@@ -255,7 +249,7 @@ std::shared_ptr<const CatalogueTables> SharedCatalogueTables() {
 
 // ---- Construction, copy, destruction ----------------------------------------------------------------
 
-CheckRepStaticInfo::CheckRepStaticInfo() {
+CheckRepStaticInfo::CheckRepStaticInfo() noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:CheckRepStaticInfo");
   const std::shared_ptr<const zax_cln_internal::CatalogueTables> tables =
       zax_cln_internal::SharedCatalogueTables();
@@ -273,7 +267,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
                                        const ZAXRawCollint& severities, const ZAXRawCollint& fileFlags,
                                        const ZAXRawCollint& tarvin5Flags, const ZAXRawCollint& tarvinFlags,
                                        const ZAXListValZAXUnicodeString& domains,
-                                       const ZAXListValZAXUnicodeString& keywords)
+                                       const ZAXListValZAXUnicodeString& keywords) noexcept
     : _ErrorCodeList(codes),
       _SeverityList(severities),
       _FileFlagList(fileFlags),
@@ -285,7 +279,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const ZAXListValZAXUnicodeString& codes,
   CheckConstruction();
 }
 
-void CheckRepStaticInfo::CheckConstruction() {
+void CheckRepStaticInfo::CheckConstruction() noexcept {
   if (AreAllListsValid(nullptr) != 0) {
     // Unequal columns cannot arise from the compiled-in data: a programming
     // error.
@@ -294,7 +288,7 @@ void CheckRepStaticInfo::CheckConstruction() {
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:CheckRepStaticInfo -> %d errors", _ErrorCodeList.Size());
 }
 
-CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other)
+CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other) noexcept
     : _ErrorCodeList(other._ErrorCodeList),
       _SeverityList(other._SeverityList),
       _FileFlagList(other._FileFlagList),
@@ -303,7 +297,7 @@ CheckRepStaticInfo::CheckRepStaticInfo(const CheckRepStaticInfo& other)
       _DomainList(other._DomainList),
       _KeyWordList(other._KeyWordList) {}
 
-CheckRepStaticInfo& CheckRepStaticInfo::operator=(const CheckRepStaticInfo& other) {
+CheckRepStaticInfo& CheckRepStaticInfo::operator=(const CheckRepStaticInfo& other) noexcept {
   if (this == &other) return *this;
   _ErrorCodeList = other._ErrorCodeList;
   _SeverityList = other._SeverityList;
@@ -327,7 +321,7 @@ CheckRepStaticInfo::~CheckRepStaticInfo() {
 
 // ---- Consistency check and keyword splitter ---------------------------------------------------------
 
-int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
+int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) noexcept {
   int result = 0;
   if (repository != nullptr && *repository != kFile && *repository != kTarvin5 && *repository != kTarvin) {
     result = 2;
@@ -355,7 +349,8 @@ int CheckRepStaticInfo::AreAllListsValid(ZAXUnicodeString* repository) {
   return result;
 }
 
-void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZAXUnicodeString& tags) {
+void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text,
+                                       ZAXListValZAXUnicodeString& tags) noexcept {
   ForEachPart(text.Utf8(), [&tags](std::string_view part) {
     const ZAXUnicodeString tag(part.data(), part.size());
     if (tags.Locate(tag, 1) == 0) tags.Append(tag);
@@ -365,7 +360,7 @@ void CheckRepStaticInfo::SplitKeyWords(const ZAXUnicodeString& text, ZAXListValZ
 // ---- Queries ----------------------------------------------------------------------------------------
 
 void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicodeString& domain,
-                                 int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) {
+                                 int& tarvin5Flag, ZAXListValZAXUnicodeString& keywords) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetInfo for Error ID <%s>", code.ConvertToChar());
   severity = 0;
   domain = "";
@@ -385,7 +380,7 @@ void CheckRepStaticInfo::GetInfo(ZAXUnicodeString code, int& severity, ZAXUnicod
 }
 
 HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZAXUnicodeString& domain,
-                                                       int& level) {
+                                                       int& level) noexcept {
   using namespace zax_cln_internal;
   level = 0;
   const int row = _ErrorCodeList.Locate(code, 1);
@@ -407,7 +402,7 @@ HRESULT CheckRepStaticInfo::GetDomainAndLevelfromError(ZAXUnicodeString code, ZA
 }
 
 int CheckRepStaticInfo::GetListValidError(ZAXUnicodeString repository, ZAXRawCollint severities,
-                                          ZAXListValZAXUnicodeString& codes) {
+                                          ZAXListValZAXUnicodeString& codes) noexcept {
   codes.RemoveAll();
   if (_ErrorCodeList.Size() == 0) return 1;
   if (severities.Size() == 0) return 5;
@@ -427,7 +422,8 @@ int CheckRepStaticInfo::GetListValidError(ZAXUnicodeString repository, ZAXRawCol
 
 int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString repository,
                                                              ZAXListValZAXUnicodeString filter,
-                                                             ZAXListValZAXUnicodeString& codes, int mode) {
+                                                             ZAXListValZAXUnicodeString& codes,
+                                                             int mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetListValidErrorDomainOrKeyWordWise");
   ZAX_CHKREP_TRACE(Log, "PLM Support <%s>", repository.ConvertToChar());
   const int valid = repository.IsEmpty() ? 3 : AreAllListsValid(&repository);
@@ -459,7 +455,7 @@ int CheckRepStaticInfo::GetListValidErrorDomainOrKeyWordWise(ZAXUnicodeString re
 }
 
 int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicodeString& domain,
-                                           const ZAXUnicodeString& keyword) {
+                                           const ZAXUnicodeString& keyword) noexcept {
   for (int row = 1; row <= _ErrorCodeList.Size(); ++row) {
     if (_SeverityList[row] == severity && _DomainList[row] == domain &&
         Contains(_KeyWordList[row], keyword)) {
@@ -479,7 +475,7 @@ int CheckRepStaticInfo::AreErrorsAvailable(const int& severity, const ZAXUnicode
 
 void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString& first,
                                    const ZAXListValZAXUnicodeString& second,
-                                   ZAXListValZAXUnicodeString& names) {
+                                   ZAXListValZAXUnicodeString& names) noexcept {
   // The two filter dimensions of each listing: severities and keywords for
   // domains, severities and domains for keywords, domains and keywords for
   // severities.
@@ -557,7 +553,7 @@ void CheckRepStaticInfo::ListNames(int output, const ZAXListValZAXUnicodeString&
 
 void CheckRepStaticInfo::GetDomainNames(const ZAXListValZAXUnicodeString& severities,
                                         const ZAXListValZAXUnicodeString& keywords,
-                                        ZAXListValZAXUnicodeString& domains) {
+                                        ZAXListValZAXUnicodeString& domains) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetDomainNames");
   domains.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -571,7 +567,7 @@ void CheckRepStaticInfo::GetDomainNames(const ZAXListValZAXUnicodeString& severi
 
 void CheckRepStaticInfo::GetKeyWordsNames(const ZAXListValZAXUnicodeString& severities,
                                           const ZAXListValZAXUnicodeString& domains,
-                                          ZAXListValZAXUnicodeString& keywords) {
+                                          ZAXListValZAXUnicodeString& keywords) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetKeyWordsNames : list of available keywords");
   keywords.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -585,7 +581,7 @@ void CheckRepStaticInfo::GetKeyWordsNames(const ZAXListValZAXUnicodeString& seve
 
 void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& domains,
                                           const ZAXListValZAXUnicodeString& keywords,
-                                          ZAXListValZAXUnicodeString& severities) {
+                                          ZAXListValZAXUnicodeString& severities) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:GetSeveretyNames");
   severities.RemoveAll();
   const int valid = AreAllListsValid(nullptr);
@@ -599,7 +595,7 @@ void CheckRepStaticInfo::GetSeveretyNames(const ZAXListValZAXUnicodeString& doma
 
 // ---- Filters ----------------------------------------------------------------------------------------
 
-void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) {
+void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) noexcept {
   const int count = rows.Size();
   ZAXListValZAXUnicodeString codes(count), domains(count), keywords(count);
   ZAXRawCollint severities(count), fileFlags(count), tarvin5Flags(count), tarvinFlags(count);
@@ -623,7 +619,7 @@ void CheckRepStaticInfo::TakeRows(const ZAXRawCollint& rows) {
 }
 
 void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
-                                                       const ZAXListValZAXUnicodeString& codes) {
+                                                       const ZAXListValZAXUnicodeString& codes) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile");
   ZAXRawCollint kept;
   if (allBut == 0) {
@@ -642,7 +638,7 @@ void CheckRepStaticInfo::FilterMainListsBasedOnAdmFile(const int& allBut,
   ZAX_CHKREP_TRACE(Leave, "CheckRepStaticInfo:FilterMainListsBasedOnAdmFile -> %d errors", codes.Size());
 }
 
-void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& repository) {
+void CheckRepStaticInfo::FilterMainListsBasedOnPDMType(const ZAXUnicodeString& repository) noexcept {
   ZAX_CHKREP_TRACE(Enter, "CheckRepStaticInfo:FilterMainListsBasedOnPDMType : Type = <%s>",
                    repository.ConvertToChar());
   const ZAXRawCollint* flags = repository == kFile      ? &_FileFlagList

@@ -2,7 +2,8 @@
 //
 // A line is built in a 256-byte stack buffer: 2 blanks per nesting level (the level capped at 9), a
 // four-character prefix, then the message bounded so that the whole line holds at most 254 characters. No
-// allocation, no lock: the depth is a plain module-wide integer (see CheckRepTrace.h).
+// allocation, no lock: the depth is a plain integer of the module state (see CheckRepTrace.h), hidden:
+// other modules move it through ChkRepRgIncr.
 #include "CheckRepTrace.h"
 
 #include <climits>
@@ -10,12 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zax_cln_internal {
-
-// Nesting depth of the trace; never below 0. Hidden: other modules move it through ChkRepRgIncr.
-int ChkRepTraceDepth = 0;
-
-}  // namespace zax_cln_internal
+#include "ZAXClnBaseModuleState.h"
 
 namespace {
 
@@ -52,53 +48,45 @@ __attribute__((format(printf, 3, 0))) void WriteLine(int depth, const char* pref
   (void)CheckRepTrace.TraPutLN(line);
 }
 
+// The five kinds of line: the prefix, how the depth moves before the line is written (Leave and Error
+// come back one level first), and after it (Enter nests one level deeper).
+struct Kind {
+  const char* prefix;
+  int before;
+  int after;
+};
+constexpr Kind kEnter{"--> ", 0, 1};
+constexpr Kind kLeave{"<-- ", -1, 0};
+constexpr Kind kError{"<** ", -1, 0};
+constexpr Kind kLog{"--- ", 0, 0};
+constexpr Kind kWarning{"*** ", 0, 0};
+
+// The one line writer of the five kinds: moves the depth by `kind.before`, writes the line at the
+// depth reached (nothing for a null format), then moves the depth by `kind.after`. The format
+// attribute, as on WriteLine, leaves the format check to the callers.
+__attribute__((format(printf, 2, 0))) void Write(const Kind& kind, const char* format, va_list args) {
+  const int depth = StoreDepth(static_cast<long long>(ChkRepTraceDepth) + kind.before);
+  if (format != nullptr) WriteLine(depth, kind.prefix, format, args);
+  if (kind.after != 0) (void)StoreDepth(static_cast<long long>(ChkRepTraceDepth) + kind.after);
+}
+
 }  // namespace
 
-void _ZDCChkRepTraceEnter(const char* format, ...) {
-  if (format != nullptr) {
-    const int depth = StoreDepth(ChkRepTraceDepth);
-    va_list args;
-    va_start(args, format);
-    WriteLine(depth, "--> ", format, args);
-    va_end(args);
+// Each writer only gathers its arguments for the common writer.
+#define ZAX_DEFINE_TRACE_WRITER(name, kind)     \
+  void name(const char* format, ...) noexcept { \
+    va_list args;                               \
+    va_start(args, format);                     \
+    Write(kind, format, args);                  \
+    va_end(args);                               \
   }
-  (void)StoreDepth(static_cast<long long>(ChkRepTraceDepth) + 1);
-}
 
-void _ZDCChkRepTraceLeave(const char* format, ...) {
-  const int depth = StoreDepth(static_cast<long long>(ChkRepTraceDepth) - 1);
-  if (format == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  WriteLine(depth, "<-- ", format, args);
-  va_end(args);
-}
+ZAX_DEFINE_TRACE_WRITER(_ZDCChkRepTraceEnter, kEnter)
+ZAX_DEFINE_TRACE_WRITER(_ZDCChkRepTraceLeave, kLeave)
+ZAX_DEFINE_TRACE_WRITER(_ZDCChkRepTraceError, kError)
+ZAX_DEFINE_TRACE_WRITER(_ZDCChkRepTraceLog, kLog)
+ZAX_DEFINE_TRACE_WRITER(_ZDCChkRepTraceWarning, kWarning)
 
-void _ZDCChkRepTraceError(const char* format, ...) {
-  const int depth = StoreDepth(static_cast<long long>(ChkRepTraceDepth) - 1);
-  if (format == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  WriteLine(depth, "<** ", format, args);
-  va_end(args);
-}
+#undef ZAX_DEFINE_TRACE_WRITER
 
-void _ZDCChkRepTraceLog(const char* format, ...) {
-  if (format == nullptr) return;
-  const int depth = StoreDepth(ChkRepTraceDepth);
-  va_list args;
-  va_start(args, format);
-  WriteLine(depth, "--- ", format, args);
-  va_end(args);
-}
-
-void _ZDCChkRepTraceWarning(const char* format, ...) {
-  if (format == nullptr) return;
-  const int depth = StoreDepth(ChkRepTraceDepth);
-  va_list args;
-  va_start(args, format);
-  WriteLine(depth, "*** ", format, args);
-  va_end(args);
-}
-
-int ChkRepRgIncr(int delta) { return StoreDepth(static_cast<long long>(ChkRepTraceDepth) + delta); }
+int ChkRepRgIncr(int delta) noexcept { return StoreDepth(static_cast<long long>(ChkRepTraceDepth) + delta); }

@@ -17,11 +17,13 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReportFragments.h"
 #include "ZAXCheckRule.h"
+#include "ZAXCleanBoundary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
 #include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXRuleListAccess.h"
 
 namespace {
 
@@ -60,13 +62,6 @@ ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& fr
   return copy;
 }
 
-// The rule at a 1-based position of `list`, or null when the list is absent or the position is out of range.
-// Reads through the collection's untyped access (see ZAXListPtrZAXCheckRule.cpp).
-ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
-  if (list == nullptr || position < 1 || position > list->Size()) return nullptr;
-  return (*list)[position];
-}
-
 }  // namespace
 
 // The group of a report and its copies, and the two steps that copying and destruction share. Being a member
@@ -102,17 +97,15 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
   report._SharedRules = nullptr;
   const bool last = group == nullptr || --group->members <= 0;
   if (report._RuleList != nullptr) {
-    // Positions are read and cleared through the untyped collection, never through the typed reference of
-    // ZAXListPtrZAXCheckRule::operator[].
-    ZAXRawCollPV& rules = *report._RuleList;
-    for (int i = rules.Size(); i >= 1; --i) {
-      auto* rule = static_cast<ZAXCheckRule*>(rules[i]);
+    ZAXListPtrZAXCheckRule* rules = report._RuleList;
+    for (int i = rules->Size(); i >= 1; --i) {
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
       if (rule == nullptr) continue;
       if (last) {
         if (group != nullptr) group->rules.erase(rule);
         delete rule;
       }
-      rules[i] = nullptr;
+      zax_cln_internal::SetRuleAt(rules, i, nullptr);
     }
     delete report._RuleList;
     report._RuleList = nullptr;
@@ -159,9 +152,8 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
   ZAX_FATAL_CHECK(from._SharedRules != nullptr);
   SharedRules* group = from._SharedRules;
   if (from._RuleList != nullptr) {
-    const ZAXRawCollPV& rules = *from._RuleList;
-    for (int i = 1; i <= rules.Size(); ++i) {
-      if (rules[i] != nullptr) group->rules.insert(static_cast<ZAXCheckRule*>(rules[i]));
+    for (int i = 1; i <= from._RuleList->Size(); ++i) {
+      if (ZAXCheckRule* rule = zax_cln_internal::RuleAt(from._RuleList, i)) group->rules.insert(rule);
     }
   }
   ++group->members;
@@ -202,29 +194,12 @@ void ZAXCheckReport::SharedRules::CopyFrom(ZAXCheckReport& to, const ZAXCheckRep
 
 // ---- Lifecycle ------------------------------------------------------------------------------------
 
-ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly)
-    : _ObjectList(nullptr),
-      _RuleList(nullptr),
-      _MessageList(nullptr),
-      _ObjectName(CopyName(name)),
-      _CurrentIndex(0),
-      _IdxToStart(1),
+ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixableOnly) noexcept
+    : _ObjectName(CopyName(name)),
       _Counter(new ZAXRawCollint(0)),
       _SeveritiesTab(new int[kSeverityCount]{0, 0, 0, 0}),
-      _CorrectedErrors(0),
-      _MessageLevel(1),
-      _ActiveCodes(nullptr),
-      _Document(nullptr),
-      _AuthorizedSeverities(nullptr),
       _FixableOnly(fixableOnly),
-      _ForceRepair(0),
-      _InitError(0),
-      _BaseCleanCall(1),
-      _DocumentCleanCall(0),
-      _CheckCleanIteration(0),
       _Sequences(new ReportSequences),
-      _HtmFormat(0),
-      _TxtFormat(1),
       _WriteReportFile(noReportFile == 0 ? 1 : 0),
       _SharedRules(new SharedRules) {
   _SharedRules->members = 1;
@@ -263,42 +238,16 @@ ZAXCheckReport::ZAXCheckReport(const char* name, int noReportFile, short fixable
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:ZAXCheckReport");
 }
 
-ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other)
-    : _ObjectList(nullptr),
-      _RuleList(nullptr),
-      _MessageList(nullptr),
-      _ObjectName(nullptr),
-      _CurrentIndex(0),
-      _IdxToStart(1),
-      _Counter(nullptr),
-      _SeveritiesTab(nullptr),
-      _CorrectedErrors(0),
-      _MessageLevel(1),
-      _ActiveCodes(nullptr),
-      _Document(nullptr),
-      _AuthorizedSeverities(nullptr),
-      _FixableOnly(0),
-      _ForceRepair(0),
-      _InitError(0),
-      _BaseCleanCall(1),
-      _DocumentCleanCall(0),
-      _CheckCleanIteration(0),
-      _Sequences(nullptr),
-      _HtmFormat(0),
-      _TxtFormat(1),
-      _WriteReportFile(0),
-      _SharedRules(nullptr) {
-  SharedRules::CopyFrom(*this, other);
-}
+ZAXCheckReport::ZAXCheckReport(const ZAXCheckReport& other) noexcept { SharedRules::CopyFrom(*this, other); }
 
-ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) {
+ZAXCheckReport& ZAXCheckReport::operator=(const ZAXCheckReport& other) noexcept {
   if (&other == this) return *this;
   SharedRules::ReleaseOwned(*this);
   SharedRules::CopyFrom(*this, other);
   return *this;
 }
 
-ZAXCheckReport::~ZAXCheckReport() {
+ZAXCheckReport::~ZAXCheckReport() noexcept {
   SharedRules::ReleaseOwned(*this);
 
   zax_cln_internal::_FixableList.RemoveAll();
@@ -316,46 +265,48 @@ ZAXCheckReport::~ZAXCheckReport() {
 
 // ---- Plain accessors ------------------------------------------------------------------------------
 
-ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() { return _ObjectList; }
+ZAXListPtrZAXBaseUnknown* ZAXCheckReport::GetObjectList() noexcept { return _ObjectList; }
 
-ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleList() { return _RuleList; }
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleList() noexcept { return _RuleList; }
 
-ZAXRawCollint* ZAXCheckReport::GetCounter() { return _Counter; }
+ZAXRawCollint* ZAXCheckReport::GetCounter() noexcept { return _Counter; }
 
-int* ZAXCheckReport::GetSeveritiesTab() { return _SeveritiesTab; }
+int* ZAXCheckReport::GetSeveritiesTab() noexcept { return _SeveritiesTab; }
 
-int ZAXCheckReport::GetCorrectedErrors() { return _CorrectedErrors; }
+int ZAXCheckReport::GetCorrectedErrors() noexcept { return _CorrectedErrors; }
 
-unsigned char ZAXCheckReport::IsRepairForced() { return _ForceRepair; }
+unsigned char ZAXCheckReport::IsRepairForced() noexcept { return _ForceRepair; }
 
-void ZAXCheckReport::SetForceRepair() { _ForceRepair = 1; }
+void ZAXCheckReport::SetForceRepair() noexcept { _ForceRepair = 1; }
 
-void ZAXCheckReport::SetInitError() { _InitError = 1; }
+void ZAXCheckReport::SetInitError() noexcept { _InitError = 1; }
 
-ZAXUnicodeString ZAXCheckReport::GetErrorRepository() { return _ErrorRepository; }
+ZAXUnicodeString ZAXCheckReport::GetErrorRepository() noexcept { return _ErrorRepository; }
 
-void ZAXCheckReport::PutCheckCleanIteration(const int& iteration) { _CheckCleanIteration = iteration; }
+void ZAXCheckReport::PutCheckCleanIteration(const int& iteration) noexcept {
+  _CheckCleanIteration = iteration;
+}
 
-void ZAXCheckReport::SetCreationDateAndVersion(ZAXUnicodeString dateAndVersion) {
+void ZAXCheckReport::SetCreationDateAndVersion(ZAXUnicodeString dateAndVersion) noexcept {
   _CreationDateAndVersion = std::move(dateAndVersion);
 }
 
-void ZAXCheckReport::SetSreamQuality(ZAXUnicodeString& quality) { _StreamQuality = quality; }
+void ZAXCheckReport::SetSreamQuality(ZAXUnicodeString& quality) noexcept { _StreamQuality = quality; }
 
-void ZAXCheckReport::SetDocument(ZAXBaseUnknown* document) { _Document = document; }
+void ZAXCheckReport::SetDocument(ZAXBaseUnknown* document) noexcept { _Document = document; }
 
-void ZAXCheckReport::SetLinkManager(ZAXBaseUnknown_var linkManager) { _LinkManager = linkManager; }
+void ZAXCheckReport::SetLinkManager(ZAXBaseUnknown_var linkManager) noexcept { _LinkManager = linkManager; }
 
-ZAXBaseUnknown_var ZAXCheckReport::GetLinkManager() { return _LinkManager; }
+ZAXBaseUnknown_var ZAXCheckReport::GetLinkManager() noexcept { return _LinkManager; }
 
-void ZAXCheckReport::SetRUXMode(short mode) {
+void ZAXCheckReport::SetRUXMode(short mode) noexcept {
   zax_cln_internal::_ReportRUXMode = mode;
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:SetRUXMode %d", static_cast<int>(mode));
 }
 
 // ---- Registering violations and querying them ----------------------------------------------------
 
-void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) {
+void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object) noexcept {
   if (rule == nullptr || object == nullptr) return;
 
   const bool refused = (_CheckCleanIteration > 0 && rule->IsFixable() == 0) ||
@@ -363,7 +314,7 @@ void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object
                        (_ActiveCodes != nullptr && _ActiveCodes->Locate(rule->_RuleCode) == nullptr) ||
                        (_AuthorizedSeverities != nullptr &&
                         _AuthorizedSeverities->Locate(static_cast<int>(rule->GetSeverity())) == 0) ||
-                       (rule->GetRuleDomain() & 5) == 0;
+                       (zax_cln_internal::RuleDomainAtBoundary(rule) & 5) == 0;
   if (refused) {
     delete rule;
     return;
@@ -384,47 +335,48 @@ void ZAXCheckReport::AddRuleAndObject(ZAXCheckRule* rule, ZAXBaseUnknown* object
                    _ObjectList->Size());
 }
 
-int ZAXCheckReport::GetNbRules() { return _RuleList != nullptr ? _RuleList->Size() : 0; }
+int ZAXCheckReport::GetNbRules() noexcept { return _RuleList != nullptr ? _RuleList->Size() : 0; }
 
-int ZAXCheckReport::GetErrors(unsigned char fixableOnly) {
+int ZAXCheckReport::GetErrors(unsigned char fixableOnly) noexcept {
   if (_RuleList == nullptr) return 0;
   const int size = _RuleList->Size();
   if (fixableOnly == 0) return size - _IdxToStart + 1;
   int count = 0;
   for (int i = _IdxToStart < 1 ? 1 : _IdxToStart; i <= size; ++i) {
-    ZAXCheckRule* rule = RuleAt(_RuleList, i);
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
     if (rule != nullptr && rule->IsFixable() != 0) ++count;
   }
   return count;
 }
 
-ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) {
-  ZAXCheckRule* rule = RuleAt(_RuleList, position);
+ZAXUnicodeString ZAXCheckReport::GetRuleCode(int position) noexcept {
+  ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, position);
   return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
 }
 
-ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* object, unsigned char fromEnd) {
+ZAXListPtrZAXCheckRule* ZAXCheckReport::GetRuleListOnObject(ZAXBaseUnknown* object,
+                                                            unsigned char fromEnd) noexcept {
   if (object == nullptr) return nullptr;
   auto* result = new ZAXListPtrZAXCheckRule(0);
   const int n = _ObjectList != nullptr ? _ObjectList->Size() : 0;
   auto matches = [&](int i) { return object->IsEqual((*_ObjectList)[i]) != 0; };
   if (fromEnd != 0) {
-    for (int i = n; i >= 1 && matches(i); --i) (void)result->Append(RuleAt(_RuleList, i));
+    for (int i = n; i >= 1 && matches(i); --i) (void)result->Append(zax_cln_internal::RuleAt(_RuleList, i));
   } else {
     int i = 1;
     while (i <= n && !matches(i)) ++i;
-    for (; i <= n && matches(i); ++i) (void)result->Append(RuleAt(_RuleList, i));
+    for (; i <= n && matches(i); ++i) (void)result->Append(zax_cln_internal::RuleAt(_RuleList, i));
   }
   return result;
 }
 
 ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* object,
-                                                                unsigned char fromEnd) {
+                                                                unsigned char fromEnd) noexcept {
   auto* codes = new ZAXListValZAXUnicodeString(0);
   ZAXListPtrZAXCheckRule* rules = GetRuleListOnObject(object, fromEnd);
   if (rules != nullptr) {
     for (int i = 1; i <= rules->Size(); ++i) {
-      ZAXCheckRule* rule = RuleAt(rules, i);
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
       if (rule != nullptr) (void)codes->Append(rule->GetRuleCode());
     }
     delete rules;
@@ -432,14 +384,14 @@ ZAXListValZAXUnicodeString* ZAXCheckReport::GetRuleCodeOnObject(ZAXBaseUnknown* 
   return codes;
 }
 
-ZAXCheckRule* ZAXCheckReport::GetCurrentRule() {
+ZAXCheckRule* ZAXCheckReport::GetCurrentRule() noexcept {
   if (_CurrentIndex == 0) return nullptr;
-  return RuleAt(_RuleList, _CurrentIndex);
+  return zax_cln_internal::RuleAt(_RuleList, _CurrentIndex);
 }
 
-ZAXUnicodeString ZAXCheckReport::GetCurrentCode() {
+ZAXUnicodeString ZAXCheckReport::GetCurrentCode() noexcept {
   if (_CurrentIndex != 0) {
-    ZAXCheckRule* rule = RuleAt(_RuleList, _CurrentIndex);
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, _CurrentIndex);
     return rule != nullptr ? rule->GetRuleCode() : ZAXUnicodeString();
   }
   if (_DocumentCleanCall == 1) return zax_cln_internal::kDocCode4;

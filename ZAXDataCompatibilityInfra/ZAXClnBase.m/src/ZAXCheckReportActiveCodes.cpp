@@ -6,9 +6,9 @@
 // code found in the environment, for rules under development that the catalogue does not hold yet.
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "CheckRepCatalogueTables.h"
 #include "CheckRepStaticInfo.h"
@@ -16,7 +16,6 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
-#include "ZAXFatalErrorSimple.h"
 #include "ZAXGetEnv.h"
 #include "ZAXHashDico.h"
 
@@ -24,37 +23,42 @@ namespace {
 
 // The external code of BuildListOfErrors. "CheckRepresentationTestedRule" is read at the first call
 // only; until a value is found, every call tries the three other variables in turn. Once found the
-// value is kept for the life of the process. The mutex makes concurrent calls safe.
+// value is kept in the module state. The state's lock makes concurrent calls safe.
 std::optional<std::string> BuildListExternalCode() {
-  static std::mutex mutex;
-  static bool firstCallDone = false;
-  static std::optional<std::string> code;
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (!firstCallDone) {
-    firstCallDone = true;
-    if (const char* value = ZAXGetEnv("CheckRepresentationTestedRule")) code = value;
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  zax_cln_internal::ModuleValues& values = state.values;
+  if (!values.buildListFirstCallDone) {
+    values.buildListFirstCallDone = true;
+    if (const char* value = ZAXGetEnv("CheckRepresentationTestedRule")) values.buildListCode = value;
   }
-  if (!code) {
+  if (!values.buildListCode) {
     for (const char* name : {"ZAXRUXCheckforVANTTestedRule", "CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
       if (const char* value = ZAXGetEnv(name)) {
-        code = value;
+        values.buildListCode = value;
         break;
       }
     }
   }
-  return code;
+  return values.buildListCode;
 }
 
 // The external code of SetActiveErrorsList: the first of "CHECKREP_NEW_ERROR" and "NEW_CLEANER_CODE"
-// set at the first call, fixed from then on (a function-local static is initialised once, safely).
-const std::optional<std::string>& ActiveListExternalCode() {
-  static const std::optional<std::string> code = []() -> std::optional<std::string> {
+// set at the first call, fixed from then on in the module state.
+std::optional<std::string> ActiveListExternalCode() {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  std::optional<std::optional<std::string>>& code = state.values.activeListCode;
+  if (!code) {
+    code.emplace();
     for (const char* name : {"CHECKREP_NEW_ERROR", "NEW_CLEANER_CODE"}) {
-      if (const char* value = ZAXGetEnv(name)) return std::string(value);
+      if (const char* value = ZAXGetEnv(name)) {
+        *code = std::string(value);
+        break;
+      }
     }
-    return std::nullopt;
-  }();
-  return code;
+  }
+  return *code;
 }
 
 // Codes that bring companion codes when the caller sets the active codes itself, in this order.
@@ -70,11 +74,9 @@ constexpr Companions kCompanions[] = {
 };
 
 // Inserts a heap copy of `code` under `code`: 1 when inserted, 0 when the code was active already
-// (the copy is freed). A failed allocation is fatal, reported with `condition`.
-[[nodiscard]] int InsertCopy(ZAXHashDicZAXUnicodeString& codes, const ZAXUnicodeString& code,
-                             const char* condition, int line) {
-  ZAXUnicodeString* copy = new (std::nothrow) ZAXUnicodeString(code);
-  if (copy == nullptr) ZAXFatalErrorSimple(condition, __FILE__, line);
+// (the copy is freed). A failed allocation is fatal, as everywhere in the library.
+[[nodiscard]] int InsertCopy(ZAXHashDicZAXUnicodeString& codes, const ZAXUnicodeString& code) {
+  auto* copy = new ZAXUnicodeString(code);
   if (codes.Insert(*copy, copy) == 0) {
     delete copy;
     return 0;
@@ -89,15 +91,19 @@ void ActivateValidCodes(ZAXHashDicZAXUnicodeString& active, const ZAXListValZAXU
                         const ZAXListValZAXUnicodeString* filter,
                         const ZAXListValZAXUnicodeString& adminCodes, int allBut) {
   const int adminCount = adminCodes.Size();
+  // The administrator's list may hold many codes: it is looked up through a set, not scanned per code.
+  std::unordered_set<std::string> adminSet;
+  adminSet.reserve(static_cast<std::size_t>(adminCount));
+  for (int i = 1; i <= adminCount; ++i) adminSet.insert(adminCodes[i].Utf8());
   const auto insert = [&active](const ZAXUnicodeString& code) {
-    if (InsertCopy(active, code, "InsertedCode!=NULL", __LINE__) != 0) {
+    if (InsertCopy(active, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-Internal Rule <%s>", code.ConvertToChar());
     }
   };
   for (int i = 1; i <= valid.Size(); ++i) {
     const ZAXUnicodeString& code = valid[i];
     if (filter != nullptr && filter->Locate(code, 1) == 0) continue;
-    const int listed = adminCount == 0 ? 1 : (adminCodes.Locate(code, 1) != 0 ? 1 : 0);
+    const int listed = adminCount == 0 ? 1 : (adminSet.count(code.Utf8()) != 0 ? 1 : 0);
     if ((listed == 1 && allBut != 1) || (listed == 0 && allBut == 1)) insert(code);
   }
   // An administrator's list that names no valid code activates every valid code the filter allows.
@@ -111,7 +117,8 @@ void ActivateValidCodes(ZAXHashDicZAXUnicodeString& active, const ZAXListValZAXU
 
 }  // namespace
 
-void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZAXUnicodeString* filter) {
+void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
+                                       ZAXListValZAXUnicodeString* filter) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:BuildListOfErrors");
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Error, "ZAXCheckReport:BuildListOfErrors No List of Code !!!");
@@ -161,8 +168,7 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
   const std::optional<std::string> external = BuildListExternalCode();
   if (external) {
     const ZAXUnicodeString code(*external);
-    if (_ActiveCodes->Locate(code) == nullptr &&
-        InsertCopy(*_ActiveCodes, code, "new_code!=NULL", __LINE__) != 0) {
+    if (_ActiveCodes->Locate(code) == nullptr && InsertCopy(*_ActiveCodes, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:BuildListOfErrors-External UTK Rule <%s>", code.ConvertToChar());
     }
   }
@@ -172,10 +178,10 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository, ZAXListValZA
                    _ErrorRepository.ConvertToChar());
 }
 
-void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
+void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:SetActiveErrorsList - Size=%d",
                    _ActiveCodes != nullptr ? _ActiveCodes->Size() : 0);
-  const std::optional<std::string>& external = ActiveListExternalCode();
+  const std::optional<std::string> external = ActiveListExternalCode();
   if (external) {
     const ZAXUnicodeString code(*external);
     if (codes.Locate(code, 1) == 0) {
@@ -198,26 +204,24 @@ void ZAXCheckReport::SetActiveErrorsList(ZAXListValZAXUnicodeString codes) {
   }
 
   if (codes.Size() > _ActiveCodes->GetDimension()) {
-    auto* larger = new (std::nothrow) ZAXHashDicZAXUnicodeString(codes.Size() + 20);
-    if (larger != nullptr) {  // without room to grow, the old dictionary still serves
-      *larger = *_ActiveCodes;
-      delete _ActiveCodes;
-      _ActiveCodes = larger;
-      ZAX_CHKREP_TRACE(Log, "Re-Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
-                       _ActiveCodes->GetDimension());
-    }
+    auto* larger = new ZAXHashDicZAXUnicodeString(codes.Size() + 20);
+    *larger = *_ActiveCodes;
+    delete _ActiveCodes;
+    _ActiveCodes = larger;
+    ZAX_CHKREP_TRACE(Log, "Re-Allocate HDICO size=%d and Dimension=%d", _ActiveCodes->Size(),
+                     _ActiveCodes->GetDimension());
   }
 
   for (int i = 1; i <= codes.Size(); ++i) {
     const ZAXUnicodeString code = codes[i].Strip(ZAXUnicodeString::kTrailing, '\n');
-    if (InsertCopy(*_ActiveCodes, code, "CodeToInsert!=NULL", __LINE__) != 0) {
+    if (InsertCopy(*_ActiveCodes, code) != 0) {
       ZAX_CHKREP_TRACE(Log, "Activate Rule[%d] <%s>", _ActiveCodes->Size(), code.ConvertToChar());
     }
   }
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:SetActiveErrorsList -> <%d> Errors", _ActiveCodes->Size());
 }
 
-int ZAXCheckReport::IsActive(const ZAXUnicodeString& code) {
+int ZAXCheckReport::IsActive(const ZAXUnicodeString& code) noexcept {
   if (_ActiveCodes == nullptr) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCheckReport:IsActive No List of Code !!!");
     return 0;
@@ -231,14 +235,14 @@ int ZAXCheckReport::IsActive(const ZAXUnicodeString& code) {
 // The entry of IsActive as modules built against the earlier header call it: the member that took the
 // code by value. The platform's C++ ABI passes such an argument as the address of a copy that the caller
 // makes and destroys, after the report's address, so this function of that symbol name answers for it.
-extern "C" ZAX_CLNBASE_EXPORT int ZAXCheckReportIsActiveByValue(
-    ZAXCheckReport* report,
-    const ZAXUnicodeString* code) __asm__("_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
-int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report, const ZAXUnicodeString* code) {
+extern "C" ZAX_CLNBASE_EXPORT int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report,
+                                                                const ZAXUnicodeString* code) noexcept
+    __asm__("_ZN14ZAXCheckReport8IsActiveE16ZAXUnicodeString");
+int ZAXCheckReportIsActiveByValue(ZAXCheckReport* report, const ZAXUnicodeString* code) noexcept {
   return report->IsActive(*code);
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
+ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() noexcept {
   ZAXListValZAXUnicodeString codes;
   if (_ActiveCodes == nullptr) return codes;
   ZAXHashCodeIter it(*_ActiveCodes);
@@ -246,7 +250,7 @@ ZAXListValZAXUnicodeString ZAXCheckReport::BuildListFromCustomization() {
   return codes;
 }
 
-void ZAXCheckReport::SetAuthorizedSeverities(ZAXRawCollint severities) {
+void ZAXCheckReport::SetAuthorizedSeverities(ZAXRawCollint severities) noexcept {
   if (severities.Size() == 0) return;
   delete _AuthorizedSeverities;
   _AuthorizedSeverities = new ZAXRawCollint();

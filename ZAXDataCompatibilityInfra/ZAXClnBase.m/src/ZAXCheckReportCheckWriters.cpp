@@ -13,6 +13,7 @@
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXRuleListAccess.h"
 #include "ZAXString.h"
 
 using zax_cln_internal::_FixableList;
@@ -180,7 +181,7 @@ int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule
 
 }  // namespace
 
-void ZAXCheckReport::WriteAfterCheck(short mode) {
+void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterCheck");
   const ZAXUnicodeString colon =
       read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
@@ -211,7 +212,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
                                   Escaped(zax_cln_internal::_DocPath)};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule == nullptr) continue;  // An empty slot still counts in the number of errors.
       fixableCount += WriteCheckError(block, i, *rule);
     }
@@ -235,7 +236,7 @@ void ZAXCheckReport::WriteAfterCheck(short mode) {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:WriteAfterCheck");
 }
 
-void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
+void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
   const ZAXUnicodeString noErr =
       read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
@@ -250,7 +251,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   if (_RuleList != nullptr) {
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
-      ZAXCheckRule* rule = std::as_const(*_RuleList)[i];  // by value, through the const access
+      ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
       if (rule == nullptr) continue;
       if (mode == 0) {
         _RuleCodeList.Append(rule->GetRuleCode());
@@ -279,7 +280,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) {
   AppendTextReportToFile();
 }
 
-void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) {
+void ZAXCheckReport::AppendSeveritySummary(const ZAXUnicodeString& severityLabel) noexcept {
   ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
   for (int s = 0; s <= 3; ++s) {
     const int counted = _SeveritiesTab != nullptr ? _SeveritiesTab[s] : 0;

@@ -17,21 +17,16 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCheckRule.h"
+#include "ZAXCleanBoundary.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXICleanObject.h"
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXRuleListAccess.h"
 
 namespace zax_cln_internal {
 namespace {
-
-// The rule at `position`, or null for an absent list or a position outside it.
-// Positions are read through the list's const access (a value, never a reference into the storage).
-ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* rules, int position) {
-  if (rules == nullptr || position < 1 || position > rules->Size()) return nullptr;
-  return (*rules)[position];
-}
 
 ZAXBaseUnknown* ObjectAt(ZAXListPtrZAXBaseUnknown* objects, int position) {
   if (objects == nullptr || position < 1 || position > objects->Size()) return nullptr;
@@ -109,8 +104,7 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   }
   for (std::size_t k = 0; k < count; ++k) {
     const int to = static_cast<int>(begin + k) + 1;
-    // Written through the untyped collection, whose slots hold void*.
-    static_cast<ZAXRawCollPV&>(*rules)[to] = sortedRules[k];
+    SetRuleAt(rules, to, sortedRules[k]);
     (*objects)[to] = sortedObjects[k];
     levels[begin + k] = sortedLevels[k];
   }
@@ -207,8 +201,10 @@ void ReserveRunLists(int pairs) {
 }
 
 // Asks `cleaner` (whose reference this call releases) to clean the object of the current pair, handing
-// it the document-level cleaning when a document-level code waits; answers whether it confirmed.
-bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object) {
+// it the document-level cleaning when a document-level code waits; answers whether it confirmed (a
+// cleaner that throws has not: its exception stops at the boundary, named by `code`).
+bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object,
+                 const ZAXUnicodeString& code) {
   ZAXCheckReport& report = run.report;
   report._BaseCleanCall = 0;
   run.called = true;
@@ -218,7 +214,7 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
     run.pending = false;
   }
   ZAX_CHKREP_TRACE(Log, "LaunchClean - call Clean on Object <%s>", object->IsA());
-  (void)cleaner->Clean(&report);  // the cleaner reports through _BaseCleanCall, not its result
+  if (!CallCleanAtBoundary(cleaner, &report, code)) report._BaseCleanCall = 0;
   cleaner->Release();
   report._DocumentCleanCall = 0;
   return report._BaseCleanCall != 0;
@@ -248,7 +244,7 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
     if (cleaner == nullptr) {
       _CorrectedList.Append(0);
     } else {
-      if (!CallCleaner(run, cleaner, object)) {
+      if (!CallCleaner(run, cleaner, object, code)) {
         ZAX_CHKREP_TRACE(
             Error, "LaunchClean - Force exit due to _BaseCleanCall=FALSE when processing RuleList[%d] %s",
             position, code.ConvertToChar());
@@ -275,7 +271,7 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
   ZAXICleanObject* documentCleaner = CleanInterfaceOf(document);
   if (documentCleaner == nullptr) return;
   report._DocumentCleanCall = 1;
-  (void)documentCleaner->Clean(&report);  // neither confirmed nor tested: nothing to record
+  (void)CallCleanAtBoundary(documentCleaner, &report, kDocCode4);  // neither confirmed nor tested
   documentCleaner->Release();
   report._DocumentCleanCall = 0;
 }
@@ -283,7 +279,7 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
 }  // namespace
 }  // namespace zax_cln_internal
 
-void ZAXCheckReport::LaunchClean() {
+void ZAXCheckReport::LaunchClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:LaunchClean");
   if (_ObjectList == nullptr) {
@@ -323,7 +319,7 @@ void ZAXCheckReport::LaunchClean() {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
 }
 
-void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) {
+void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
   _CleanMessages.Append(message);
   ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size(), message.ConvertToChar());
@@ -334,4 +330,6 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) {
     _HtmMessageList[_CurrentIndex] += zax_cln_internal::HtmlEscape(message);
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) { return _CleanMessages; }
+ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) noexcept {
+  return _CleanMessages;
+}

@@ -10,7 +10,7 @@
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXString.h"
 
-void ZAXCheckReport::WriteAfterClean() {
+void ZAXCheckReport::WriteAfterClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterClean");
   const ReportTexts texts = LoadReportTexts();
@@ -53,7 +53,7 @@ void ZAXCheckReport::WriteAfterClean() {
   ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:WriteAfterClean");
 }
 
-void ZAXCheckReport::NonVerboseWriteAfterClean() {
+void ZAXCheckReport::NonVerboseWriteAfterClean() noexcept {
   using namespace zax_cln_internal;
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterClean");
   const ZAXUnicodeString noErr =

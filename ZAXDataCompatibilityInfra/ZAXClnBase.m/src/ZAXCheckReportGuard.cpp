@@ -11,7 +11,7 @@
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
 
-void ZAXCheckReport::GuardStep(const ZAXUnicodeString& code) {
+void ZAXCheckReport::GuardStep(const ZAXUnicodeString& code) noexcept {
   using namespace zax_cln_internal;
   if (_TestedRuleMode == 0 || _CodeUnderCheck == kAlreadyDirty) return;
   if (_CheckedDocument != nullptr && _ReportRUXMode == 0 && _CheckedDocument->IsDirty() != 0) {
@@ -30,7 +30,7 @@ void ZAXCheckReport::GuardStep(const ZAXUnicodeString& code) {
   if (_CodeUnderCheck != kAlreadyDirty && _ActiveCodes->Locate(code) != nullptr) _CodeUnderCheck = code;
 }
 
-void ZAXCheckReport::SetZAXDoc(ZAXDocument* document) {
+void ZAXCheckReport::SetZAXDoc(ZAXDocument* document) noexcept {
   using namespace zax_cln_internal;
   // The new reference is taken before the old one is dropped, so that setting the watched document
   // again never frees it.
@@ -39,7 +39,7 @@ void ZAXCheckReport::SetZAXDoc(ZAXDocument* document) {
   _CheckedDocument = document;
 }
 
-int ZAXCheckReport::IsObjModifiedInCheckMode(ZAXListValZAXUnicodeString& codes) {
+int ZAXCheckReport::IsObjModifiedInCheckMode(ZAXListValZAXUnicodeString& codes) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:IsDocModifiedByCheck");
   codes.RemoveAll();
   if (_DocModifiedCodes.Size() == 0) {

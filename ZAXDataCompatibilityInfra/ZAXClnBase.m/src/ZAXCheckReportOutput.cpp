@@ -14,6 +14,7 @@
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXGetEnv.h"
+#include "ZAXOutsideFile.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
 
 }  // namespace
 
-void ZAXCheckReport::SetChkRepReportFormat(int format) {
+void ZAXCheckReport::SetChkRepReportFormat(int format) noexcept {
   switch (format) {
     case 0:
       _HtmFormat = 1;
@@ -53,7 +54,7 @@ void ZAXCheckReport::SetChkRepReportFormat(int format) {
   }
 }
 
-ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) {
+ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) noexcept {
   ZAXListValZAXUnicodeString result;
   if (format != 0) {
     ZAX_CHKREP_TRACE(Log,
@@ -77,20 +78,23 @@ ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flu
   return result;
 }
 
-void ZAXCheckReport::AppendTextReportToFile() {
+void ZAXCheckReport::AppendTextReportToFile() noexcept {
   if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
-  std::FILE* file = std::fopen(_ObjectName, "a");
-  if (file == nullptr) return;  // A report file that cannot be opened is skipped silently.
+  constexpr const char* kWhere = "ZAXCheckReport:AppendTextReportToFile";
+  std::string reason;
+  std::FILE* file = zax_cln_internal::OpenRegularFile(_ObjectName, true, reason);
+  if (file == nullptr) {  // skipped, as before, with a warning: a FIFO or a device is refused at once
+    zax_cln_internal::WarnCannotOpen(kWhere, _ObjectName, reason);
+    return;
+  }
   // Each fragment is written as a C string, up to a NUL it may hold; a block without NUL goes whole.
   _Sequences->text.ForEachFileRun(
       [file](const char* bytes, std::size_t length) { (void)std::fwrite(bytes, 1, length, file); });
-  // Write errors (a full device) are not reported: the writer ends normally.
   (void)std::fputc('\n', file);
-  (void)std::fflush(file);
-  (void)std::fclose(file);
+  (void)zax_cln_internal::FinishAppend(file, _ObjectName, kWhere);  // a write error is a warning only
 }
 
-void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) {
+void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) noexcept {
   if (ZAXGetEnv("CHECKREP_NOLINKONDOC") != nullptr) {
     zax_cln_internal::_BasicDocPath = "";
     zax_cln_internal::_DocPath = "";
@@ -100,7 +104,7 @@ void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString 
   zax_cln_internal::_DocPath = docPath;
 }
 
-ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) {
+ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noexcept {
   using zax_cln_internal::_BasicDocPath;
   using zax_cln_internal::_DocPath;
   if (code.IsEmpty()) return _DocPath;
@@ -110,7 +114,7 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) {
 }
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
-                                     ZAXUnicodeString& colour) {
+                                     ZAXUnicodeString& colour) noexcept {
   using zax_cln_internal::Join;
   using zax_cln_internal::TitleAt;
   const ZAXUnicodeString t1 = TitleAt(titles, 1);

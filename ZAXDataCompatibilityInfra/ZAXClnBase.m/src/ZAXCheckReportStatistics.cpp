@@ -1,7 +1,7 @@
 // The synthetic report of ZAXCheckReport: counts of the listed errors by
 // priority level and, inside each level, by rule code, in HTML and as a text
 // box; its rows; and its reading back from the report file.
-#include <fstream>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +16,8 @@
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXOutsideFile.h"
+#include "ZAXRuleListAccess.h"
 #include "ZAXString.h"
 
 using zax_cln_internal::_CorrectedList;
@@ -81,7 +83,7 @@ void AppendLevelBorder(zax_cln_internal::FragmentSequence& lines) {
 void TraceListedRules(const ZAXListPtrZAXCheckRule* rules, int n) {
   if (!CheckRepTrace.IsActive()) return;
   for (int i = 1; i <= n; ++i) {
-    ZAXCheckRule* rule = (*rules)[i];  // by value, through the const access
+    ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
     if (rule != nullptr)
       _ZDCChkRepTraceLog("WriteGlobalStatistics Rule [%d] <%s>", i, rule->GetRuleCode().ConvertToChar());
   }
@@ -167,7 +169,7 @@ void WriteTotals(ReportChannel& out, const ZAXListValZAXUnicodeString& titles, c
 
 }  // namespace
 
-HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
+HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
   const bool clean = fromClean != 0;
   const int n = _RuleList != nullptr ? _RuleList->Size() : 0;
   const ListSizes sizes{n, _PrioritiesList.Size(), _FixableList.Size(), _CorrectedList.Size(),
@@ -233,10 +235,17 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) {
   return S_OK;
 }
 
-ZAXUnicodeString ZAXCheckReport::GetGlobalStat() {
+ZAXUnicodeString ZAXCheckReport::GetGlobalStat() noexcept {
   if (_ObjectName == nullptr) return ZAXUnicodeString();
-  std::ifstream in(_ObjectName);
-  if (!in.is_open()) return ZAXUnicodeString();
+  // Only a regular file is read, without blocking, and at most kGlobalStatReadCap bytes of it.
+  std::string reason;
+  std::FILE* file = zax_cln_internal::OpenRegularFile(_ObjectName, false, reason);
+  if (file == nullptr) {
+    zax_cln_internal::WarnCannotOpen("ZAXCheckReport:GetGlobalStat", _ObjectName, reason);
+    return ZAXUnicodeString();
+  }
+  zax_cln_internal::CappedFileBuffer source(file, zax_cln_internal::kGlobalStatReadCap);
+  std::istream in(&source);
 
   ZAXUnicodeString result = ReportMessage("CheckRep.Global.Results") + "$$";
   const ZAXUnicodeString level = ReportMessage("Level.Report.Title");
@@ -270,7 +279,8 @@ ZAXUnicodeString ZAXCheckReport::GetGlobalStat() {
   return result;
 }
 
-ZAXUnicodeString ZAXCheckReport::FormatGlobalStatBox(ZAXUnicodeString& count, ZAXUnicodeString& value) {
+ZAXUnicodeString ZAXCheckReport::FormatGlobalStatBox(ZAXUnicodeString& count,
+                                                     ZAXUnicodeString& value) noexcept {
   ZAXUnicodeString cells("  xxx  |     xxx      |");
   for (const ZAXUnicodeString* number : {&count, &value}) {
     switch (number->GetLengthInChar()) {
@@ -309,7 +319,7 @@ void AppendNumericCells(zax_cln_internal::FragmentSequence& lines, const ZAXUnic
 }  // namespace
 
 void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeString& level,
-                             ZAXUnicodeString& count, ZAXUnicodeString& value) {
+                             ZAXUnicodeString& count, ZAXUnicodeString& value) noexcept {
   if (_TxtFormat == 0) return;
   _Sequences->text.Append(Join("|  ", TitleAt(titles, 7), " ", level, " |"));
   AppendNumericCells(_Sequences->text, FormatGlobalStatBox(count, value), count, value);
@@ -317,7 +327,7 @@ void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeStrin
 }
 
 void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString& count, ZAXUnicodeString& value,
-                                    ZAXListValZAXUnicodeString& codes, int position) {
+                                    ZAXListValZAXUnicodeString& codes, int position) noexcept {
   if (_TxtFormat == 0) return;
   const ZAXUnicodeString code = TitleAt(codes, position);
   _Sequences->text.Append(Join("|  ", code, code.GetLengthInChar() == 6 ? "  |" : "   |"));

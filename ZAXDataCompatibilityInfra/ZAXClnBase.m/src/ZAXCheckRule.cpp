@@ -3,11 +3,11 @@
 
 #include <utility>
 
-ZAXCheckRule::ZAXCheckRule() : _CodeLevel(0), _Fixable(0), _Severity(0) {}
+ZAXCheckRule::ZAXCheckRule() noexcept : _CodeLevel(0), _Fixable(0), _Severity(0) {}
 
-ZAXCheckRule::ZAXCheckRule(const ZAXCheckRule& other) = default;
+ZAXCheckRule::ZAXCheckRule(const ZAXCheckRule& other) noexcept = default;
 
-ZAXCheckRule& ZAXCheckRule::operator=(const ZAXCheckRule& other) = default;
+ZAXCheckRule& ZAXCheckRule::operator=(const ZAXCheckRule& other) noexcept = default;
 
 ZAXCheckRule::~ZAXCheckRule() = default;
 
@@ -15,16 +15,16 @@ HRESULT ZAXCheckRule::CheckObject(ZAXBaseUnknown* /*object*/, ZAXBaseUnknown* /*
 
 int ZAXCheckRule::GetRuleDomain() { return 1; }
 
-ZAXUnicodeString ZAXCheckRule::GetRuleCode() { return _RuleCode; }
+ZAXUnicodeString ZAXCheckRule::GetRuleCode() noexcept { return _RuleCode; }
 
-ZAXUnicodeString ZAXCheckRule::GetErrorMessage() { return _ErrorMessage; }
+ZAXUnicodeString ZAXCheckRule::GetErrorMessage() noexcept { return _ErrorMessage; }
 
-ZAXUnicodeString ZAXCheckRule::GetShortMessage() { return _ShortMessage; }
+ZAXUnicodeString ZAXCheckRule::GetShortMessage() noexcept { return _ShortMessage; }
 
-int ZAXCheckRule::GetCodeLevel() { return _CodeLevel; }
+int ZAXCheckRule::GetCodeLevel() noexcept { return _CodeLevel; }
 
-short ZAXCheckRule::GetSeverity() { return _Severity; }
+short ZAXCheckRule::GetSeverity() noexcept { return _Severity; }
 
-unsigned char ZAXCheckRule::IsFixable() { return _Fixable; }
+unsigned char ZAXCheckRule::IsFixable() noexcept { return _Fixable; }
 
-void ZAXCheckRule::SetErrorMessage(ZAXUnicodeString message) { _ErrorMessage = std::move(message); }
+void ZAXCheckRule::SetErrorMessage(ZAXUnicodeString message) noexcept { _ErrorMessage = std::move(message); }

@@ -2,22 +2,25 @@
 // names, the administrator's error list, message texts, document file names, the document stamp and
 // the files of a root document.
 //
-// Own state: the batch-mode flag (a plain byte, unsynchronised) and the document extension table
-// (built once, at the first IsFileValid call, under the language's thread-safe static initialisation).
+// Their state lives in the module state (ZAXClnBaseModuleState.h): the batch-mode flag (a plain byte,
+// unsynchronised), the document extension table (built once, at the first IsFileValid call, under the
+// state's lock) and the administrator's list of the last read.
 #include "ZAXCleanerUtilities.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <new>
+#include <ctime>
+#include <mutex>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "CORBAAny.h"
 #include "CheckRepTrace.h"
 #include "GUID.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXDocument.h"
 #include "ZAXGetEnv.h"
 #include "ZAXGetORVEXLevelInfo.h"
@@ -25,11 +28,9 @@
 #include "ZAXIPropertySet.h"
 #include "ZAXIStorageProperty.h"
 #include "ZAXMsgCatalog.h"
+#include "ZAXOutsideFile.h"
 
 namespace {
-
-// The batch-mode flag: the value last given to SetRUXMode.
-unsigned char gRUXMode = 0;
 
 // Size of one read of the administrator's file: at most 6 characters and the terminating NUL.
 constexpr int kAdminPieceBuffer = 7;
@@ -38,15 +39,17 @@ constexpr int kAdminPieceBuffer = 7;
 // the next newline, but at most size - 1 of them. A CR LF pair reads as one newline, as in text mode
 // on the platforms that write CR LF line ends, so that such files read the same everywhere. A piece
 // ends at a NUL byte read from the file, as a C string does; the bytes after it are lost.
-// Answers false at the end of the file or on a read error (nothing read).
-[[nodiscard]] bool ReadAdminPiece(std::FILE* file, char* piece, int size) {
+// Answers false at the end of the file, on a read error or once `budget` bytes are spent (nothing read).
+[[nodiscard]] bool ReadAdminPiece(std::FILE* file, char* piece, int size, long long& budget) {
   int count = 0;
-  while (count < size - 1) {
+  while (count < size - 1 && budget > 0) {
     int c = std::fgetc(file);
+    --budget;
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = std::fgetc(file);
+      const int next = budget > 0 ? std::fgetc(file) : EOF;
       if (next == '\n') {
+        --budget;
         c = '\n';
       } else if (next != EOF) {
         (void)std::ungetc(next, file);  // one pushed-back character is always allowed
@@ -69,6 +72,72 @@ std::string NormalisePiece(const char* piece) {
   return text;
 }
 
+// What the administrator's file says: whether it holds "AllBut", and its codes in file order.
+struct AdminList {
+  int allBut = 0;
+  std::vector<std::string> codes;
+};
+
+// Parses the open administrator's file, reading at most kAdminListReadCap bytes; warns naming `path`
+// when the cap stops the reading before the end of the file.
+AdminList ParseAdminFile(std::FILE* file, const std::string& path) {
+  AdminList list;
+  long long budget = zax_cln_internal::kAdminListReadCap;
+  char piece[kAdminPieceBuffer];
+  while (ReadAdminPiece(file, piece, kAdminPieceBuffer, budget)) {
+    const std::string text = NormalisePiece(piece);
+    if (text == "ALLBUT") {
+      list.allBut = 1;
+    } else if (text.size() == 5 || text.size() == 6) {
+      list.codes.push_back(text);
+    }
+  }
+  if (budget <= 0 && std::fgetc(file) != EOF) {
+    ZAX_CHKREP_TRACE(
+        Warning,
+        "ZAXCleanerUtilities:GetAdminErrorList - AdminFile <%s> read up to its first %lld bytes only",
+        path.c_str(), zax_cln_internal::kAdminListReadCap);
+  }
+  return list;
+}
+
+// The time of a file status field in nanoseconds.
+long long Nanoseconds(const std::timespec& time) { return time.tv_sec * 1000000000LL + time.tv_nsec; }
+
+// The administrator's list of the open `file` (closed here), whose status is `status`: read from the
+// file, or taken from the module state when the same file (device, inode, size, modification and
+// change times) was read before. A file modified less than a second before it was read is read again
+// at each call: its time stamp is too coarse to tell a later modification in the same tick.
+AdminList ReadAdminListOnce(std::FILE* file, const std::string& path, const struct stat& status) {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  zax_cln_internal::AdminListCache& cache = state.values.adminList;
+  const bool same = cache.valid && cache.path == path && cache.device == status.st_dev &&
+                    cache.inode == status.st_ino && cache.size == status.st_size &&
+                    cache.modified == Nanoseconds(status.st_mtim) &&
+                    cache.changed == Nanoseconds(status.st_ctim);
+  if (same) {
+    (void)std::fclose(file);
+    return AdminList{cache.allBut, cache.codes};
+  }
+  AdminList list = ParseAdminFile(file, path);
+  (void)std::fclose(file);
+  ++cache.reads;
+  std::timespec now{};
+  (void)std::timespec_get(&now, TIME_UTC);
+  constexpr long long kSettled = 1000000000LL;  // one second
+  cache.valid = Nanoseconds(now) - Nanoseconds(status.st_mtim) >= kSettled;
+  cache.path = path;
+  cache.device = status.st_dev;
+  cache.inode = status.st_ino;
+  cache.size = status.st_size;
+  cache.modified = Nanoseconds(status.st_mtim);
+  cache.changed = Nanoseconds(status.st_ctim);
+  cache.allBut = list.allBut;
+  cache.codes = list.codes;
+  return list;
+}
+
 // The document extensions, positions 1 to 9 at indexes 0 to 8.
 using ExtensionTable = std::vector<std::string>;
 
@@ -79,6 +148,16 @@ ExtensionTable BuildExtensionTable(short withModel) {
       ".ZAXPROCESS", withModel != 0 ? ".MODEL" : ".YWEDONTWANTTOSEETHISONEASPOSSIBLEEXTENSION",
       ".ZAXALOG",    ".ZAXMATERIAL",
       ".FEA"};
+}
+
+// The module's extension table, built from `withModel` at the first call and kept from then on. The
+// table is never changed once built, so the reference stays valid after the lock is released.
+const ExtensionTable& ExtensionTableOfFirstCall(short withModel) {
+  zax_cln_internal::ModuleState& state = zax_cln_internal::State();
+  const std::lock_guard<std::mutex> lock(state.firstCallMutex);
+  ExtensionTable& table = state.values.extensionTable;
+  if (table.empty()) table = BuildExtensionTable(withModel);
+  return table;
 }
 
 // 1 when `name` ends with `extension` and has something before it.
@@ -92,7 +171,8 @@ constexpr const char* kLastRUXLevel = "LastRUXLevel";
 
 }  // namespace
 
-ZAXUnicodeString read_ChkRepMsg(ZAXString key, ZAXString catalog, ZAXUnicodeString* params, int count) {
+ZAXUnicodeString read_ChkRepMsg(ZAXString key, ZAXString catalog, ZAXUnicodeString* params,
+                                int count) noexcept {
   const int n = (params != nullptr && count > 0) ? count : 0;
   ZAXUnicodeString text =
       ZAXMsgCatalog::BuildMessage(catalog, key, n > 0 ? params : nullptr, n, ZAXUnicodeString(""), nullptr);
@@ -103,8 +183,8 @@ ZAXUnicodeString read_ChkRepMsg(ZAXString key, ZAXString catalog, ZAXUnicodeStri
   return text;
 }
 
-void SetRUXMode(unsigned char mode) {
-  gRUXMode = mode;
+void SetRUXMode(unsigned char mode) noexcept {
+  zax_cln_internal::State().values.batchMode = mode;
   if (mode == 1) {
     ZAX_CHKREP_TRACE(Log, "ZAXCleanerUtilities:SetRUXMode activation");
   } else {
@@ -112,9 +192,9 @@ void SetRUXMode(unsigned char mode) {
   }
 }
 
-unsigned char IsRUXRunning() { return gRUXMode; }
+unsigned char IsRUXRunning() noexcept { return zax_cln_internal::State().values.batchMode; }
 
-long GetValidRepositoryName(ZAXUnicodeString& name) {
+long GetValidRepositoryName(ZAXUnicodeString& name) noexcept {
   name = name.Strip(ZAXUnicodeString::kEveryOccurrence, ' ');
   const ZAXUnicodeString before(name);
   if (name == "ORVEX" || name == "" || name == "File") {
@@ -131,7 +211,7 @@ long GetValidRepositoryName(ZAXUnicodeString& name) {
   return S_OK;
 }
 
-void GetAdminErrorList(int& allBut, ZAXListValZAXUnicodeString& codes) {
+void GetAdminErrorList(int& allBut, ZAXListValZAXUnicodeString& codes) noexcept {
   codes.RemoveAll();
   char* value = nullptr;
   if (ZAXGetEnvValue("CHECKREP_ERROR_LIST", &value) != 0 || value == nullptr) return;
@@ -143,33 +223,26 @@ void GetAdminErrorList(int& allBut, ZAXListValZAXUnicodeString& codes) {
   delete[] resolved;
   std::free(value);
 
-  // A directory opens for reading on some systems but is no file of codes.
-  std::error_code ignored;
-  std::FILE* file = std::filesystem::is_directory(path, ignored) ? nullptr : std::fopen(path.c_str(), "r");
+  // Only a regular file is read (a FIFO, a device or a folder is refused without blocking).
+  std::string reason;
+  struct stat status {};
+  std::FILE* file = zax_cln_internal::OpenRegularFile(path.c_str(), false, reason, &status);
   if (file == nullptr) {
     ZAX_CHKREP_TRACE(Warning, "ZAXCleanerUtilities:GetAdminErrorList - AdminFile can not be Opened");
     return;
   }
-
-  const std::string allButKey = "ALLBUT";
-  char piece[kAdminPieceBuffer];
-  while (ReadAdminPiece(file, piece, kAdminPieceBuffer)) {
-    const std::string text = NormalisePiece(piece);
-    if (text == allButKey) {
-      allBut = 1;
-    } else if (text.size() == 5 || text.size() == 6) {
-      ZAX_CHKREP_TRACE(Log, "ZAXCleanerUtilities:GetAdminErrorList External File Error Code<%s>",
-                       text.c_str());
-      codes.Append(ZAXUnicodeString(text));
-    }
+  const AdminList list = ReadAdminListOnce(file, path, status);
+  if (list.allBut != 0) allBut = 1;
+  for (const std::string& code : list.codes) {
+    ZAX_CHKREP_TRACE(Log, "ZAXCleanerUtilities:GetAdminErrorList External File Error Code<%s>", code.c_str());
+    codes.Append(ZAXUnicodeString(code));
   }
   ZAX_CHKREP_TRACE(Log, "ZAXCleanerUtilities:GetAdminErrorList %d Error Code ", codes.Size());
-  std::fclose(file);
 }
 
-short IsFileValid(char* name, short wantPosition, short withModel) {
+short IsFileValid(char* name, short wantPosition, short withModel) noexcept {
   // Built once, with the third argument of the first call; later calls reuse it.
-  static const ExtensionTable table = BuildExtensionTable(withModel);
+  const ExtensionTable& table = ExtensionTableOfFirstCall(withModel);
   if (name == nullptr) return 0;
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -179,7 +252,7 @@ short IsFileValid(char* name, short wantPosition, short withModel) {
   return 0;
 }
 
-long MarkAfterRUX(ZAXDocument* document) {
+long MarkAfterRUX(ZAXDocument* document) noexcept {
   if (document == nullptr) return E_FAIL;
   ZAXIStorageProperty_var descriptor = document->GetDocumentDescriptor();
   if (descriptor.IsNull() != 0) return E_FAIL;  // the handle releases nothing it does not hold
@@ -208,8 +281,8 @@ long MarkAfterRUX(ZAXDocument* document) {
   return S_OK;
 }
 
-ZAXListValZAXUnicodeString* OrderFilesForRootDoc(ZAXUnicodeString root) {
-  ZAXListValZAXUnicodeString* files = new (std::nothrow) ZAXListValZAXUnicodeString();
-  if (files != nullptr) files->Append(root);
+ZAXListValZAXUnicodeString* OrderFilesForRootDoc(ZAXUnicodeString root) noexcept {
+  auto* files = new ZAXListValZAXUnicodeString();
+  files->Append(root);
   return files;
 }

@@ -5,7 +5,12 @@
 // interface. The platform runs the table on the first dictionary lookup after load.
 #pragma once
 
+#include <atomic>
+
+#include "GUID.h"
 #include "ZAXOMModule.h"
+
+class ZAXMetaClass;
 
 namespace zax_cln_internal {
 
@@ -16,5 +21,11 @@ extern ZAXOMModule _ClnBaseOMModule;
 // the dictionary's answer; answer &_ClnBaseOMModule.
 ZAXOMModule* RegisterZAXICheckObject();
 ZAXOMModule* RegisterZAXICleanObject();
+
+// The meta-object of the interface `iid` named `className` (a literal) kept in `slot`: created on the
+// first call under om_guard (fct_InitMetaObjectItf, then its epilogue), kept in the slot for the life
+// of the module (a test reset deletes it), and answered by every later call. The unguarded first read
+// is atomic, so racing first callers create one meta-object. Owned by the module, never null.
+ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& iid, const char* className);
 
 }  // namespace zax_cln_internal

@@ -1,46 +1,128 @@
 // Module-wide state shared by every check report of the process (defined in ZAXClnBaseModuleState.cpp).
-// Unlocked: one report at a time, on the caller's thread.
+//
+// Every piece of process-wide state of the library lives in one object, ModuleState, reached through
+// State(): the guard, the shared lists and links, the batch-mode flag, the trace depth and the values
+// fixed at the first call (the external codes of the environment, the test-extension switch of the
+// catalogue, the document extension table) and the cached administrator's list. The names of the
+// older globals below are references into that object, so that every unit reads the same state.
+// In production nothing resets it: a first-call value stays what the first call found. Tests reset it
+// through the testing interface (ZAXClnBaseTesting.h), which is not installed.
+//
+// Unlocked except where a member says so: one report at a time, on the caller's thread.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXRawCollint.h"
 #include "ZAXUnicodeString.h"
 
 class ZAXDocument;
+class ZAXMetaClass;
 
 namespace zax_cln_internal {
 
-// Document guard: code of the rule whose check is running ("NoCode" before the first active rule,
-// "AlreadyDirty" once the document was found modified before any rule).
-extern ZAXUnicodeString _CodeUnderCheck;
-// 1 when the guard is on (set by a report's construction under the tested-rule environment).
-extern int _TestedRuleMode;
-// Batch-tool mode as told to the report; non-zero suspends the guard.
-extern short _ReportRUXMode;
-// Document watched by the guard; the report holds one reference on it.
-extern ZAXDocument* _CheckedDocument;
+// Sentinels of the guard.
+inline constexpr const char* kNoCode = "NoCode";
+inline constexpr const char* kAlreadyDirty = "AlreadyDirty";
 
-// HTML twin of a report's clean lines: entry i is the HTML row of pair i and its clean messages.
-extern ZAXListValZAXUnicodeString _HtmMessageList;
+// The administrator's list as read from one file, kept while the file keeps its identity, size and
+// time stamps (see GetAdminErrorList).
+struct AdminListCache {
+  bool valid = false;  // false also while the file was too recently modified to be trusted
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  long long size = -1;
+  long long modified = 0;  // modification time, ns
+  long long changed = 0;   // status change time, ns
+  std::string path;
+  int allBut = 0;
+  std::vector<std::string> codes;  // in file order, normalised
+  int reads = 0;                   // times a file was actually read (for tests)
+};
 
-// Statistics accumulators: one entry per listed error, filled by the check writers and the clean
-// driver, read and (after success) emptied by the synthetic report.
-extern ZAXListValZAXUnicodeString _RuleCodeList;
-extern ZAXRawCollint _FixableList;
-extern ZAXRawCollint _PrioritiesList;
-extern ZAXRawCollint _CorrectedList;
+// The values a test may reset: everything of ModuleState but its lock.
+struct ModuleValues {
+  // Document guard: code of the rule whose check is running ("NoCode" before the first active rule,
+  // "AlreadyDirty" once the document was found modified before any rule).
+  ZAXUnicodeString codeUnderCheck{kNoCode};
+  // 1 when the guard is on (set by a report's construction under the tested-rule environment).
+  int testedRuleMode = 0;
+  // Batch-tool mode as told to the report; non-zero suspends the guard.
+  short reportRUXMode = 0;
+  // Document watched by the guard; the state holds one reference on it.
+  ZAXDocument* checkedDocument = nullptr;
 
-// Documentation links: the address of the code "Basic" and the page of all other codes.
-extern ZAXUnicodeString _BasicDocPath;
-extern ZAXUnicodeString _DocPath;
+  // HTML twin of a report's clean lines: entry i is the HTML row of pair i and its clean messages.
+  ZAXListValZAXUnicodeString htmMessageList;
+  // Statistics accumulators: one entry per listed error, filled by the check writers and the clean
+  // driver, read and (after success) emptied by the synthetic report.
+  ZAXListValZAXUnicodeString ruleCodeList;
+  ZAXRawCollint fixableList;
+  ZAXRawCollint prioritiesList;
+  ZAXRawCollint correctedList;
+  // Documentation links: the address of the code "Basic" and the page of all other codes.
+  ZAXUnicodeString basicDocPath;
+  ZAXUnicodeString docPath;
+
+  // The batch-mode flag of the free functions: the value last given to ::SetRUXMode.
+  unsigned char batchMode = 0;
+  // Nesting depth of the trace; never below 0.
+  int traceDepth = 0;
+
+  // External code of BuildListOfErrors: whether its first call happened, and the code once found.
+  bool buildListFirstCallDone = false;
+  std::optional<std::string> buildListCode;
+  // External code of SetActiveErrorsList, fixed at its first call (the outer optional: read or not).
+  std::optional<std::optional<std::string>> activeListCode;
+  // The document extension table of IsFileValid, built at its first call; empty until then.
+  std::vector<std::string> extensionTable;
+  // The administrator's list of the last read.
+  AdminListCache adminList;
+};
+
+// The module state: the values, a lock for the members that concurrent first calls may reach
+// (the external codes, the extension table, the administrator's list), the catalogue's
+// test-extension switch (-1 until the first catalogue construction, then 0 or 1) and the interfaces'
+// meta-objects.
+struct ModuleState {
+  std::mutex firstCallMutex;
+  std::atomic<int> testExtension{-1};
+  // The meta-objects of the two interfaces (see InterfaceMetaObject), null until first needed.
+  std::atomic<ZAXMetaClass*> checkObjectMeta{nullptr};
+  std::atomic<ZAXMetaClass*> cleanObjectMeta{nullptr};
+  ModuleValues values;
+};
+
+// The one module state of the process, built at load with the module's other objects.
+[[nodiscard]] ModuleState& State();
+
+// Whether the catalogue's test rows are enabled: "CHECKREP_PS_UTK" as found at the first call in the
+// process (or since a test reset), fixed from then on. Safe under concurrent first calls.
+[[nodiscard]] bool TestExtensionEnabled();
+
+// Names kept from the time each was a global of its own: references into State().values.
+extern ZAXUnicodeString& _CodeUnderCheck;
+extern int& _TestedRuleMode;
+extern short& _ReportRUXMode;
+extern ZAXDocument*& _CheckedDocument;
+extern ZAXListValZAXUnicodeString& _HtmMessageList;
+extern ZAXListValZAXUnicodeString& _RuleCodeList;
+extern ZAXRawCollint& _FixableList;
+extern ZAXRawCollint& _PrioritiesList;
+extern ZAXRawCollint& _CorrectedList;
+extern ZAXUnicodeString& _BasicDocPath;
+extern ZAXUnicodeString& _DocPath;
+extern int& ChkRepTraceDepth;
 
 // Document-level codes.
 extern const ZAXUnicodeString kDocCode3;  // "DOC_3"
 extern const ZAXUnicodeString kDocCode4;  // "DOC_4"
 extern const ZAXUnicodeString kDocCode5;  // "DOC_5"
-
-// Sentinels of the guard.
-inline constexpr const char* kNoCode = "NoCode";
-inline constexpr const char* kAlreadyDirty = "AlreadyDirty";
 
 }  // namespace zax_cln_internal

@@ -1,25 +1,14 @@
 // ZAXICheckObject: identifier, meta-object, registration and handle of the check interface.
 #include "ZAXICheckObject.h"
 
-#include <atomic>
-
 #include "ZAXClnBaseInterfaceRegistration.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFillDictionary.h"
 #include "ZAXMetaClass.h"
-#include "fct_InitMetaObjectItf.h"
-#include "om_guard.h"
 
 // {8F018F72-973B-0000-0280-030BAE000000}
 const IID IID_ZAXICheckObject = {
     0x8F018F72, 0x973B, 0x0000, {0x02, 0x80, 0x03, 0x0B, 0xAE, 0x00, 0x00, 0x00}};
-
-namespace {
-
-// Null until first needed, then kept for the life of the module. Atomic so that the unguarded first
-// read of MetaObject() is not a data race with the store made under om_guard.
-std::atomic<ZAXMetaClass*> metaZAXICheckObject{nullptr};
-
-}  // namespace
 
 ZAXICheckObject::ZAXICheckObject() = default;
 
@@ -39,24 +28,14 @@ ZAXICheckObject& ZAXICheckObject::operator=(ZAXICheckObject&& other) noexcept {
   return *this;
 }
 
-const GUID& ZAXICheckObject::ClassId() { return IID_ZAXICheckObject; }
+const GUID& ZAXICheckObject::ClassId() noexcept { return IID_ZAXICheckObject; }
 
-ZAXMetaClass* ZAXICheckObject::MetaObject() {
-  ZAXMetaClass* meta = metaZAXICheckObject.load(std::memory_order_acquire);
-  if (meta != nullptr) return meta;
-  om_guard guard;
-  meta = metaZAXICheckObject.load(std::memory_order_relaxed);
-  if (meta == nullptr) {
-    meta = fct_InitMetaObjectItf(IID_ZAXICheckObject, ZAXBaseUnknown::MetaObject(), "ZAXICheckObject",
-                                 "ZAXDataCompatibilityInfra");
-    // With these constant arguments the epilogue cannot refuse; its answer adds nothing.
-    (void)fct_InitMetaObjectItfEpilog(meta, "ZAXDataCompatibilityInfra", IID_ZAXICheckObject);
-    metaZAXICheckObject.store(meta, std::memory_order_release);
-  }
-  return meta;
+ZAXMetaClass* ZAXICheckObject::MetaObject() noexcept {
+  return zax_cln_internal::InterfaceMetaObject(zax_cln_internal::State().checkObjectMeta, IID_ZAXICheckObject,
+                                               "ZAXICheckObject");
 }
 
-const char* ZAXICheckObject::ClassName() { return MetaObject()->IsA(); }
+const char* ZAXICheckObject::ClassName() noexcept { return MetaObject()->IsA(); }
 
 ZAXICheckObject_var::ZAXICheckObject_var(ZAXBaseUnknown* component) { __CastTo(component); }
 

@@ -1,25 +1,14 @@
 // ZAXICleanObject: identifier, meta-object, registration and handle of the clean interface.
 #include "ZAXICleanObject.h"
 
-#include <atomic>
-
 #include "ZAXClnBaseInterfaceRegistration.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXFillDictionary.h"
 #include "ZAXMetaClass.h"
-#include "fct_InitMetaObjectItf.h"
-#include "om_guard.h"
 
 // {9094FD5F-710D-0000-0280-030B72000000}
 const IID IID_ZAXICleanObject = {
     0x9094FD5F, 0x710D, 0x0000, {0x02, 0x80, 0x03, 0x0B, 0x72, 0x00, 0x00, 0x00}};
-
-namespace {
-
-// Null until first needed, then kept for the life of the module. Atomic so that the unguarded first
-// read of MetaObject() is not a data race with the store made under om_guard.
-std::atomic<ZAXMetaClass*> metaZAXICleanObject{nullptr};
-
-}  // namespace
 
 ZAXICleanObject::ZAXICleanObject() = default;
 
@@ -39,24 +28,14 @@ ZAXICleanObject& ZAXICleanObject::operator=(ZAXICleanObject&& other) noexcept {
   return *this;
 }
 
-const GUID& ZAXICleanObject::ClassId() { return IID_ZAXICleanObject; }
+const GUID& ZAXICleanObject::ClassId() noexcept { return IID_ZAXICleanObject; }
 
-ZAXMetaClass* ZAXICleanObject::MetaObject() {
-  ZAXMetaClass* meta = metaZAXICleanObject.load(std::memory_order_acquire);
-  if (meta != nullptr) return meta;
-  om_guard guard;
-  meta = metaZAXICleanObject.load(std::memory_order_relaxed);
-  if (meta == nullptr) {
-    meta = fct_InitMetaObjectItf(IID_ZAXICleanObject, ZAXBaseUnknown::MetaObject(), "ZAXICleanObject",
-                                 "ZAXDataCompatibilityInfra");
-    // With these constant arguments the epilogue cannot refuse; its answer adds nothing.
-    (void)fct_InitMetaObjectItfEpilog(meta, "ZAXDataCompatibilityInfra", IID_ZAXICleanObject);
-    metaZAXICleanObject.store(meta, std::memory_order_release);
-  }
-  return meta;
+ZAXMetaClass* ZAXICleanObject::MetaObject() noexcept {
+  return zax_cln_internal::InterfaceMetaObject(zax_cln_internal::State().cleanObjectMeta, IID_ZAXICleanObject,
+                                               "ZAXICleanObject");
 }
 
-const char* ZAXICleanObject::ClassName() { return MetaObject()->IsA(); }
+const char* ZAXICleanObject::ClassName() noexcept { return MetaObject()->IsA(); }
 
 ZAXICleanObject_var::ZAXICleanObject_var(ZAXBaseUnknown* component) { __CastTo(component); }
 

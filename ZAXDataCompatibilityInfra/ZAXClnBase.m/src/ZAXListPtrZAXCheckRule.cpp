@@ -34,102 +34,102 @@ ZAXCheckRule* AsRule(void* p) { return static_cast<ZAXCheckRule*>(p); }
 
 }  // namespace
 
-ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(int capacityHint) : ZAXRawCollPV(capacityHint) {}
+ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(int capacityHint) noexcept : ZAXRawCollPV(capacityHint) {}
 
-ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(ZAXCheckRule** array, int count) : ZAXRawCollPV(0) {
+ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(ZAXCheckRule** array, int count) noexcept : ZAXRawCollPV(0) {
   if (array == nullptr) return;
   for (int i = 0; i < count; ++i) (void)ZAXRawCollPV::Append(static_cast<void*>(array[i]));
 }
 
-ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(const ZAXListPtrZAXCheckRule& other) = default;
+ZAXListPtrZAXCheckRule::ZAXListPtrZAXCheckRule(const ZAXListPtrZAXCheckRule& other) noexcept = default;
 
-ZAXListPtrZAXCheckRule& ZAXListPtrZAXCheckRule::operator=(const ZAXListPtrZAXCheckRule& other) {
+ZAXListPtrZAXCheckRule& ZAXListPtrZAXCheckRule::operator=(const ZAXListPtrZAXCheckRule& other) noexcept {
   if (&other != this) ZAXRawCollPV::operator=(other);
   return *this;
 }
 
 ZAXListPtrZAXCheckRule::~ZAXListPtrZAXCheckRule() = default;
 
-int ZAXListPtrZAXCheckRule::operator==(const ZAXListPtrZAXCheckRule& other) const {
+int ZAXListPtrZAXCheckRule::operator==(const ZAXListPtrZAXCheckRule& other) const noexcept {
   return ZAXRawCollPV::operator==(other);
 }
 
-int ZAXListPtrZAXCheckRule::operator!=(const ZAXListPtrZAXCheckRule& other) const {
+int ZAXListPtrZAXCheckRule::operator!=(const ZAXListPtrZAXCheckRule& other) const noexcept {
   return ZAXRawCollPV::operator!=(other);
 }
 
-ZAXCheckRule*& ZAXListPtrZAXCheckRule::operator[](int position) {
+ZAXCheckRule*& ZAXListPtrZAXCheckRule::operator[](int position) noexcept {
   return *reinterpret_cast<RuleSlot*>(&ZAXRawCollPV::operator[](position));
 }
 
-ZAXCheckRule* ZAXListPtrZAXCheckRule::operator[](int position) const {
+ZAXCheckRule* ZAXListPtrZAXCheckRule::operator[](int position) const noexcept {
   return AsRule(ZAXRawCollPV::operator[](position));
 }
 
-int ZAXListPtrZAXCheckRule::Append(ZAXCheckRule* rule) {
+int ZAXListPtrZAXCheckRule::Append(ZAXCheckRule* rule) noexcept {
   return ZAXRawCollPV::Append(static_cast<void*>(rule));
 }
 
-int ZAXListPtrZAXCheckRule::Append(const ZAXListPtrZAXCheckRule& other) {
+int ZAXListPtrZAXCheckRule::Append(const ZAXListPtrZAXCheckRule& other) noexcept {
   return ZAXRawCollPV::Append(other);
 }
 
-int ZAXListPtrZAXCheckRule::InsertAt(int position, ZAXCheckRule* rule) {
+int ZAXListPtrZAXCheckRule::InsertAt(int position, ZAXCheckRule* rule) noexcept {
   return ZAXRawCollPV::InsertAt(position, static_cast<void*>(rule));
 }
 
-int ZAXListPtrZAXCheckRule::Locate(ZAXCheckRule* rule, int from) const {
+int ZAXListPtrZAXCheckRule::Locate(ZAXCheckRule* rule, int from) const noexcept {
   return ZAXRawCollPV::Locate(static_cast<void*>(rule), from);
 }
 
-int ZAXListPtrZAXCheckRule::NbOccur(ZAXCheckRule* rule) {
+int ZAXListPtrZAXCheckRule::NbOccur(ZAXCheckRule* rule) noexcept {
   return ZAXRawCollPV::NbOccur(static_cast<void*>(rule));
 }
 
-int ZAXListPtrZAXCheckRule::Remove(const ZAXListPtrZAXCheckRule& other) {
+int ZAXListPtrZAXCheckRule::Remove(const ZAXListPtrZAXCheckRule& other) noexcept {
   return ZAXRawCollPV::Remove(other);
 }
 
-int ZAXListPtrZAXCheckRule::RemoveValue(ZAXCheckRule* rule) {
+int ZAXListPtrZAXCheckRule::RemoveValue(ZAXCheckRule* rule) noexcept {
   return ZAXRawCollPV::RemoveValue(static_cast<void*>(rule));
 }
 
-void ZAXListPtrZAXCheckRule::RemovePosition(int position) { ZAXRawCollPV::RemovePosition(position); }
+void ZAXListPtrZAXCheckRule::RemovePosition(int position) noexcept { ZAXRawCollPV::RemovePosition(position); }
 
-int ZAXListPtrZAXCheckRule::RemovePosition(int position, unsigned int count) {
+int ZAXListPtrZAXCheckRule::RemovePosition(int position, unsigned int count) noexcept {
   return ZAXRawCollPV::RemovePosition(position, count);
 }
 
-void ZAXListPtrZAXCheckRule::RemoveAll(ZAXCollec::MemoryHandling handling) {
+void ZAXListPtrZAXCheckRule::RemoveAll(ZAXCollec::MemoryHandling handling) noexcept {
   ZAXRawCollPV::RemoveAll(handling);
 }
 
-int ZAXListPtrZAXCheckRule::RemoveNulls() { return ZAXRawCollPV::RemoveNulls(); }
+int ZAXListPtrZAXCheckRule::RemoveNulls() noexcept { return ZAXRawCollPV::RemoveNulls(); }
 
-int ZAXListPtrZAXCheckRule::RemoveDuplicates(ZAXListPtrZAXCheckRule* removed) {
+int ZAXListPtrZAXCheckRule::RemoveDuplicates(ZAXListPtrZAXCheckRule* removed) noexcept {
   return ZAXRawCollPV::RemoveDuplicates(removed);
 }
 
-int ZAXListPtrZAXCheckRule::Size() const { return ZAXRawCollPV::Size(); }
+int ZAXListPtrZAXCheckRule::Size() const noexcept { return ZAXRawCollPV::Size(); }
 
-void ZAXListPtrZAXCheckRule::Size(int n) { ZAXRawCollPV::Size(n, nullptr); }
+void ZAXListPtrZAXCheckRule::Size(int n) noexcept { ZAXRawCollPV::Size(n, nullptr); }
 
-void ZAXListPtrZAXCheckRule::Swap(int a, int b) { ZAXRawCollPV::Swap(a, b); }
+void ZAXListPtrZAXCheckRule::Swap(int a, int b) noexcept { ZAXRawCollPV::Swap(a, b); }
 
-void ZAXListPtrZAXCheckRule::QuickSort(CompareFunction compare) {
+void ZAXListPtrZAXCheckRule::QuickSort(CompareFunction compare) noexcept {
   if (compare == nullptr) return;
   std::stable_sort(Items().begin(), Items().end(),
                    [compare](void* a, void* b) { return compare(AsRule(a), AsRule(b)) < 0; });
 }
 
-void ZAXListPtrZAXCheckRule::FillArray(ZAXCheckRule** array, int n) const {
+void ZAXListPtrZAXCheckRule::FillArray(ZAXCheckRule** array, int n) const noexcept {
   if (array == nullptr) return;
   const int count = std::min(n, Size());
   for (int i = 0; i < count; ++i) array[i] = AsRule(ZAXRawCollPV::operator[](i + 1));
 }
 
 int ZAXListPtrZAXCheckRule::Compare(const ZAXListPtrZAXCheckRule& a, const ZAXListPtrZAXCheckRule& b,
-                                    CompareFunction compare) {
+                                    CompareFunction compare) noexcept {
   const int n = std::min(a.Size(), b.Size());
   for (int i = 1; i <= n && compare != nullptr; ++i) {
     const int c = compare(a[i], b[i]);
@@ -139,6 +139,6 @@ int ZAXListPtrZAXCheckRule::Compare(const ZAXListPtrZAXCheckRule& a, const ZAXLi
 }
 
 void ZAXListPtrZAXCheckRule::Intersection(const ZAXListPtrZAXCheckRule& a, const ZAXListPtrZAXCheckRule& b,
-                                          ZAXListPtrZAXCheckRule& out) {
+                                          ZAXListPtrZAXCheckRule& out) noexcept {
   ZAXRawCollPV::Intersection(a, b, out);
 }

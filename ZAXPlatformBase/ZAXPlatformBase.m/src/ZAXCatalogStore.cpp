@@ -1,6 +1,5 @@
 // Process-wide cache of catalogues and the search path that finds their files.
-#include <dlfcn.h>
-
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -13,20 +12,15 @@
 
 #include "ZAXCatalogStore.h"
 #include "ZAXMsgCatalog.h"
-
-#ifndef ZAX_LIB_TO_DATA_DIR
-#define ZAX_LIB_TO_DATA_DIR "../share/ZAXClnBase"
-#endif
+#include "ZAXPlatformTesting.h"
 
 namespace zax_platform_internal {
 namespace {
 
-// Its address locates this library's file for dladdr.
-const char kLibraryAnchor = 0;
-
 struct CatalogCache {
   std::mutex mutex;
   std::optional<std::string> searchPathOverride;  // set by SetSearchPath
+  std::vector<std::string> registered;            // RegisterCatalogFolder, in order
   // Key: kind letter + name. A null value remembers a catalogue that was not found.
   std::unordered_map<std::string, std::shared_ptr<const ParsedCatalog>> entries;
   std::atomic<int> parseCount{0};
@@ -52,19 +46,6 @@ void AppendFolders(const char* list, std::vector<std::string>& folders) {
   }
 }
 
-// "<folder of this library>/../<install data subfolder>/msgcatalog", or "" when dladdr cannot tell.
-std::string InstalledDataFolder() {
-  Dl_info info{};
-  if (dladdr(&kLibraryAnchor, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0') return "";
-  // Paths are built from string rvalues only: the templated path constructors would add weak
-  // symbols with deduced return types to the library's dynamic symbol table.
-  std::error_code error;
-  std::filesystem::path library(std::string(info.dli_fname));
-  std::filesystem::path absolute = std::filesystem::absolute(library, error);
-  if (error) absolute = std::move(library);
-  return absolute.parent_path().string() + "/" ZAX_LIB_TO_DATA_DIR "/msgcatalog";
-}
-
 // REQUIRES: the cache mutex is held.
 std::vector<std::string> SearchFolders(const CatalogCache& cache) {
   std::vector<std::string> folders;
@@ -73,11 +54,7 @@ std::vector<std::string> SearchFolders(const CatalogCache& cache) {
     return folders;
   }
   AppendFolders(std::getenv("ZAX_MSGCATALOG_PATH"), folders);
-  static const std::string installed = InstalledDataFolder();
-  if (!installed.empty()) folders.push_back(installed);
-#ifdef ZAX_BUILD_DATA_DIR
-  folders.emplace_back(ZAX_BUILD_DATA_DIR "/msgcatalog");
-#endif
+  folders.insert(folders.end(), cache.registered.begin(), cache.registered.end());
   return folders;
 }
 
@@ -120,26 +97,23 @@ std::shared_ptr<const ParsedCatalog> LoadFile(CatalogCache& cache, const std::st
 
 }  // namespace
 
-std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) {
+// Allocation failure is fatal, as everywhere in the libraries: these operations are noexcept.
+std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) noexcept {
   if (name == nullptr || !IsPlainCatalogName(name)) return nullptr;
-  try {
-    CatalogCache& cache = Cache();
-    const std::string cacheKey = std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
-    // The lock is held through the parse, so that concurrent first uses parse the file once.
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    const auto found = cache.entries.find(cacheKey);
-    if (found != cache.entries.end()) return found->second;
-    const std::string path = LocateFile(cache, kind, name);
-    std::shared_ptr<const ParsedCatalog> catalog = path.empty() ? nullptr : LoadFile(cache, path);
-    cache.entries.emplace(cacheKey, catalog);
-    return catalog;
-  } catch (...) {  // allocation or locking failed: the catalogue counts as missing
-    return nullptr;
-  }
+  CatalogCache& cache = Cache();
+  const std::string cacheKey = std::string(kind == CatalogKind::kMessage ? "M" : "R") + name;
+  // The lock is held through the parse, so that concurrent first uses parse the file once.
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  const auto found = cache.entries.find(cacheKey);
+  if (found != cache.entries.end()) return found->second;
+  const std::string path = LocateFile(cache, kind, name);
+  std::shared_ptr<const ParsedCatalog> catalog = path.empty() ? nullptr : LoadFile(cache, path);
+  cache.entries.emplace(cacheKey, catalog);
+  return catalog;
 }
 
 const std::string* FindCatalogText(CatalogKind kind, const char* name, const char* key,
-                                   std::shared_ptr<const ParsedCatalog>& holder) {
+                                   std::shared_ptr<const ParsedCatalog>& holder) noexcept {
   holder = FindCatalog(kind, name);
   if (holder == nullptr || key == nullptr) return nullptr;
   const auto found = holder->texts.find(key);
@@ -151,51 +125,67 @@ const std::string* FindCatalogText(CatalogKind kind, const char* name, const cha
 using zax_platform_internal::Cache;
 using zax_platform_internal::CatalogCache;
 
-void ZAXMsgCatalog::SetSearchPath(const char* folders) {
-  try {
-    CatalogCache& cache = Cache();
+namespace {
+
+// Forgets every parsed or missing catalogue and moves the generation on. REQUIRES: the cache mutex is held.
+void DropEntries(CatalogCache& cache) {
+  cache.entries.clear();
+  cache.generation.fetch_add(1, std::memory_order_release);
+}
+
+}  // namespace
+
+void ZAXMsgCatalog::SetSearchPath(const char* folders) noexcept {
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (folders != nullptr) {
+    cache.searchPathOverride = folders;
+  } else {
+    cache.searchPathOverride.reset();
+  }
+  DropEntries(cache);
+}
+
+ZAXString ZAXMsgCatalog::GetSearchPath() noexcept {
+  CatalogCache& cache = Cache();
+  std::vector<std::string> folders;
+  {
     const std::lock_guard<std::mutex> lock(cache.mutex);
-    if (folders != nullptr) {
-      cache.searchPathOverride = folders;
-    } else {
-      cache.searchPathOverride.reset();
-    }
-    cache.entries.clear();
-    cache.generation.fetch_add(1, std::memory_order_release);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo, the cache
-                   // stays as it was
+    folders = zax_platform_internal::SearchFolders(cache);
   }
+  std::string joined;
+  for (const std::string& folder : folders) {
+    if (!joined.empty()) joined += ':';
+    joined += folder;
+  }
+  return ZAXString(joined.c_str());
 }
 
-ZAXString ZAXMsgCatalog::GetSearchPath() {
-  try {
-    CatalogCache& cache = Cache();
-    std::vector<std::string> folders;
-    {
-      const std::lock_guard<std::mutex> lock(cache.mutex);
-      folders = zax_platform_internal::SearchFolders(cache);
-    }
-    std::string joined;
-    for (const std::string& folder : folders) {
-      if (!joined.empty()) joined += ':';
-      joined += folder;
-    }
-    return ZAXString(joined.c_str());
-  } catch (...) {
-    return ZAXString();
-  }
+void ZAXMsgCatalog::RegisterCatalogFolder(const char* folder) noexcept {
+  if (folder == nullptr || *folder == '\0') return;
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  if (std::find(cache.registered.begin(), cache.registered.end(), folder) != cache.registered.end()) return;
+  cache.registered.emplace_back(folder);
+  DropEntries(cache);
 }
 
-void ZAXMsgCatalog::ResetCache() {
-  try {
-    CatalogCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.clear();
-    cache.generation.fetch_add(1, std::memory_order_release);
-  } catch (...) {  // NOLINT(bugprone-empty-catch): nothing to undo
-  }
+void ZAXMsgCatalog::UnregisterCatalogFolder(const char* folder) noexcept {
+  if (folder == nullptr) return;
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  std::erase(cache.registered, std::string(folder));
+  DropEntries(cache);
 }
 
-int ZAXMsgCatalog::GetParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }
+void ZAXMsgCatalog::ResetCache() noexcept {
+  CatalogCache& cache = Cache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  DropEntries(cache);
+}
 
-int ZAXMsgCatalog::GetCacheGeneration() { return Cache().generation.load(std::memory_order_acquire); }
+int ZAXMsgCatalog::GetCacheGeneration() noexcept {
+  return Cache().generation.load(std::memory_order_acquire);
+}
+
+int ZAXPlatformTesting::CatalogParseCount() { return Cache().parseCount.load(std::memory_order_relaxed); }

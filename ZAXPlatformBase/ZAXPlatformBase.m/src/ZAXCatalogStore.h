@@ -44,12 +44,13 @@ void ParseCatalogStream(std::FILE* file, const char* path, ParsedCatalog* catalo
 [[nodiscard]] bool IsPlainCatalogName(std::string_view name);
 
 // The catalogue `name` of `kind`, parsed on first use and cached; null when the name is refused or no file is
-// found (the miss is cached too). Safe to call from any thread; never throws.
-[[nodiscard]] std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name);
+// found (the miss is cached too). Safe to call from any thread; never throws (an allocation failure is
+// fatal).
+[[nodiscard]] std::shared_ptr<const ParsedCatalog> FindCatalog(CatalogKind kind, const char* name) noexcept;
 
 // The text of `key` in the catalogue `name` of `kind`, or null when the catalogue or the key is missing. The
 // pointer stays valid while `holder` is alive. Never throws.
 [[nodiscard]] const std::string* FindCatalogText(CatalogKind kind, const char* name, const char* key,
-                                                 std::shared_ptr<const ParsedCatalog>& holder);
+                                                 std::shared_ptr<const ParsedCatalog>& holder) noexcept;
 
 }  // namespace zax_platform_internal

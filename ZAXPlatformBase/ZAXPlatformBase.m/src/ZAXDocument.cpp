@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <map>
-#include <new>
 #include <string>
 
 // {5A415802-0000-0000-0000-000000000002}
@@ -14,13 +13,9 @@ namespace {
 // A property set kept in memory: name -> value.
 class MemoryPropertySet final : public ZAXIPropertySet {
  public:
-  HRESULT WriteProperty(const char* name, const CORBAAny& value) override {
+  HRESULT WriteProperty(const char* name, const CORBAAny& value) noexcept override {
     if (name == nullptr || *name == '\0') return E_FAIL;
-    try {
-      _properties[name] = value;
-    } catch (...) {  // allocation failure: nothing stored
-      return E_FAIL;
-    }
+    _properties[name] = value;  // a failed allocation is fatal
     return S_OK;
   }
   HRESULT ReadProperty(const char* name, CORBAAny& value) const override {
@@ -52,18 +47,12 @@ class MemoryStorageProperty final : public ZAXIStorageProperty {
     *set = found->second;
     return S_OK;
   }
-  HRESULT CreatePropertySet(const char* setName, ZAXIPropertySet** set) override {
+  HRESULT CreatePropertySet(const char* setName, ZAXIPropertySet** set) noexcept override {
     if (set == nullptr) return E_FAIL;
     *set = nullptr;
     if (setName == nullptr || *setName == '\0' || _sets.count(setName) != 0) return E_FAIL;
-    ZAXIPropertySet* made = new (std::nothrow) MemoryPropertySet();
-    if (made == nullptr) return E_FAIL;
-    try {
-      _sets.emplace(setName, made);  // the store keeps the creation reference
-    } catch (...) {                  // allocation failure: the set is dropped
-      made->Release();
-      return E_FAIL;
-    }
+    ZAXIPropertySet* made = new MemoryPropertySet();  // a failed allocation is fatal
+    _sets.emplace(setName, made);                     // the store keeps the creation reference
     made->AddRef();
     *set = made;
     return S_OK;
@@ -76,8 +65,8 @@ class MemoryStorageProperty final : public ZAXIStorageProperty {
 
 }  // namespace
 
-ZAXDocument::ZAXDocument(int withDescriptor) {
-  if (withDescriptor != 0) _descriptor = new (std::nothrow) MemoryStorageProperty();
+ZAXDocument::ZAXDocument(int withDescriptor) noexcept {
+  if (withDescriptor != 0) _descriptor = new MemoryStorageProperty();
 }
 
 ZAXDocument::~ZAXDocument() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZAXOMModule.h"
+#include "ZAXPlatformTestingResets.h"
 #include "om_guard.h"
 
 namespace {
@@ -18,6 +19,8 @@ std::vector<std::pair<IID, ZAXMetaClass*>>& Entries() {
 }
 
 }  // namespace
+
+void zax_platform_internal::ResetDictionaryForTests() { Entries().clear(); }
 
 HRESULT ZAXFillDictionary::Register(const IID& iid, ZAXMetaClass* meta) {
   if (meta == nullptr) return E_INVALIDARG;

@@ -1,6 +1,9 @@
 // The product-level query, with its test answer.
 #include "ZAXGetORVEXLevelInfo.h"
 
+#include "ZAXPlatformTesting.h"
+#include "ZAXPlatformTestingResets.h"
+
 // The level and sub-level of this build: its major and minor versions. The build may pass them as
 // compile definitions; the fallback is the project's current version, 1.0.
 #ifndef ZAX_PRODUCT_VERSION_MAJOR
@@ -25,6 +28,8 @@ TestAnswer& CurrentTestAnswer() {
 }
 
 }  // namespace
+
+void zax_platform_internal::ResetProductLevelForTests() { CurrentTestAnswer() = TestAnswer{}; }
 
 int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info) {
   if (info == nullptr) return 1;

@@ -2,15 +2,13 @@
 #include "ZAXGetRealPath.h"
 
 #include <cstring>
-#include <new>
 
-int ZAXGetRealPath(const char* path, char** resolved, int /*flags*/) {
+int ZAXGetRealPath(const char* path, char** resolved, int /*flags*/) noexcept {
   if (resolved == nullptr) return 1;
   *resolved = nullptr;
   if (path == nullptr) return 1;
   const std::size_t length = std::strlen(path);
-  char* copy = new (std::nothrow) char[length + 1];
-  if (copy == nullptr) return 1;
+  char* copy = new char[length + 1];  // a failed allocation is fatal
   std::memcpy(copy, path, length + 1);
   *resolved = copy;
   return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ZAXPlatformTestingResets.h"
 #include "om_guard.h"
 
 namespace {
@@ -15,22 +16,34 @@ std::vector<ZAXOMModule*>& Pending() {
   return *pending;
 }
 
+// Every live module, in order of construction, for the test reset. Guarded by om_guard; never
+// destroyed.
+std::vector<ZAXOMModule*>& Live() {
+  static std::vector<ZAXOMModule*>* const live = new std::vector<ZAXOMModule*>;
+  return *live;
+}
+
 }  // namespace
 
 ZAXOMModule::ZAXOMModule(const ZAXOMModuleInfo& info) : _info(info) {
   om_guard guard;
   Pending().push_back(this);
+  Live().push_back(this);
 }
 
 ZAXOMModule::~ZAXOMModule() {
   om_guard guard;
   std::erase(Pending(), this);
+  std::erase(Live(), this);
 }
 
 int ZAXOMModule::IsRegistered() const {
   om_guard guard;
-  return _registered;
+  // A module is registered once its table ran, and no test reset made it pending again.
+  return _registered != 0 && std::find(Pending().begin(), Pending().end(), this) == Pending().end() ? 1 : 0;
 }
+
+void zax_platform_internal::ResetModulesForTests() { Pending() = Live(); }
 
 int ZAXOMModule::RunPendingRegistrations() {
   om_guard guard;

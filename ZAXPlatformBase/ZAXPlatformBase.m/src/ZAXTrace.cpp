@@ -1,6 +1,11 @@
 // Named diagnostic trace with an environment switch and a replaceable line sink.
 #include "ZAXTrace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +28,30 @@ bool ListNames(const char* list, const char* name) {
   return false;
 }
 
+// Opens the trace file `path` for appending without blocking, and keeps it only when it is a regular
+// file (a FIFO without a reader, a device or a folder is refused at once). Null on failure, with
+// `reason` set.
+std::FILE* OpenTraceFile(const char* path, std::string& reason) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    reason = S_ISREG(status.st_mode) ? std::strerror(errno) : "not a regular file";
+    (void)::close(fd);
+    return nullptr;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "a");
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    (void)::close(fd);
+  }
+  return file;
+}
+
 }  // namespace
 
 ZAXTrace::ZAXTrace(const char* name, const char* title, ZAXTraMode /*mode*/, const char* output,
@@ -32,7 +61,13 @@ ZAXTrace::ZAXTrace(const char* name, const char* title, ZAXTraMode /*mode*/, con
   _active = ListNames(std::getenv("ZAX_TRACE"), _name) ? 1 : 0;
   if (_active != 0) {
     const char* path = std::getenv("ZAX_TRACE_FILE");
-    if (path != nullptr && *path != '\0') _file = std::fopen(path, "a");
+    if (path != nullptr && *path != '\0') {
+      std::string reason;
+      _file = OpenTraceFile(path, reason);
+      if (_file == nullptr) {  // the lines go to the trace's own output instead
+        std::fprintf(stderr, "ZAXTrace %s: cannot open trace file %s: %s\n", _name, path, reason.c_str());
+      }
+    }
     if (title != nullptr && *title != '\0') (void)TraPutLN(title);
   }
 }

@@ -6,6 +6,8 @@
 
 #include "ZAXFillDictionary.h"
 #include "ZAXMetaClass.h"
+#include "ZAXPlatformTesting.h"
+#include "ZAXPlatformTestingResets.h"
 #include "om_guard.h"
 
 namespace {
@@ -33,6 +35,8 @@ InitCounts& CountsOf(const IID& iid) {
 
 }  // namespace
 
+void zax_platform_internal::ResetInitCountsForTests() { Counts().clear(); }
+
 ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaClass* parentMeta, const char* className,
                                     const char* frameworkName) {
   if (className == nullptr || frameworkName == nullptr) return nullptr;
@@ -51,13 +55,13 @@ HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkNam
   return S_OK;
 }
 
-// The counters live with the initialisation; the dictionary only publishes them.
-int ZAXFillDictionary::InitMetaObjectItfCount(const IID& iid) {
+// The counters live with the initialisation; the testing interface publishes them.
+int ZAXPlatformTesting::InitMetaObjectItfCount(const IID& iid) {
   om_guard guard;
   return CountsOf(iid).created;
 }
 
-int ZAXFillDictionary::InitMetaObjectItfEpilogCount(const IID& iid) {
+int ZAXPlatformTesting::InitMetaObjectItfEpilogCount(const IID& iid) {
   om_guard guard;
   return CountsOf(iid).completed;
 }
