@@ -33,10 +33,23 @@ cp examples/documents/*.ZAX* "$work/check/"
 printf 'not a sample document\n' > "$work/check/Broken.ZAXPART"
 (cd "$work/clean" && "$OLDPWD/$tool" --clean --sarif "$work/clean.sarif" . > /dev/null 2>&1) || true
 (cd "$work/check" && "$OLDPWD/$tool" --sarif "$work/check.sarif" . > /dev/null 2>&1) || true
+logs=("$work/clean.sarif" "$work/check.sarif")
+# The STEP module's logs, on the samples the build generates and on the real files when they are there.
+if ls "$build"/examples/step-documents/*.stp > /dev/null 2>&1; then
+  mkdir -p "$work/step"
+  cp "$build"/examples/step-documents/*.stp "$work/step/"
+  (cd "$work/step" && "$OLDPWD/$tool" --clean --sarif "$work/step.sarif" . > /dev/null 2>&1) || true
+  logs+=("$work/step.sarif")
+  if [ -d ../shared/data/step ]; then
+    cp -r ../shared/data/step "$work/real"
+    (cd "$work/real" && "$OLDPWD/$tool" --sarif "$work/real.sarif" . > /dev/null 2>&1) || true
+    logs+=("$work/real.sarif")
+  fi
+fi
 
 allowed=$(grep -v '^#' scripts/sarif-allowed-warnings.txt | awk 'NF {print $1}' | paste -sd'|' -)
 status=0
-for log in "$work/clean.sarif" "$work/check.sarif"; do
+for log in "${logs[@]}"; do
   [ -s "$log" ] || { echo "sarif-validate: the tool wrote no log $log"; status=1; continue; }
   for kinds in "Sarif" "Gh;Sarif"; do
     out=$("$validator" validate "$log" --rule-kind "$kinds" -o "$work/out.sarif" --log ForceOverwrite 2>&1) || true
