@@ -2,9 +2,11 @@
 // progress (ZAXBatchTerminal), the baseline file (ZAXBatchBaseline) and the cache entries
 // (ZAXBatchCache).
 #include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ToolTestFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zax_tool_test::kSamples;
+using zax_tool_test::ReadAll;
+using zax_tool_test::WriteAll;
 
 // A fresh folder under TEST_TMPDIR (or the system's) for one test.
 fs::path FreshFolder(const std::string& name) {
@@ -34,13 +39,6 @@ fs::path FreshFolder(const std::string& name) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void WriteText(const fs::path& path, const std::string& text) {

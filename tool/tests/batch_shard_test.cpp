@@ -2,11 +2,13 @@
 // run as N tasks with --run-dir, merged, resumed after kill -9, and as --jobs workers, each compared
 // with the same run made by one process.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "ToolTestFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -23,27 +25,13 @@
 #include "ZAXBatchShard.h"
 
 namespace fs = std::filesystem;
+using zax_tool_test::kSamples;
+using zax_tool_test::ReadAll;
+using zax_tool_test::WriteAll;
 
 namespace {
 
-const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-fs::path FreshDir() {
-  const char* base = getenv("TEST_TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxshard.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const char* made = mkdtemp(name.data());
-  EXPECT_NE(made, nullptr);
-  return made != nullptr ? fs::path(made) : fs::path("/tmp");
-}
+fs::path FreshDir() { return zax_tool_test::FreshDir("zaxshard"); }
 
 // `copies` copies of each sample under dir/docs/<n>/ (so the list has 4 x copies documents).
 void MakeArchive(const fs::path& dir, int copies) {

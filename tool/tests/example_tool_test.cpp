@@ -3,9 +3,11 @@
 // bad input, its HTML page rendered by a real browser, and its rule modules: refused, searched for,
 // chosen by extension and warned about.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "ToolTestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,35 +20,15 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using zax_tool_test::FreshDir;
+using zax_tool_test::kSamples;
+using zax_tool_test::ReadAll;
+using zax_tool_test::WriteAll;
 
 namespace {
 
 const std::string kDate = "December 22 2026";
 const std::string kDocPath = "https://docs.zax.example/checkrep/ErrorCodes.html";
-const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A fresh folder under the test's temporary folder.
-fs::path FreshDir() {
-  const char* base = getenv("TEST_TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxbatch.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const char* made = mkdtemp(name.data());
-  EXPECT_NE(made, nullptr);
-  return made != nullptr ? fs::path(made) : fs::path("/tmp");
-}
-
 fs::path CopySamples(const fs::path& dir) {
   for (const char* sample : kSamples) {
     fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / sample, dir / sample);

@@ -4,10 +4,12 @@
 // handed to a module.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "ToolTestFiles.h"
 
 #include <signal.h>
 
@@ -23,17 +25,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using zax_tool_test::kSamples;
+using zax_tool_test::ReadAll;
+using zax_tool_test::WriteAll;
 
 namespace {
-
-const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A fresh folder holding copies of the sample documents.
 fs::path SampleFolder() {

@@ -5,6 +5,7 @@
 // faults (SIGKILL, a full tmpfs, /dev/full, two processes), and test the diff and text helpers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "ToolTestFiles.h"
 
 #include <chrono>
 #include <filesystem>
@@ -30,31 +32,13 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+using zax_tool_test::kSamples;
+using zax_tool_test::ReadAll;
+using zax_tool_test::WriteAll;
 
 namespace {
 
-const char* kSamples[] = {"Bracket.ZAXPART", "Gearbox.ZAXPRODUCT", "Plate.ZAXPART", "Untitled.ZAXPART"};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-fs::path FreshDir() {
-  const char* base = getenv("TEST_TMPDIR");
-  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zaxsafety.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const char* made = mkdtemp(name.data());
-  EXPECT_NE(made, nullptr);
-  return made != nullptr ? fs::path(made) : fs::path("/tmp");
-}
+fs::path FreshDir() { return zax_tool_test::FreshDir("zaxsafety"); }
 
 std::string Sample(const char* name) {
   return ReadAll(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / name);
