@@ -412,23 +412,31 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
   return results;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return ZAXBatchMergeMain(argc - 1, argv + 1);
+// Everything the command line gives: the run's settings and the options around them.
+struct CommandLine {
   ZAXBatchSettings settings;
   ZAXBatchParallelOptions parallel;
   std::vector<std::string> inputs;
   std::string sarifFile;
   std::string htmlFile;
+  std::string jsonFile;
+  std::string outputDir;
+  std::string format = "text";
   bool printConfig = false;
   bool noBackup = false;
-  std::string outputDir;
+  bool showVersion = false;
   std::vector<std::string> modulePaths;
+  SelectionOptions selection;
+  LaterRunOptions later;
+  bool JsonOut() const { return format == "json"; }
+};
 
-  CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
-  app.add_option("paths", inputs, "Documents and folders (walked recursively; files kept by extension)");
-  app.add_option("--module-path", modulePaths, "Folder of rule modules, searched first (repeatable)")
+// The options of the documents, the modules and the reports, in the order --help and --print-config
+// list them.
+CLI::Option* AddRunOptions(CLI::App& app, CommandLine& cl) {
+  ZAXBatchSettings& settings = cl.settings;
+  app.add_option("paths", cl.inputs, "Documents and folders (walked recursively; files kept by extension)");
+  app.add_option("--module-path", cl.modulePaths, "Folder of rule modules, searched first (repeatable)")
       ->allow_extra_args(false);
   app.add_option("--module-option", settings.moduleOptions,
                  "KEY=VALUE option handed to the modules (repeatable)")
@@ -448,53 +456,50 @@ int main(int argc, char** argv) {
                  "Administrator's error-list file (sets CHECKREP_ERROR_LIST)");
   app.add_option("--report", settings.reportFile,
                  "Report file of every document (default <document>.report.txt)");
-  app.add_option("--html", htmlFile, "Write every document's HTML report into one page");
-  app.add_option("--sarif", sarifFile, "Write a SARIF 2.1.0 log of the violations");
+  app.add_option("--html", cl.htmlFile, "Write every document's HTML report into one page");
+  app.add_option("--sarif", cl.sarifFile, "Write a SARIF 2.1.0 log of the violations");
   app.add_option("--creation-date", settings.creationDate,
                  "Text of the reports' date lines (default: today)");
   app.add_option("--doc-path", settings.docPath, "Documentation page of the error codes");
   app.add_option("--basic-doc-path", settings.basicDocPath, "Documentation page of the code 'Basic'");
-  app.add_flag("--no-backup", noBackup, "Do not keep the original as <file>.bak when saving");
+  app.add_flag("--no-backup", cl.noBackup, "Do not keep the original as <file>.bak when saving");
   app.add_flag("--diff", settings.diff,
                "Dry run: show what --clean would change as a unified diff, change nothing");
   app.add_flag("--allow-hard-links", settings.allowHardLinks,
                "Clean a document that has other hard links (they keep the original)");
-  app.add_option("--output-dir", outputDir,
+  app.add_option("--output-dir", cl.outputDir,
                  "Folder of the report files (default: a new zaxbatchclean-out/<date-time>-<pid>)");
-  app.add_flag("--print-config", printConfig, "Print the effective configuration and exit");
-  SelectionOptions selection;
-  AddSelectionOptions(app, selection);
-  std::string format = "text";
-  std::string jsonFile;
-  app.add_option("--format", format,
+  return quiet;
+}
+
+// The options of the run's outputs and of the information commands, then the others' groups.
+void AddOutputOptions(CLI::App& app, CommandLine& cl, CLI::Option* quiet) {
+  app.add_flag("--print-config", cl.printConfig, "Print the effective configuration and exit");
+  AddSelectionOptions(app, cl.selection);
+  app.add_option("--format", cl.format,
                  "Standard output: text (reports and summary) or json (the JSON result only)")
       ->check(CLI::IsMember({"text", "json"}));
-  app.add_option("--json", jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
-  bool showVersion = false;
-  app.add_flag("--version", showVersion, "Print the versions of the tool, the library and the rule modules");
-  LaterRunOptions later;
-  AddLaterRunOptions(app, quiet, later, settings);
+  app.add_option("--json", cl.jsonFile, "Write the JSON result of the run (schema zaxbatchclean-result 1)");
+  app.add_flag("--version", cl.showVersion,
+               "Print the versions of the tool, the library and the rule modules");
+  AddLaterRunOptions(app, quiet, cl.later, cl.settings);
   ZAXBatchAddConfigOption(app);
-  ZAXBatchAddParallelOptions(app, parallel);
+  ZAXBatchAddParallelOptions(app, cl.parallel);
   app.footer(
       "Exit status: 0 no violation remains, 1 some remain, 2 usage or input error, a document not\n"
       "processed or not saved (locked by another run, hard links, write failure) or an output not written.\n"
       "A saved document keeps its first backup <file>.bak; later ones are <file>.bak.1, .2, ...\n"
       "zaxbatchclean merge DIR: merges the run folder of a sharded run (see merge --help).\n"
       "SARIF levels: severity 0 note, 1 warning, 2 and 3 error.");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", app.help().c_str());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    return UsageError(std::string(error.what()) + " (see --help)");
-  }
-  settings.backup = !noBackup;
-  settings.clean = settings.clean || settings.diff;
-  settings.html = !htmlFile.empty();
-  const bool jsonOut = format == "json";
+}
 
+// Normalises the repository, hands the administrator's list to the library and loads the modules.
+// Answers 0, or 2 after printing the error.
+int SetUp(CommandLine& cl, ZAXModuleLoader& modules) {
+  ZAXBatchSettings& settings = cl.settings;
+  settings.backup = !cl.noBackup;
+  settings.clean = settings.clean || settings.diff;
+  settings.html = !cl.htmlFile.empty();
   ZAXUnicodeString repository(settings.repository);
   if (FAILED(GetValidRepositoryName(repository)) && repository != "TARVIN5" && repository != "TARVIN") {
     return UsageError("unknown repository '" + settings.repository +
@@ -509,134 +514,183 @@ int main(int argc, char** argv) {
     setenv("CHECKREP_ERROR_LIST", settings.adminList.c_str(), 1);
   }
   SetRUXMode(1);
-  ZAXModuleLoader modules;
   settings.modules = &modules;
-  if (const int status = LoadModules(settings, modulePaths, modules); status != 0) return status;
-  if (showVersion) {
+  return LoadModules(settings, cl.modulePaths, modules);
+}
+
+// Runs the command that only informs (--version, --list-codes, --explain, --print-config) and checks
+// the code selection. Answers the exit status when the tool is done, or -1 when the run goes on.
+int InformationCommand(const CLI::App& app, int argc, char** argv, CommandLine& cl,
+                       const ZAXModuleLoader& modules) {
+  SelectionOptions& selection = cl.selection;
+  if (cl.showVersion) {
     PrintVersions(modules);
     return 0;
   }
   if (selection.listCodes) {
-    selection.filter.severities = settings.severities;
+    selection.filter.severities = cl.settings.severities;
     ZAXBatchListCodes(selection.filter, RuleTexts(modules), stdout);
     return 0;
   }
   if (!selection.explain.empty()) {
-    if (!ZAXBatchExplainCode(selection.explain, LinkOf(settings, selection.explain), RuleTexts(modules),
+    if (!ZAXBatchExplainCode(selection.explain, LinkOf(cl.settings, selection.explain), RuleTexts(modules),
                              stdout))
       return UsageError("unknown code '" + selection.explain + "' (see --list-codes)");
     return 0;
   }
-  if (const int status = ResolveSelection(selection, settings); status != 0) return status;
-
-  if (printConfig) {
-    PrintConfig(settings);
-    const std::string file = ZAXBatchConfigFileRead(app);
-    std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
-    std::printf("where each value came from:\n");
-    for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
-      std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
-                  entry.source.c_str());
-    }
-    return 0;
+  if (const int status = ResolveSelection(selection, cl.settings); status != 0) return status;
+  if (!cl.printConfig) return -1;
+  PrintConfig(cl.settings);
+  const std::string file = ZAXBatchConfigFileRead(app);
+  std::printf("configuration file: %s\n", file.empty() ? "none" : file.c_str());
+  std::printf("where each value came from:\n");
+  for (const ZAXBatchConfigEntry& entry : ZAXBatchConfigEntries(app, argc, argv)) {
+    std::printf("  %s = %s (%s)\n", entry.name.c_str(), entry.value.empty() ? "-" : entry.value.c_str(),
+                entry.source.c_str());
   }
-  if (inputs.empty()) return UsageError("no document given (see --help)");
-  if ((!later.cache.empty() || !later.baseline.empty()) &&
+  return 0;
+}
+
+// Checks the options that exclude each other. Answers 0, or 2 after printing the error.
+int CheckCombinations(const CommandLine& cl) {
+  if (cl.inputs.empty()) return UsageError("no document given (see --help)");
+  const ZAXBatchParallelOptions& parallel = cl.parallel;
+  if ((!cl.later.cache.empty() || !cl.later.baseline.empty()) &&
       (parallel.jobs > 0 || !parallel.shard.empty() || !parallel.runDir.empty()))
     return UsageError("--cache and --baseline do not work with --jobs, --shard or --run-dir yet");
   if (parallel.jobs > 0 && !parallel.shard.empty())
     return UsageError("--jobs and --shard exclude each other");
-  ZAXBatchTask task;
-  std::string taskError;
-  if (parallel.jobs == 0 &&
-      !task.Open(parallel, settings, sarifFile, htmlFile, jsonFile, outputDir, taskError)) {
-    return UsageError(taskError);
-  }
+  return 0;
+}
 
-  std::vector<std::string> paths;
-  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
-  if (const int status = CollectDocuments(inputs, modules, paths); status != 0) return status;
-  if (parallel.jobs > 0) {
-    return ZAXBatchRunJobs(argc, argv, parallel, paths,
-                           ZAXBatchMergeOutputs{"", sarifFile, jsonFile, htmlFile, jsonOut});
-  }
-  const std::vector<std::size_t> positions = task.Select(paths.size());  // this task's part of the list
-  const std::vector<std::string> all = paths;
-  paths.clear();
-  for (std::size_t p : positions) paths.push_back(all[p]);
+// Writes `text` as the whole output `index` of `outputs`; false after printing the error.
+bool WriteOutput(ZAXBatchRunOutputs& outputs, std::size_t index, const std::string& text) {
   std::string reason;
+  if (outputs.WriteWhole(index, text, reason)) return true;
+  UsageError(reason);
+  return false;
+}
+
+// Writes the run's whole outputs (HTML, JSON, SARIF, baseline) and prints the JSON result with
+// --format json. Answers false when one could not be written (each error printed).
+bool WriteRunOutputs(const CommandLine& cl, const ZAXModuleLoader& modules, ZAXBatchRunOutputs& outputs,
+                     const std::vector<ZAXBatchDocumentResult>& results,
+                     const ZAXBatchIncremental& incremental, bool recordBaseline, int status) {
+  std::string reason;
+  bool written = outputs.Finish(reason) || (UsageError(reason), false);
+  if (!cl.htmlFile.empty())
+    written = WriteOutput(outputs, 0, ZAXValidUtf8(ZAXBatchHtmlPage(results, cl.settings))) && written;
+  if (cl.JsonOut() || !cl.jsonFile.empty()) {
+    const std::string json = ZAXBatchJsonResult(
+        results, cl.settings, status, ZAXBatchJsonExtras{incremental.baselined, incremental.cached});
+    if (cl.JsonOut()) std::fputs(json.c_str(), stdout);
+    if (!cl.jsonFile.empty()) written = WriteOutput(outputs, 2, json) && written;
+  }
+  if (!cl.sarifFile.empty()) {
+    const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
+    const std::string log = ZAXBatchSarif(results, SarifRuleCodes(cl.settings, texts, results), texts,
+                                          cl.settings, written ? status : 2);
+    written = WriteOutput(outputs, 1, log) && written;
+  }
+  if (recordBaseline) {
+    int recorded = 0;
+    const std::string text = ZAXBatchBaselineText(results, &recorded);
+    if (!WriteOutput(outputs, 3, text)) return false;
+    if (!cl.JsonOut()) {
+      std::printf("baseline: %s recorded in %s\n", Counted(recorded, "finding", "findings").c_str(),
+                  Shown(cl.later.baseline).c_str());
+    }
+  }
+  return written;
+}
+
+// The status of the run once standard output is flushed: `status`, or 2 (with a message) when a
+// write to standard output failed (`stdoutError`, the reason of the first failed write, or 0).
+int FlushedStatus(int status, int stdoutError) {
+  if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
+  if (stdoutError == 0 && std::ferror(stdout) != 0) stdoutError = EIO;
+  if (stdoutError == 0) return status;
+  UsageError(std::string("cannot write standard output: ") + std::strerror(stdoutError));
+  return 2;
+}
+
+// Checks (and cleans) this process's documents and writes the run's outputs. Answers the exit status.
+int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& modules) {
+  ZAXBatchSettings& settings = cl.settings;
+  ZAXBatchTask task;
+  std::string reason;
+  if (cl.parallel.jobs == 0 &&
+      !task.Open(cl.parallel, settings, cl.sarifFile, cl.htmlFile, cl.jsonFile, cl.outputDir, reason)) {
+    return UsageError(reason);
+  }
+  std::vector<std::string> all;
+  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
+  if (const int status = CollectDocuments(cl.inputs, modules, all); status != 0) return status;
+  if (cl.parallel.jobs > 0) {
+    return ZAXBatchRunJobs(argc, argv, cl.parallel, all,
+                           ZAXBatchMergeOutputs{"", cl.sarifFile, cl.jsonFile, cl.htmlFile, cl.JsonOut()});
+  }
+  const std::vector<std::size_t> positions = task.Select(all.size());  // this task's part of the list
+  std::vector<std::string> paths;
+  for (std::size_t p : positions) paths.push_back(all[p]);
   ZAXBatchIncremental incremental;
   std::unique_ptr<ZAXBatchCache> cache;
   ZAXBatchBaseline baseline;
   bool recordBaseline = false;
   if (const int status =
-          PrepareLaterRuns(later, settings, paths, cache, baseline, recordBaseline, incremental);
+          PrepareLaterRuns(cl.later, settings, paths, cache, baseline, recordBaseline, incremental);
       status != 0)
     return status;
   ZAXBatchRunOutputs outputs;  // every output checked and prepared before the first document is read
-  if (!outputs.Prepare(paths, outputDir, settings.reportFile,
-                       {{"--html", htmlFile},
-                        {"--sarif", sarifFile},
-                        {"--json", jsonFile},
-                        {"--baseline", recordBaseline ? later.baseline : ""}},
+  if (!outputs.Prepare(paths, cl.outputDir, settings.reportFile,
+                       {{"--html", cl.htmlFile},
+                        {"--sarif", cl.sarifFile},
+                        {"--json", cl.jsonFile},
+                        {"--baseline", recordBaseline ? cl.later.baseline : ""}},
                        reason))
     return UsageError(reason);
-  const ZAXBatchVerbosity verbosity = later.verbose    ? ZAXBatchVerbosity::kVerbose
+  const ZAXBatchVerbosity verbosity = cl.later.verbose ? ZAXBatchVerbosity::kVerbose
                                       : settings.quiet ? ZAXBatchVerbosity::kQuiet
                                                        : ZAXBatchVerbosity::kDefault;
   bool inputError = false;
   int stdoutError = 0;  // the reason of the first failed write to standard output
-  std::vector<ZAXBatchDocumentResult> results = ProcessAll(
-      settings, paths, positions, task, outputs, incremental, verbosity, !jsonOut, inputError, stdoutError);
-  if (!jsonOut) {
+  std::vector<ZAXBatchDocumentResult> results =
+      ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(), inputError,
+                 stdoutError);
+  if (!cl.JsonOut()) {
     ZAXBatchPrintSummary(stdout, results);
-    PrintLaterRunCounts(incremental, later);
+    PrintLaterRunCounts(incremental, cl.later);
   }
   if (ZAXBatchRunStatus(results) == 2) inputError = true;  // also a resumed document's error
-
   int remaining = 0;
   for (const ZAXBatchDocumentResult& r : results) remaining += r.remaining;
   int status = inputError ? 2 : (remaining > 0 ? 1 : 0);
-  if (!task.Finish(settings, RuleTexts(modules), all.size(), status, taskError)) {
-    UsageError(taskError);
+  if (!task.Finish(settings, RuleTexts(modules), all.size(), status, reason)) {
+    UsageError(reason);
     status = 2;
   }
-  bool written = outputs.Finish(reason) || (UsageError(reason), false);
-  if (!htmlFile.empty())
-    written = (outputs.WriteWhole(0, ZAXValidUtf8(ZAXBatchHtmlPage(results, settings)), reason) ||
-               (UsageError(reason), false)) &&
-              written;
-  if (jsonOut || !jsonFile.empty()) {
-    const std::string json = ZAXBatchJsonResult(
-        results, settings, status, ZAXBatchJsonExtras{incremental.baselined, incremental.cached});
-    if (jsonOut) std::fputs(json.c_str(), stdout);
-    if (!jsonFile.empty())
-      written = (outputs.WriteWhole(2, json, reason) || (UsageError(reason), false)) && written;
+  if (!WriteRunOutputs(cl, modules, outputs, results, incremental, recordBaseline, status)) status = 2;
+  return FlushedStatus(status, stdoutError);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "merge") == 0) return ZAXBatchMergeMain(argc - 1, argv + 1);
+  CommandLine cl;
+  CLI::App app{"Checks documents with the rules of the rule modules and, with --clean, repairs them.", kTool};
+  AddOutputOptions(app, cl, AddRunOptions(app, cl));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return UsageError(std::string(error.what()) + " (see --help)");
   }
-  if (!sarifFile.empty()) {
-    const std::vector<ZAXBatchRuleText> texts = RuleTexts(modules);
-    const std::string log = ZAXBatchSarif(results, SarifRuleCodes(settings, texts, results), texts, settings,
-                                          written ? status : 2);
-    written = (outputs.WriteWhole(1, log, reason) || (UsageError(reason), false)) && written;
-  }
-  if (recordBaseline) {
-    int recorded = 0;
-    const std::string text = ZAXBatchBaselineText(results, &recorded);
-    if (outputs.WriteWhole(3, text, reason)) {
-      if (!jsonOut) {
-        std::printf("baseline: %s recorded in %s\n", Counted(recorded, "finding", "findings").c_str(),
-                    Shown(later.baseline).c_str());
-      }
-    } else {
-      UsageError(reason);
-      written = false;
-    }
-  }
-  if (std::fflush(stdout) != 0 && stdoutError == 0) stdoutError = errno;
-  if (stdoutError == 0 && std::ferror(stdout) != 0) stdoutError = EIO;
-  if (stdoutError != 0) status = 2;
-  if (stdoutError != 0)
-    UsageError(std::string("cannot write standard output: ") + std::strerror(stdoutError));
-  if (!written) status = 2;
-  return status;
+  ZAXModuleLoader modules;
+  if (const int status = SetUp(cl, modules); status != 0) return status;
+  if (const int status = InformationCommand(app, argc, argv, cl, modules); status >= 0) return status;
+  if (const int status = CheckCombinations(cl); status != 0) return status;
+  return RunDocuments(argc, argv, cl, modules);
 }
