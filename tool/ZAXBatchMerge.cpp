@@ -184,13 +184,15 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given) {
-  std::vector<TaskFolder> tasks;
-  std::string error;
-  if (!ListTasks(runDir, tasks, error)) return Fail(error);
+namespace {
+
+// Reads the task folders of `runDir` and their records (in list order, each document once). Sets
+// `settings` to a finished task (whose task.json holds the run's settings; null when none) and
+// `unfinished` to the names of the tasks without task.json. Answers false with `error` set.
+bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const TaskFolder*& settings,
+             std::string& unfinished, std::vector<ZAXBatchRecord>& records, std::string& error) {
+  if (!ListTasks(runDir, tasks, error)) return false;
   std::vector<std::string> files;
-  const TaskFolder* settings = nullptr;
-  std::string unfinished;
   std::vector<bool> finished(static_cast<std::size_t>(tasks.front().count) + 1, false);
   for (const TaskFolder& t : tasks) {
     files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
@@ -203,47 +205,41 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
           (unfinished.empty() ? "" : ", ") + ZAXBatchShardName(ZAXBatchShard{k, tasks.front().count});
     }
   }
-  if (settings == nullptr) return Fail("no task of '" + runDir + "' has finished (no task.json)");
-  std::vector<ZAXBatchRecord> records;
-  if (!LoadRecords(files, records, error)) return Fail(error);
+  if (settings == nullptr) {
+    error = "no task of '" + runDir + "' has finished (no task.json)";
+    return false;
+  }
+  if (!LoadRecords(files, records, error)) return false;
   std::sort(records.begin(), records.end(),
             [](const ZAXBatchRecord& a, const ZAXBatchRecord& b) { return a.position < b.position; });
   for (std::size_t i = 1; i < records.size(); ++i) {
     if (records[i].position == records[i - 1].position) {
-      return Fail("document '" + records[i].relativePath + "' has two records");
+      error = "document '" + records[i].relativePath + "' has two records";
+      return false;
     }
   }
-  const json& task = settings->task;
-  const long long expected = task.value("documents", 0LL);
-  std::vector<ZAXBatchDocumentResult> documents;
-  documents.reserve(records.size());
-  for (const ZAXBatchRecord& r : records) documents.push_back(r.result);
+  return true;
+}
 
-  ZAXBatchMergeOutputs outputs = given;
-  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
-    *path = Absolute(*path);
-  int status = ZAXBatchRunStatus(documents);
-  const long long missing = expected - static_cast<long long>(records.size());
-  if (!outputs.jsonToStdout) ZAXBatchPrintSummary(stdout, documents);
-  std::fflush(stdout);
-  if (missing != 0) {
-    status = 2;
-    Fail(std::to_string(missing) + " of " + std::to_string(expected) + " documents have no record" +
-         (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
-         "; resubmit the tasks with --resume");
-  }
-  if (!outputs.summary.empty()) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&text, &size);
-    if (memory != nullptr) {
-      ZAXBatchPrintSummary(memory, documents);
-      std::fclose(memory);
-      const std::string summary(text, size);
-      std::free(text);
-      if (!WriteOutput(outputs.summary, summary)) status = 2;
-    }
-  }
+// Writes the summary text into `path` (when given). False when it could not be written.
+bool WriteSummaryFile(const std::string& path, const std::vector<ZAXBatchDocumentResult>& documents) {
+  if (path.empty()) return true;
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&text, &size);
+  if (memory == nullptr) return true;
+  ZAXBatchPrintSummary(memory, documents);
+  std::fclose(memory);
+  const std::string summary(text, size);
+  std::free(text);
+  return WriteOutput(path, summary);
+}
+
+// Writes the JSON result, the HTML page and the SARIF log of the merged run. Answers `status`, or 2
+// when an output could not be written.
+int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchRecord>& records,
+                       const std::vector<ZAXBatchDocumentResult>& documents,
+                       const ZAXBatchMergeOutputs& outputs, int status) {
   const ZAXBatchSettings run = SettingsOf(task);
   const fs::path root = task.value("root", std::string("."));
   g_documents.clear();
@@ -271,6 +267,38 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
     if (!WriteOutput(outputs.sarif, log)) status = 2;
   }
   return status;
+}
+
+}  // namespace
+
+int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given) {
+  std::vector<TaskFolder> tasks;
+  const TaskFolder* settings = nullptr;
+  std::string unfinished;
+  std::vector<ZAXBatchRecord> records;
+  std::string error;
+  if (!LoadRun(runDir, tasks, settings, unfinished, records, error)) return Fail(error);
+  const json& task = settings->task;
+  const long long expected = task.value("documents", 0LL);
+  std::vector<ZAXBatchDocumentResult> documents;
+  documents.reserve(records.size());
+  for (const ZAXBatchRecord& r : records) documents.push_back(r.result);
+
+  ZAXBatchMergeOutputs outputs = given;
+  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
+    *path = Absolute(*path);
+  int status = ZAXBatchRunStatus(documents);
+  const long long missing = expected - static_cast<long long>(records.size());
+  if (!outputs.jsonToStdout) ZAXBatchPrintSummary(stdout, documents);
+  std::fflush(stdout);
+  if (missing != 0) {
+    status = 2;
+    Fail(std::to_string(missing) + " of " + std::to_string(expected) + " documents have no record" +
+         (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
+         "; resubmit the tasks with --resume");
+  }
+  if (!WriteSummaryFile(outputs.summary, documents)) status = 2;
+  return WriteMergedOutputs(task, records, documents, outputs, status);
 }
 
 int ZAXBatchMergeMain(int argc, char** argv) {
