@@ -11,10 +11,12 @@
 //    bytes (goal <= 1.5).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,12 +39,12 @@ std::string ReportPath(const char* tag) {
 }
 
 // ---- Timing inside the report file append ----------------------------------------------------------
-// The library opens the report file with fopen and closes it with fclose; the bench's own definitions
-// of both stand in front of the C library's, so that the time from the open of the watched path to its
-// close is the time spent inside the append.
+// The library opens the report file with open(2) (then fdopen) and closes it with fclose; the bench's
+// own definitions of open and fclose stand in front of the C library's, so that the time from the open
+// of the watched path to its close is the time spent inside the append.
 struct AppendWatch {
-  std::string path;           // the report file watched; empty: none
-  std::FILE* file = nullptr;  // its stream while open
+  std::string path;  // the report file watched; empty: none
+  int fd = -1;       // its descriptor while open
   Clock::time_point opened;
   Clock::duration inside{};  // summed over the watched appends
 };
@@ -50,27 +52,34 @@ AppendWatch gWatch;
 
 }  // namespace
 
-extern "C" std::FILE* fopen(const char* path, const char* mode) {
-  using Fopen = std::FILE* (*)(const char*, const char*);
-  static Fopen real = reinterpret_cast<Fopen>(dlsym(RTLD_NEXT, "fopen"));
-  const bool watched = !gWatch.path.empty() && path != nullptr && gWatch.path == path;
+extern "C" int open(const char* path, int flags, ...) {
+  using Open = int (*)(const char*, int, ...);
+  static Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  const bool watched = !gWatch.path.empty() && gWatch.path == path;  // `path` is never null here
   const Clock::time_point start = Clock::now();
-  std::FILE* file = real(path, mode);
+  const int fd = real(path, flags, mode);
   if (watched) {
-    gWatch.file = file;
+    gWatch.fd = fd;
     gWatch.opened = start;
   }
-  return file;
+  return fd;
 }
 
 extern "C" int fclose(std::FILE* file) {
   using Fclose = int (*)(std::FILE*);
   static Fclose real = reinterpret_cast<Fclose>(dlsym(RTLD_NEXT, "fclose"));
-  const bool watched = file != nullptr && file == gWatch.file;
+  const bool watched = file != nullptr && gWatch.fd >= 0 && fileno(file) == gWatch.fd;
   const int result = real(file);
   if (watched) {
     gWatch.inside += Clock::now() - gWatch.opened;
-    gWatch.file = nullptr;
+    gWatch.fd = -1;
   }
   return result;
 }
