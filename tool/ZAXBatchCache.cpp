@@ -14,7 +14,7 @@
 #include <sstream>
 #include <utility>
 
-#include "ZAXBatchRecord.h"  // ZAXBatchHashText, the records' XXH3-64
+#include "ZAXBatchRecord.h"  // ZAXBatchHashText and the violations' JSON, as the records have them
 
 namespace {
 
@@ -24,37 +24,6 @@ std::string AbsolutePath(const std::string& path) {
   if (error) absolute = path;
   return absolute.lexically_normal().string();
 }
-
-nlohmann::json ViolationValue(const ZAXBatchViolation& v) {
-  return {{"code", v.code},
-          {"severity", v.severity},
-          {"fixable", v.fixable},
-          {"shortMessage", v.shortMessage},
-          {"message", v.message},
-          {"object", v.objectName},
-          {"line", v.line},
-          {"column", v.column},
-          {"documentLevel", v.documentLevel}};
-}
-
-// Reads a violation written by ViolationValue; throws nlohmann's exceptions on a malformed one.
-ZAXBatchViolation ViolationFrom(const nlohmann::json& value) {
-  ZAXBatchViolation v;
-  v.code = value.at("code").get<std::string>();
-  v.severity = value.at("severity").get<short>();
-  v.fixable = value.at("fixable").get<bool>();
-  v.shortMessage = value.at("shortMessage").get<std::string>();
-  v.message = value.at("message").get<std::string>();
-  v.objectName = value.at("object").get<std::string>();
-  v.line = value.at("line").get<long>();
-  v.column = value.at("column").get<long>();
-  v.documentLevel = value.at("documentLevel").get<bool>();
-  return v;
-}
-
-}  // namespace
-
-namespace {
 
 // Makes the folder entry of a renamed file durable; best effort (the rename already happened).
 void SyncFolder(const std::string& folder) {
@@ -215,7 +184,8 @@ bool ZAXBatchCache::Find(const std::string& path, const std::string& contentHash
     found.remaining = entry.at("remaining").get<int>();
     for (const nlohmann::json& pair : entry.at("remainingByCode"))
       found.remainingByCode.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<int>());
-    for (const nlohmann::json& v : entry.at("violations")) found.violations.push_back(ViolationFrom(v));
+    for (const nlohmann::json& v : entry.at("violations"))
+      ZAXBatchViolationFromValue(v, found.violations.emplace_back());
     result.module = std::move(found.module);
     result.guardState = found.guardState;
     result.remaining = found.remaining;
@@ -230,7 +200,7 @@ bool ZAXBatchCache::Find(const std::string& path, const std::string& contentHash
 bool ZAXBatchCache::Store(const std::string& path, const std::string& contentHash,
                           const ZAXBatchDocumentResult& result, std::string& error) const {
   nlohmann::json violations = nlohmann::json::array();
-  for (const ZAXBatchViolation& v : result.violations) violations.push_back(ViolationValue(v));
+  for (const ZAXBatchViolation& v : result.violations) violations.push_back(ZAXBatchViolationValue(v));
   const nlohmann::json entry = {{"schema", kZAXBatchCacheSchema},
                                 {"version", kZAXBatchCacheVersion},
                                 {"document", AbsolutePath(path)},

@@ -15,11 +15,9 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-namespace {
-
 using nlohmann::json;
 
-json ViolationToJson(const ZAXBatchViolation& v) {
+nlohmann::json ZAXBatchViolationValue(const ZAXBatchViolation& v) {
   return {{"code", v.code},
           {"severity", v.severity},
           {"fixable", v.fixable},
@@ -32,7 +30,7 @@ json ViolationToJson(const ZAXBatchViolation& v) {
           {"documentLevel", v.documentLevel}};
 }
 
-void ViolationFromJson(const json& j, ZAXBatchViolation& v) {
+void ZAXBatchViolationFromValue(const nlohmann::json& j, ZAXBatchViolation& v) {
   v.code = j.at("code").get<std::string>();
   v.severity = j.at("severity").get<short>();
   v.fixable = j.at("fixable").get<bool>();
@@ -44,6 +42,8 @@ void ViolationFromJson(const json& j, ZAXBatchViolation& v) {
   v.column = j.at("column").get<long>();
   v.documentLevel = j.at("documentLevel").get<bool>();
 }
+
+namespace {
 
 std::string Hex64(std::uint64_t value) {
   char text[17];
@@ -73,7 +73,7 @@ bool WriteAllTo(int fd, const std::string& text) {
 nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record) {
   const ZAXBatchDocumentResult& r = record.result;
   json violations = json::array();
-  for (const ZAXBatchViolation& v : r.violations) violations.push_back(ViolationToJson(v));
+  for (const ZAXBatchViolation& v : r.violations) violations.push_back(ZAXBatchViolationValue(v));
   json remainingByCode = json::array();
   for (const auto& [code, count] : r.remainingByCode) remainingByCode.push_back({code, count});
   const json j = {{"record", 1},
@@ -123,7 +123,7 @@ bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std
     r.reportFile = j.at("reportFile").get<std::string>();
     r.error = j.at("error").get<std::string>();
     r.saveError = j.at("saveError").get<std::string>();
-    for (const json& v : j.at("violations")) ViolationFromJson(v, r.violations.emplace_back());
+    for (const json& v : j.at("violations")) ZAXBatchViolationFromValue(v, r.violations.emplace_back());
     r.remaining = j.at("remaining").get<int>();
     for (const json& entry : j.at("remainingByCode")) {
       r.remainingByCode.emplace_back(entry.at(0).get<std::string>(), entry.at(1).get<int>());

@@ -29,6 +29,13 @@ std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record);
 // The record as a JSON value (the object that ZAXBatchRecordToJson writes).
 nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record);
 
+// One violation as the JSON object that records and cache entries hold.
+nlohmann::json ZAXBatchViolationValue(const ZAXBatchViolation& violation);
+
+// Reads a violation written by ZAXBatchViolationValue into `violation`; throws nlohmann's exceptions
+// on a malformed one (callers catch them and refuse the whole record or entry).
+void ZAXBatchViolationFromValue(const nlohmann::json& value, ZAXBatchViolation& violation);
+
 // Reads a record written by ZAXBatchRecordToJson into `record`. Answers false with a one-line
 // `error` when `text` is no such record (not JSON, a field missing or of another type).
 bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std::string& error);
