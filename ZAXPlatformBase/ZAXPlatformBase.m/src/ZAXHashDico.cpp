@@ -28,10 +28,10 @@ std::uint32_t StoredLength(std::size_t length) {
   return length < 0xFFFFFFFEu ? static_cast<std::uint32_t>(length) : 0xFFFFFFFEu;
 }
 
-// The slots of a first table for `dimension`: at least two per announced entry, within the bounds.
+// The slots of a first table for `dimension`: at least four per announced entry, within the bounds.
 std::size_t InitialSlots(int dimension) {
   std::size_t slots = kMinSlots;
-  while (slots < static_cast<std::size_t>(dimension) * 2 && slots < kMaxInitialSlots) slots *= 2;
+  while (slots < static_cast<std::size_t>(dimension) * 4 && slots < kMaxInitialSlots) slots *= 2;
   return slots;
 }
 }  // namespace
@@ -83,7 +83,7 @@ ZAXHashDico& ZAXHashDico::operator=(const ZAXHashDico& other) {
   _table = std::make_shared<Table>();
   _table->entries = other._table->entries;
   std::size_t grown = slots;
-  while (grown < _table->entries.size() * 2) grown *= 2;
+  while (grown < _table->entries.size() * 4) grown *= 2;
   Rehash(grown);
   return *this;
 }
@@ -116,7 +116,7 @@ ZAXHashDico::Table& ZAXHashDico::Own() {
     _table->slots.assign(slots, Slot{0, 0, nullptr, kFreeLength, -1});
     // Room for the entries the dimension announces, up to the first growth of the index: no reallocation
     // moves the keys while the dictionary fills as announced.
-    _table->entries.reserve(std::min({static_cast<std::size_t>(_dimension), slots / 2, kMaxReservedEntries}));
+    _table->entries.reserve(std::min({static_cast<std::size_t>(_dimension), slots / 4, kMaxReservedEntries}));
   } else if (_copyShared != nullptr || _table.use_count() > 1) {
     const Table& shared = *_table;
     auto own = std::make_shared<Table>();
@@ -173,8 +173,8 @@ int ZAXHashDico::Insert(const ZAXUnicodeString& key, void* value) {
   Table& t = Own();  // a copy keeps every slot where it was
   if (created) s = h & _mask;
   t.entries.push_back(Entry{key, value, h});
-  // At most one entry for two slots keeps the probe sequences short, hits and misses alike.
-  if ((t.entries.size() * 2) > t.slots.size()) {
+  // At most one entry for four slots: most misses end at a free home slot, and most hits are at home.
+  if ((t.entries.size() * 4) > t.slots.size()) {
     Rehash(t.slots.size() * 2);
   } else {
     t.slots[s] =
@@ -220,7 +220,7 @@ void ZAXHashDico::AssignWith(const ZAXHashDico& other, void* (*copy)(const void*
     return;
   }
   std::size_t grown = slots;
-  while (grown < t.entries.size() * 2) grown *= 2;
+  while (grown < t.entries.size() * 4) grown *= 2;
   Rehash(grown);
 }
 
