@@ -109,14 +109,16 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     };
     return KeyWords{byte(0) | (byte(length / 2) << 8) | (byte(length - 1) << 16), 0};
   }
-  /// The hash of a key of up to 16 bytes: one 64x64->128-bit multiplication of its two words, folded.
+  /// The hash of a key of up to 16 bytes: one 64x64->128-bit multiplication of its two words, its two
+  /// halves folded. The low bits, which choose the slot, take the high half's dependence on every bit of
+  /// both words, so no further fold is spent on them.
   static std::uint32_t ShortHash(const KeyWords& words, std::size_t length) {
     __extension__ using Wide = unsigned __int128;
     const Wide product = static_cast<Wide>(words.first ^ 0x9E3779B97F4A7C15ull) *
                          static_cast<Wide>(words.last ^ 0xD6E8FEB86659FD93ull ^ length);
     const std::uint64_t folded =
         static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-    return static_cast<std::uint32_t>(folded ^ (folded >> 32));
+    return static_cast<std::uint32_t>(folded);
   }
   /// The hash of any key (ShortHash for keys of up to 16 bytes).
   static std::uint32_t HashOf(const char* data, std::size_t length);
