@@ -8,8 +8,55 @@
 
 #include "ZAXSampleExtensions.h"
 
+// The storage of a document's objects and of their lists: one monotonic arena, freed when its last
+// holder (the document, and each object made in it) lets go.
+struct ZAXSampleObjectArena {
+  std::pmr::monotonic_buffer_resource memory{64 * 1024};
+  std::size_t holders = 1;  // the document's
+  void Drop() {
+    if (--holders == 0) delete this;
+  }
+};
+
+namespace {
+
+// Every object block starts with the arena holding it (null for a heap block), so that the release of
+// the last reference finds where its memory goes. 16 bytes keep the object aligned as `new` would.
+struct alignas(16) BlockHeader {
+  ZAXSampleObjectArena* arena;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+BlockHeader* HeaderOf(void* object) { return static_cast<BlockHeader*>(object) - 1; }
+
+}  // namespace
+
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
     : _document(document), _name(std::move(name)), _type(std::move(type)) {}
+
+ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
+                                 std::pmr::memory_resource* lists)
+    : _document(document),
+      _name(std::move(name)),
+      _type(std::move(type)),
+      _properties(lists),
+      _links(lists) {}
+
+void* ZAXSampleObject::operator new(std::size_t size) {
+  auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
+  header->arena = nullptr;
+  return header + 1;
+}
+
+void ZAXSampleObject::operator delete(void* block) {
+  if (block == nullptr) return;
+  BlockHeader* header = HeaderOf(block);
+  if (header->arena != nullptr) {
+    header->arena->Drop();  // the block goes with the arena
+  } else {
+    ::operator delete(header);
+  }
+}
 
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   for (const auto& entry : _properties) {
@@ -74,9 +121,10 @@ ZAXSampleDocument::ZAXSampleDocument(std::string path)
 
 ZAXSampleDocument::~ZAXSampleDocument() {
   for (ZAXSampleObject* object : _objects) {
-    object->_document = nullptr;  // an object still held elsewhere outlives its document
+    object->_document = nullptr;  // an object still held elsewhere outlives its document (and its arena)
     object->Release();
   }
+  if (_objectArena != nullptr) _objectArena->Drop();
   _store->Release();
 }
 
@@ -281,7 +329,14 @@ void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& tar
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
-  ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
+  if (_objectArena == nullptr) _objectArena = new ZAXSampleObjectArena();
+  std::pmr::memory_resource* memory = &_objectArena->memory;
+  auto* header = static_cast<BlockHeader*>(
+      memory->allocate(sizeof(BlockHeader) + sizeof(ZAXSampleObject), alignof(BlockHeader)));
+  header->arena = _objectArena;
+  ++_objectArena->holders;  // the object's, given back by its operator delete
+  // The document keeps this reference.
+  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, type, memory);
   object->_position = _objects.size();
   _objects.push_back(object);
   if (_indexed) {  // the last position: document order holds

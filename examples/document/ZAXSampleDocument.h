@@ -139,5 +139,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   mutable std::pmr::monotonic_buffer_resource _arena;
   mutable Index _index{&_arena};
   std::vector<ZAXSampleObject*> _objects;
+  ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
 };

@@ -274,3 +274,36 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
   }
   document->Release();
 }
+
+// Catches an object storage freed with the document while other components still hold objects of
+// it (the objects live in the document's arena): the held objects keep their names, properties and
+// links, know their document is gone, and a detached object made with new is released on its own.
+TEST(ExampleDocumentModel, ObjectsHeldElsewhereOutliveTheirDocument) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject \"a long name that is not short\" Pad\n  property length = 12345678901234567\n"
+      "  link to -> \"another long target name\"\nend\nobject B Pad\nend\n",
+      error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* held = document->Objects()[0];
+  ZAXSampleObject* second = document->Objects()[1];
+  held->AddRef();
+  second->AddRef();
+  document->Release();
+  EXPECT_EQ(held->GetDocument(), nullptr);
+  EXPECT_EQ(held->GetName(), "a long name that is not short");
+  ASSERT_NE(held->FindProperty("length"), nullptr);
+  EXPECT_EQ(*held->FindProperty("length"), "12345678901234567");
+  held->SetProperty("extra", "a value long enough to leave the string");
+  held->AddLink("more", "yet another long target name");
+  ASSERT_EQ(held->Links().size(), 2u);
+  EXPECT_EQ(held->Links()[1].second, "yet another long target name");
+  second->Release();  // the arena stays: `held` still lives in it
+  EXPECT_EQ(held->GetName(), "a long name that is not short");
+  held->Release();  // the last holder: the arena goes
+  ZAXSampleObject* detached = new ZAXSampleObject(nullptr, "Loose", "Pad");
+  detached->SetProperty("length", "1");
+  EXPECT_EQ(detached->GetDocument(), nullptr);
+  detached->Release();
+}
