@@ -1,12 +1,14 @@
 // Data-safe file operations of the batch tool.
 #include "ZAXSafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -179,8 +181,12 @@ bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& o
 }  // namespace
 
 void ZAXSafeFaultPoint(const char* step) {
+#if ZAX_FAULT_STEPS
   static const char* wanted = std::getenv("ZAXBATCHCLEAN_FAULT_STEP");
   if (wanted != nullptr && std::strcmp(wanted, step) == 0) kill(getpid(), SIGKILL);
+#else
+  (void)step;  // a build without the test hook: the variable is ignored
+#endif
 }
 
 bool ZAXFileIdentityOf(const std::string& path, ZAXFileIdentity& identity) {
@@ -231,8 +237,41 @@ bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why) {
   return true;
 }
 
+namespace {
+
+// The locks this process holds, so that a save can move the lock of its document onto the new file.
+std::vector<ZAXDocumentLock*>& HeldLocks() {
+  static std::vector<ZAXDocumentLock*> held;
+  return held;
+}
+
+// Whether `name` is a save's temporary file of the document named `document`: "." + document +
+// ".zaxsave-" and six characters of mkstemp's alphabet.
+bool IsSaveLeftoverName(const std::string& name, const std::string& document) {
+  const std::string prefix = "." + document + ".zaxsave-";
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+}  // namespace
+
 ZAXDocumentLock::~ZAXDocumentLock() {
   if (_fd >= 0) close(_fd);  // closing the descriptor releases the lock
+  std::erase(HeldLocks(), this);
+}
+
+ZAXDocumentLock* ZAXDocumentLock::HeldFor(const std::string& resolved) {
+  for (ZAXDocumentLock* lock : HeldLocks()) {
+    if (lock->_fd >= 0 && lock->_resolved == resolved) return lock;
+  }
+  return nullptr;
+}
+
+void ZAXDocumentLock::MoveTo(int fd) {
+  if (_fd >= 0) close(_fd);
+  _fd = fd;
 }
 
 ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, std::string& error) {
@@ -256,12 +295,57 @@ ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, st
         held.st_ino == now.st_ino) {
       if (_fd >= 0) close(_fd);
       _fd = fd;
+      _resolved = resolved;
+      if (std::find(HeldLocks().begin(), HeldLocks().end(), this) == HeldLocks().end())
+        HeldLocks().push_back(this);
       return kLocked;
     }
     close(fd);
   }
   error = "'" + resolved + "' keeps changing: not locked";
   return kError;
+}
+
+void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes) {
+  const std::string folder = FolderOf(resolved), document = NameOf(resolved);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = readdir(listing)) {
+    if (IsSaveLeftoverName(entry->d_name, document)) found.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  if (found.empty()) return;
+  std::vector<ZAXFileIdentity> keep;  // the document and its backups
+  ZAXFileIdentity identity;
+  if (ZAXFileIdentityOf(resolved, identity)) keep.push_back(identity);
+  for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+    if (ZAXFileIdentityOf(backup, identity)) keep.push_back(identity);
+  }
+  for (const std::string& name : found) {
+    const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;  // gone meanwhile, or a symbolic link: not ours
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ZAXFileIdentity leftover{info.st_dev, info.st_ino};
+    if (!regular || std::find(keep.begin(), keep.end(), leftover) != keep.end()) {
+      close(fd);
+      continue;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      notes.push_back("kept '" + path + "': a live process is writing it");
+      close(fd);
+      continue;
+    }
+    // Still the file checked (not renamed or replaced meanwhile), then removed while locked.
+    struct stat now {};
+    if (lstat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino &&
+        unlink(path.c_str()) == 0) {
+      notes.push_back("removed '" + path + "', the temporary file of an interrupted save");
+    }
+    close(fd);
+  }
 }
 
 ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writer,
@@ -286,6 +370,20 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
   std::string temporary;
   const int fd = MakeTemporary(resolved, "zaxsave", temporary, result.error);
   if (fd < 0) return result;
+  // The temporary file is locked from its creation until it is the document (the lock then moves to
+  // the document's lock) or gone: a run that finds it beside a document it holds knows it is no
+  // leftover while the lock is held.
+  int lockFd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    close(lockFd);
+    lockFd = -1;
+  }
+  struct LockCloser {
+    int& fd;
+    ~LockCloser() {
+      if (fd >= 0) close(fd);
+    }
+  } lockCloser{lockFd};
   ZAXSafeFaultPoint("temp-created");
   auto fail = [&](const std::string& error) {
     result.error = error;
@@ -332,6 +430,10 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
     return drop(Reason("cannot replace '" + resolved + "'"));
   ZAXSafeFaultPoint("renamed");
   result.saved = true;
+  if (ZAXDocumentLock* lock = ZAXDocumentLock::HeldFor(resolved); lock != nullptr && lockFd >= 0) {
+    lock->MoveTo(lockFd);  // the new document is locked already: no moment without the lock
+    lockFd = -1;
+  }
   if (!SyncFolder(resolved, error)) {
     result.note += (result.note.empty() ? "" : "; ") + error;
   }

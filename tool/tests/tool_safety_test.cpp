@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -280,6 +281,7 @@ TEST(ToolSafety, TwoProcessesOnOneFolderLoseNoOriginalAndLeaveNoEmptyDocument) {
 // Catches a save that a kill -9 at any of its steps (also inside the backup step) leaves with an
 // empty or partial document or backup, or with an older backup overwritten.
 TEST(ToolSafety, KillAtEveryStepOfASaveLeavesTheOriginalOrTheNewFile) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-save";
   const char* steps[] = {"temp-created", "temp-written", "temp-synced",  "backup-start",
                          "backup-made",  "renamed",      "folder-synced"};
   const std::string original = Sample("Bracket.ZAXPART");
@@ -725,4 +727,182 @@ TEST(ToolSafetyUnits, SafeSaveRefusesWhatItCannotDoSafely) {
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"D.ZAXPART"}) << "a temporary file or a backup was left";
   }
+}
+
+namespace {
+
+// The hidden temporary files of a save of `document` in `dir`.
+std::vector<std::string> SaveLeftovers(const fs::path& dir, const std::string& document) {
+  std::vector<std::string> found;
+  for (const std::string& name : Files(dir)) {
+    if (name.rfind("." + document + ".zaxsave-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// A live second process holding an exclusive flock on `path` until the object goes.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& path) {
+    int ready[2], stop[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(stop, O_CLOEXEC) != 0) return;
+    _pid = fork();
+    if (_pid == 0) {
+      close(ready[0]);
+      close(stop[1]);  // else the child's own end keeps its read from seeing the parent's close
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &ok, 1);
+      char ignored;
+      (void)!read(stop[0], &ignored, 1);  // until the parent closes its end
+      _exit(0);
+    }
+    close(ready[1]);
+    close(stop[0]);
+    _stop = stop[1];
+    char ok = 'n';
+    _locked = read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (_stop >= 0) close(_stop);
+    if (_pid > 0) waitpid(_pid, nullptr, 0);
+  }
+  bool Locked() const { return _locked; }
+
+ private:
+  pid_t _pid = -1;
+  int _stop = -1;
+  bool _locked = false;
+};
+
+// The result of ZAXDocumentLock::Acquire on `path` in another process.
+ZAXDocumentLock::Result AcquireElsewhere(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ZAXDocumentLock lock;
+    std::string error;
+    _exit(static_cast<int>(lock.Acquire(path, error)));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return static_cast<ZAXDocumentLock::Result>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+}
+
+}  // namespace
+
+// Catches a lock that lets a second process in while the first still holds the document: before the
+// save, and after its rename put a new (unlocked) file under the document's name.
+TEST(ToolSafetyUnits, DocumentLockHoldsAcrossTheSaveRename) {
+  const fs::path dir = FreshDir();
+  const std::string document = (dir / "D.ZAXPART").string();
+  WriteAll(document, "original\n");
+  {
+    ZAXDocumentLock lock;
+    std::string error;
+    ASSERT_EQ(lock.Acquire(document, error), ZAXDocumentLock::kLocked) << error;
+    EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kBusy) << "before the save";
+    const ZAXSafeSaveResult saved = ZAXSafeSave(document,
+                                                [](const std::string& temporary, std::string&) {
+                                                  WriteAll(temporary, "new\n");
+                                                  return true;
+                                                },
+                                                {});
+    ASSERT_TRUE(saved.saved) << saved.error;
+    EXPECT_EQ(ReadAll(document), "new\n");
+    EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kBusy) << "after the rename";
+  }
+  EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kLocked) << "once the lock is released";
+  EXPECT_EQ(SaveLeftovers(dir, "D.ZAXPART"), std::vector<std::string>{});
+}
+
+// Catches the hidden temporary file of a save killed by kill -9 staying forever, and a clean-up that
+// removes what it must not: a leftover while a live process holds the document's lock (the run skips
+// the document), one a live process holds locked (a save in progress), the document itself or a
+// symbolic link under such a name, a name that only looks alike.
+TEST(ToolSafety, LeftoverOfAKilledSaveIsRemovedOnlyWhenNoLiveProcessCanOwnIt) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-save";
+  const std::string original = Sample("Bracket.ZAXPART");
+  const std::string cleaned = CleanedForm("Bracket.ZAXPART", original);
+  for (const char* step : {"temp-created", "temp-written", "temp-synced", "backup-made"}) {
+    SCOPED_TRACE(step);
+    const fs::path dir = FreshDir();
+    WriteAll(dir / "Bracket.ZAXPART", original);
+    const ToolRun killed =
+        Tool(dir, "--clean --quiet Bracket.ZAXPART", "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(step));
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    const std::vector<std::string> left = SaveLeftovers(dir, "Bracket.ZAXPART");
+    ASSERT_EQ(left.size(), 1u) << "the kill left no temporary file to clean up";
+    const fs::path leftover = dir / left[0];
+    // Look-alikes that are not leftovers: kept whatever happens.
+    fs::create_symlink(dir / "Plate.ZAXPART", dir / ".Bracket.ZAXPART.zaxsave-SYMLNK");
+    WriteAll(dir / ".Bracket.ZAXPART.zaxsave-SHORT", "not ours\n");
+    WriteAll(dir / ".Other.ZAXPART.zaxsave-OTHER1", "not this document's\n");
+    {  // a live second process holds the document: the run skips it and touches nothing
+      LockHolder holder(dir / "Bracket.ZAXPART");
+      ASSERT_TRUE(holder.Locked());
+      const ToolRun skipped = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+      EXPECT_EQ(skipped.status, 2) << skipped.err;
+      EXPECT_NE(skipped.err.find("being cleaned by another process; skipped"), std::string::npos)
+          << skipped.err;
+      EXPECT_TRUE(fs::exists(leftover));
+      EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), original);
+    }
+    {  // a live process holds the leftover itself locked, as a save in progress does: kept
+      LockHolder holder(leftover);
+      ASSERT_TRUE(holder.Locked());
+      const ToolRun kept = Tool(dir, "--clean --quiet --no-backup --diff Bracket.ZAXPART");
+      (void)kept;  // a dry run claims nothing and removes nothing
+      EXPECT_TRUE(fs::exists(leftover));
+      const ToolRun run = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+      EXPECT_NE(run.err.find("kept '" + fs::canonical(leftover).string() + "': a live process is writing it"),
+                std::string::npos)
+          << run.err;
+      EXPECT_TRUE(fs::exists(leftover));
+      EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+    }
+    // No process left: the next run removes the leftover and says so.
+    const ToolRun run = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+    EXPECT_NE(run.err.find("removed '" + (fs::canonical(dir) / left[0]).string() +
+                           "', the temporary file of an interrupted save"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), original);
+    EXPECT_EQ(ReadAll(dir / ".Bracket.ZAXPART.zaxsave-SHORT"), "not ours\n");
+    EXPECT_EQ(ReadAll(dir / ".Other.ZAXPART.zaxsave-OTHER1"), "not this document's\n");
+    EXPECT_TRUE(fs::is_symlink(dir / ".Bracket.ZAXPART.zaxsave-SYMLNK"));
+  }
+}
+
+// Catches a clean-up of leftovers that removes the document or a backup reached under a leftover's
+// name (a hard link), a folder or another document's leftover, or says nothing of what it removed.
+TEST(ToolSafetyUnits, LeftoverCleanUpKeepsTheDocumentAndItsBackups) {
+  const fs::path dir = FreshDir();
+  const std::string document = (fs::canonical(dir) / "D.ZAXPART").string();
+  WriteAll(document, "document\n");
+  WriteAll(document + ".bak", "first backup\n");
+  WriteAll(document + ".bak.1", "second backup\n");
+  fs::create_hard_link(document, dir / ".D.ZAXPART.zaxsave-DOCMNT");
+  fs::create_hard_link(document + ".bak.1", dir / ".D.ZAXPART.zaxsave-BACKUP");
+  fs::create_directory(dir / ".D.ZAXPART.zaxsave-FOLDER");
+  WriteAll(dir / ".D.ZAXPART.zaxsave-LEFTOV", "half a save");
+  WriteAll(dir / ".E.ZAXPART.zaxsave-OTHERS", "another document's");
+  std::vector<std::string> notes;
+  ZAXSafeRemoveSaveLeftovers(document, notes);
+  const std::vector<std::string> expected = {"removed '" +
+                                             (fs::canonical(dir) / ".D.ZAXPART.zaxsave-LEFTOV").string() +
+                                             "', the temporary file of an interrupted save"};
+  EXPECT_EQ(notes, expected);
+  const std::vector<std::string> left = {".D.ZAXPART.zaxsave-BACKUP",
+                                         ".D.ZAXPART.zaxsave-DOCMNT",
+                                         ".D.ZAXPART.zaxsave-FOLDER",
+                                         ".E.ZAXPART.zaxsave-OTHERS",
+                                         "D.ZAXPART",
+                                         "D.ZAXPART.bak",
+                                         "D.ZAXPART.bak.1"};
+  EXPECT_EQ(Files(dir), left);
+  EXPECT_EQ(ReadAll(document), "document\n");
+  EXPECT_EQ(ReadAll(document + ".bak.1"), "second backup\n");
 }
