@@ -93,6 +93,50 @@ bool CopyInto(const std::string& from, int fd) {
   return false;
 }
 
+// Renames `from` to `to` unless `to` exists; false with errno set (EEXIST when it does). Where the
+// file system has no such rename (FUSE answers EINVAL), an existence check and a plain rename: only
+// the holder of the document's lock makes its backups, so no save of ours races it there.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat info {};
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+enum CopyResult { kCopied, kTaken, kFailed };
+
+// The backup `name` of `resolved` where the file system has no hard links: a synced copy in a
+// temporary file (locked while it lives, as a save's is), renamed to `name` without replacing
+// anything. kTaken: `name` exists; kFailed: `result.error` says why. Nothing is left behind on failure.
+CopyResult CopyBackup(const std::string& resolved, const std::string& name, ZAXSafeSaveResult& result) {
+  std::string temporary, error;
+  const int fd = MakeTemporary(resolved, "zaxbak", temporary, error);
+  if (fd < 0) {
+    result.error = error;
+    return kFailed;
+  }
+  (void)flock(fd, LOCK_EX | LOCK_NB);  // a file system without locks still gets its backup
+  const bool copied = CopyInto(resolved, fd) && fsync(fd) == 0;
+  int saved = errno;
+  ZAXSafeFaultPoint("backup-copied");
+  bool renamed = false;
+  if (copied) {
+    renamed = RenameNoReplace(temporary, name);
+    saved = errno;
+  }
+  close(fd);  // the lock goes with the last descriptor, once the file has its final name
+  if (renamed) return kCopied;
+  unlink(temporary.c_str());
+  if (copied && saved == EEXIST) return kTaken;
+  errno = saved;
+  result.error = Reason("cannot keep a backup '" + name + "'");
+  return kFailed;
+}
+
 // Turns the original into a backup without overwriting any: a hard link to the original (no copy),
 // or, where the file system has no hard links, a synced copy renamed without replacing anything.
 bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSafeSaveResult& result) {
@@ -120,30 +164,11 @@ bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSaf
       result.backupPath = name;
     } else if (errno == EEXIST) {
       continue;
-    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
-      std::string temporary, error;
-      const int fd = MakeTemporary(resolved, "zaxbak", temporary, error);
-      if (fd < 0) {
-        result.error = error;
-        return false;
-      }
-      const bool copied = CopyInto(resolved, fd) && fsync(fd) == 0;
-      const int saved = errno;
-      close(fd);
-      ZAXSafeFaultPoint("backup-copied");
-      if (!copied) {
-        errno = saved;
-        result.error = Reason("cannot keep a backup '" + name + "'");
-        unlink(temporary.c_str());
-        return false;
-      }
-      if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-        const bool taken = errno == EEXIST;
-        result.error = Reason("cannot keep a backup '" + name + "'");
-        unlink(temporary.c_str());
-        if (taken) continue;
-        return false;
-      }
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS ||
+               errno == EXDEV) {
+      const CopyResult copied = CopyBackup(resolved, name, result);
+      if (copied == kTaken) continue;
+      if (copied == kFailed) return false;
       result.backupPath = name;
     } else {
       result.error = Reason("cannot keep a backup '" + name + "'");
@@ -171,7 +196,8 @@ bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& o
     error = Reason("cannot give the new file the document's owner and group");
     return false;
   }
-  if (fchmod(fd, original.st_mode & 07777) != 0) {
+  // A file system without modes (FAT) cannot change one, but has the same for every file.
+  if ((made.st_mode & 07777) != (original.st_mode & 07777) && fchmod(fd, original.st_mode & 07777) != 0) {
     error = Reason("cannot give the new file the document's mode");
     return false;
   }
@@ -246,9 +272,11 @@ std::vector<ZAXDocumentLock*>& HeldLocks() {
 }
 
 // Whether `name` is a save's temporary file of the document named `document`: "." + document +
-// ".zaxsave-" and six characters of mkstemp's alphabet.
+// ".zaxsave-" (the new content) or ".zaxbak-" (a backup's copy, without hard links) and six
+// characters of mkstemp's alphabet.
 bool IsSaveLeftoverName(const std::string& name, const std::string& document) {
-  const std::string prefix = "." + document + ".zaxsave-";
+  std::string prefix = "." + document + ".zaxsave-";
+  if (name.compare(0, prefix.size(), prefix) != 0) prefix = "." + document + ".zaxbak-";
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');

@@ -61,9 +61,9 @@ class ZAXDocumentLock {
 };
 
 // Removes the temporary files that a killed save of `resolved` left beside it
-// ("<folder>/.<name>.zaxsave-XXXXXX", nothing else): only regular files of exactly that name that are
-// neither the document nor a backup of it (by identity) and that no live process holds locked (a save
-// locks its temporary file). Appends a line per file removed or kept to `notes`.
+// ("<folder>/.<name>.zaxsave-XXXXXX", and ".zaxbak-XXXXXX" of a backup's copy; nothing else): only regular
+// files of exactly that name that are neither the document nor a backup of it (by identity) and that no live
+// process holds locked (a save locks its temporary file). Appends a line per file removed or kept to `notes`.
 // REQUIRES: this process holds the document's ZAXDocumentLock (so no save of ours is writing one).
 void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes);
 

@@ -141,6 +141,24 @@ std::string ApplyDiff(const std::string& text, const std::string& diff, bool& ok
   return joined;
 }
 
+// Checks what a killed save of Bracket.ZAXPART in `dir` left: the original or the complete new file
+// (`cleaned`), the backup `backup` complete or absent (present with the new file), and an older backup
+// (when `olderBackup`) untouched.
+void ExpectOriginalOrNewFile(const fs::path& dir, const std::string& original, const std::string& cleaned,
+                             const fs::path& backup, bool olderBackup) {
+  const std::string now = ReadAll(dir / "Bracket.ZAXPART");
+  EXPECT_TRUE(now == original || now == cleaned) << now;
+  if (fs::exists(backup)) {
+    EXPECT_EQ(ReadAll(backup), original);
+  }
+  if (now == cleaned) {
+    EXPECT_TRUE(fs::exists(backup)) << "new file without a backup";
+  }
+  if (olderBackup) {
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), "older backup\n");
+  }
+}
+
 }  // namespace
 
 // Catches an output option naming a document (or its backup, under another name or through a link)
@@ -295,18 +313,8 @@ TEST(ToolSafety, KillAtEveryStepOfASaveLeavesTheOriginalOrTheNewFile) {
       const ToolRun run =
           Tool(dir, "--clean --quiet Bracket.ZAXPART", "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(step));
       EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
-      const std::string now = ReadAll(dir / "Bracket.ZAXPART");
-      EXPECT_TRUE(now == original || now == cleaned) << now;
       const fs::path backup = dir / (olderBackup ? "Bracket.ZAXPART.bak.1" : "Bracket.ZAXPART.bak");
-      if (fs::exists(backup)) {
-        EXPECT_EQ(ReadAll(backup), original);
-      }
-      if (now == cleaned) {
-        EXPECT_TRUE(fs::exists(backup)) << "new file without a backup";
-      }
-      if (olderBackup) {
-        EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), "older backup\n");
-      }
+      ExpectOriginalOrNewFile(dir, original, cleaned, backup, olderBackup);
       // The next run repairs or keeps: the document ends cleaned, the original kept once.
       EXPECT_EQ(Tool(dir, "--clean --quiet Bracket.ZAXPART").status, 1);
       EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
@@ -905,4 +913,99 @@ TEST(ToolSafetyUnits, LeftoverCleanUpKeepsTheDocumentAndItsBackups) {
   EXPECT_EQ(Files(dir), left);
   EXPECT_EQ(ReadAll(document), "document\n");
   EXPECT_EQ(ReadAll(document + ".bak.1"), "second backup\n");
+}
+
+namespace {
+
+// A small FAT file system (no hard links, no modes) in an image file, mounted through FUSE on
+// `<dir>/fat` for the object's life. Mounted() is false with Why() when this machine cannot do it.
+class FatMount {
+ public:
+  explicit FatMount(const fs::path& dir) : _image(dir / "fat.img"), _point(dir / "fat") {
+    if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
+      _why = "not root or no /dev/fuse";
+      return;
+    }
+    fs::create_directory(_point);
+    const std::string make = "mkfs.vfat -C '" + _image.string() + "' 8192 > /dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+      _why = "mkfs.vfat (dosfstools) failed or is missing";
+      return;
+    }
+    const std::string mount =
+        "fusefat -o rw+ '" + _image.string() + "' '" + _point.string() + "' > /dev/null 2>&1";
+    if (std::system(mount.c_str()) != 0) {
+      _why = "fusefat failed or is missing";
+      return;
+    }
+    _mounted = true;
+  }
+  ~FatMount() {
+    if (!_mounted) return;
+    const std::string unmount = "fusermount -u '" + _point.string() +
+                                "' > /dev/null 2>&1 || fusermount -uz '" + _point.string() +
+                                "' > /dev/null 2>&1";
+    (void)std::system(unmount.c_str());
+  }
+  bool Mounted() const { return _mounted; }
+  const std::string& Why() const { return _why; }
+  const fs::path& Point() const { return _point; }
+
+ private:
+  fs::path _image, _point;
+  bool _mounted = false;
+  std::string _why;
+};
+
+}  // namespace
+
+// Catches a save that fails, or loses the original, where the file system has no hard links (the
+// backup is then a synced copy renamed into place, the rename without replacement emulated): on a
+// real FAT file system, run whole and killed by kill -9 at every step of that path, the document is
+// the original or the complete new file, the backup complete or absent, an older backup untouched,
+// and the next run finishes the work and removes every temporary file the kill left.
+TEST(ToolSafety, SaveWithoutHardLinksKeepsTheOriginalOrTheNewFileAtEveryKill) {
+  const fs::path dir = FreshDir();
+  FatMount fat(dir);
+  if (!fat.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (" << fat.Why() << ")";
+  const fs::path mnt = fat.Point();
+  WriteAll(mnt / "probe", "x");
+  if (link((mnt / "probe").c_str(), (mnt / "probe2").c_str()) == 0 || errno != EPERM) {
+    GTEST_SKIP() << "the mounted file system has hard links: the fallback is not reached";
+  }
+  fs::remove(mnt / "probe");
+  const std::string original = Sample("Bracket.ZAXPART");
+  const std::string cleaned = CleanedForm("Bracket.ZAXPART", original);
+  std::vector<std::string> steps = {""};
+  if (ZAX_FAULT_STEPS) {
+    steps.insert(steps.end(), {"temp-created", "temp-written", "temp-synced", "backup-start", "backup-copied",
+                               "backup-made", "renamed", "folder-synced"});
+  } else {
+    std::printf("built without ZAX_FAULT_STEPS: only the whole save is tested on FAT\n");
+  }
+  const std::string args = "--clean --quiet --output-dir ../out Bracket.ZAXPART";
+  for (const bool olderBackup : {false, true}) {
+    for (const std::string& step : steps) {
+      SCOPED_TRACE((step.empty() ? std::string("no kill") : "killed at " + step) +
+                   (olderBackup ? ", an older backup exists" : ""));
+      for (const auto& entry : fs::directory_iterator(mnt)) fs::remove_all(entry.path());
+      WriteAll(mnt / "Bracket.ZAXPART", original);
+      if (olderBackup) WriteAll(mnt / "Bracket.ZAXPART.bak", "older backup\n");
+      const fs::path backup = mnt / (olderBackup ? "Bracket.ZAXPART.bak.1" : "Bracket.ZAXPART.bak");
+      const ToolRun run = Tool(mnt, args, step.empty() ? "" : "ZAXBATCHCLEAN_FAULT_STEP=" + step);
+      EXPECT_EQ(run.status, step.empty() ? 1 : 128 + SIGKILL) << run.err;  // 1: KNR_0 stays
+      ExpectOriginalOrNewFile(mnt, original, cleaned, backup, olderBackup);
+      // The next run finishes: the document cleaned, the original kept, no temporary file left.
+      const ToolRun again = Tool(mnt, args);
+      EXPECT_EQ(again.status, 1) << again.err;
+      EXPECT_EQ(ReadAll(mnt / "Bracket.ZAXPART"), cleaned);
+      EXPECT_EQ(ReadAll(backup), original);
+      if (olderBackup) {
+        EXPECT_EQ(ReadAll(mnt / "Bracket.ZAXPART.bak"), "older backup\n");
+      }
+      for (const std::string& file : Files(mnt)) {
+        EXPECT_EQ(file.find(".zax"), std::string::npos) << file << " left after the next run";
+      }
+    }
+  }
 }
