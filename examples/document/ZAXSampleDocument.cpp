@@ -40,7 +40,8 @@ ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, 
       _name(std::move(name)),
       _type(std::move(type)),
       _properties(lists),
-      _links(lists) {}
+      _links(lists),
+      _linkNodes(lists) {}
 
 void* ZAXSampleObject::operator new(std::size_t size) {
   auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
@@ -96,8 +97,22 @@ void ZAXSampleObject::AddLink(const std::string& role, const std::string& target
   MarkModified();
 }
 
-int ZAXSampleObject::RemoveLinksTo(const std::string& target) {
-  const auto removed = std::erase_if(_links, [&](const auto& link) { return link.second == target; });
+int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
+  const std::string target = targetName;  // `targetName` may be a link of this object, moved below
+  // The links and their index nodes (when the document has them) go in step.
+  const bool nodes = _linkNodes.size() == _links.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < _links.size(); ++i) {
+    if (_links[i].second == target) continue;
+    if (kept != i) {
+      _links[kept] = std::move(_links[i]);
+      if (nodes) _linkNodes[kept] = _linkNodes[i];
+    }
+    ++kept;
+  }
+  const std::size_t removed = _links.size() - kept;
+  _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
+  if (nodes) _linkNodes.resize(kept);
   if (removed != 0) {
     if (_document != nullptr) _document->Unlinked(this, target);
     MarkModified();
@@ -255,7 +270,13 @@ void ZAXSampleDocument::EnsureIndex() const {
     Node& node = _index.Slot(object->_name);
     node.named.Append(object, &_arena);
     object->_nameNode = &node;
-    for (const auto& link : object->_links) _index.Slot(link.second).linking.Append(object, &_arena);
+    object->_linkNodes.clear();
+    object->_linkNodes.reserve(object->_links.size());
+    for (const auto& link : object->_links) {
+      Node& target = _index.Slot(link.second);
+      target.linking.Append(object, &_arena);
+      object->_linkNodes.push_back(&target);
+    }
   }
   _indexed = true;
 }
@@ -270,6 +291,13 @@ ZAXSampleObject* ZAXSampleDocument::FirstNamedAs(const ZAXSampleObject& object) 
   EnsureIndex();
   if (object._document != this || object._nameNode == nullptr) return FindObject(object._name);
   return object._nameNode->named.first;
+}
+
+ZAXSampleObject* ZAXSampleDocument::LinkTarget(const ZAXSampleObject& object, std::size_t link) const {
+  EnsureIndex();
+  if (object._document != this || object._linkNodes.size() != object._links.size())
+    return FindObject(object._links[link].second);
+  return object._linkNodes[link]->named.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
@@ -317,7 +345,10 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) _index.Slot(target).linking.Append(object, &_arena);
+  if (!_indexed) return;
+  Node& node = _index.Slot(target);
+  node.linking.Append(object, &_arena);
+  object->_linkNodes.push_back(&node);  // the link was added last
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {

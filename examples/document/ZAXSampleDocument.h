@@ -63,6 +63,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // The first object holding the name of `object` (`object` itself when it is the first). No reference
   // added. Once the index is built, no hash lookup: each object of the document knows its index node.
   ZAXSampleObject* FirstNamedAs(const ZAXSampleObject& object) const;
+  // The first object named as the target of link `link` (a position in object.Links()) of `object`,
+  // or null when the document holds none. No reference added. REQUIRES: link < object.Links().size().
+  // Once the index is built, no hash lookup: each link of the document knows its target's index node.
+  ZAXSampleObject* LinkTarget(const ZAXSampleObject& object, std::size_t link) const;
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).

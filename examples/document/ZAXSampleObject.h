@@ -60,7 +60,8 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // Creates or replaces `key`.
   void SetProperty(const std::string& key, const std::string& value);
   void AddLink(const std::string& role, const std::string& target);
-  // Removes the links whose target is `target`; answers how many went.
+  // Removes the links whose target is `target` (which may be one of this object's own links); answers
+  // how many went.
   int RemoveLinksTo(const std::string& target);
 
   // Answers the registered extensions (ZAXSampleExtensions.h) for interfaces it has no code for.
@@ -87,4 +88,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   long _line = 0;
   ZAXSamplePairs _properties;
   ZAXSamplePairs _links;
+  // The index node of each link's target, in the order of _links, once the document has built its
+  // index (empty before): a link's target is found without a hash lookup.
+  std::pmr::vector<ZAXSampleIndexNode*> _linkNodes;
 };

@@ -240,8 +240,9 @@ TEST(ExampleDocumentModel, NameAndLinkIndexFollowTheChanges) {
 }
 
 // Catches an index whose erasure loses or misplaces keys sharing a probe run (a rename empties a
-// key's slot while other keys of the run stay): after many renames and link changes on a document
-// whose table grew past its first size, every lookup must agree with a walk over the objects.
+// key's slot while other keys of the run stay), and links whose kept target nodes go stale as links
+// are removed: after many renames and link changes on a document whose table grew past its first
+// size, every lookup must agree with a walk over the objects.
 TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
   ZAXSampleDocument* document = new ZAXSampleDocument("t.ZAXPART");
   auto nameOf = [](unsigned n) { return "N" + std::to_string(n % 700); };
@@ -255,6 +256,13 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
     if (what == 0) object->AddLink("to", nameOf(next()));
     if (what == 1) object->RemoveLinksTo(nameOf(next()));
     if (what >= 2) object->SetName(nameOf(next()));
+  }
+  // Removals that hit: a link the object has, often not its last.
+  for (int step = 0; step < 3000; ++step) {
+    ZAXSampleObject* object = document->Objects()[next() % document->Objects().size()];
+    object->AddLink("to", nameOf(next()));
+    object->AddLink("to", nameOf(next()));
+    object->RemoveLinksTo(object->Links()[next() % object->Links().size()].second);
   }
   for (unsigned n = 0; n < 720; ++n) {
     const std::string name = nameOf(n) + (n >= 700 ? "x" : "");
@@ -271,6 +279,13 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
     ASSERT_EQ(document->FindObject(name), first);
     ASSERT_EQ(document->CountNamed(name), count);
     ASSERT_EQ(document->ObjectsLinkingTo(name), linkers);
+  }
+  // Each link's own index node (kept through the link changes) names the target a lookup finds.
+  for (ZAXSampleObject* object : document->Objects()) {
+    for (std::size_t link = 0; link < object->Links().size(); ++link) {
+      ASSERT_EQ(document->LinkTarget(*object, link), document->FindObject(object->Links()[link].second))
+          << object->GetName() << " -> " << object->Links()[link].second;
+    }
   }
   document->Release();
 }
