@@ -67,6 +67,7 @@ const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
 }
 
 void ZAXSampleObject::MarkModified() {
+  _changed = true;
   if (_document != nullptr) _document->SetDirty(1);
 }
 
@@ -140,7 +141,16 @@ ZAXSampleDocument::~ZAXSampleDocument() {
     object->Release();
   }
   if (_objectArena != nullptr) _objectArena->Drop();
+  if (_loaded != nullptr) _releaseLoaded(_loaded);
   _store->Release();
+}
+
+void ZAXSampleDocument::MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*)) {
+  for (ZAXSampleObject* object : _objects) object->_changed = false;
+  if (_loaded != nullptr) _releaseLoaded(_loaded);
+  _loaded = layout;
+  _releaseLoaded = release;
+  SetDirty(0);
 }
 
 std::string ZAXSampleDocument::GetStem() const {

@@ -47,6 +47,10 @@ struct ZAXSampleIndexNode {
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
+// Where the blocks of the text a document was read from lie, with that text: what a layout-keeping
+// save copies. Defined and used by the loader and the saver (ZAXSampleDocumentIO.cpp) only.
+struct ZAXSampleLoadedLayout;
+
 class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
  public:
   // An empty document with one reference, the creator's; `path` is the file it comes from.
@@ -78,6 +82,13 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Number of links of all objects.
   int CountLinks() const;
+
+  // Clears the modified state of the document and of each object (ChangedSinceLoad) and keeps
+  // `layout` (may be null), the layout of the text just read, which `release` frees with the document
+  // or the next MarkLoaded. The loader calls it once the file is read.
+  void MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*));
+  // The layout MarkLoaded kept, or null. Owned by the document.
+  const ZAXSampleLoadedLayout* GetLoadedLayout() const { return _loaded; }
 
   // The property sets (no reference added; owned by the document).
   ZAXSamplePropertyStore* GetStore() const { return _store; }
@@ -145,4 +156,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   std::vector<ZAXSampleObject*> _objects;
   ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
+  ZAXSampleLoadedLayout* _loaded = nullptr;
+  void (*_releaseLoaded)(ZAXSampleLoadedLayout*) = nullptr;
 };
