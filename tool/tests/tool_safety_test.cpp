@@ -941,11 +941,14 @@ class FatMount {
     _mounted = true;
   }
   ~FatMount() {
-    if (!_mounted) return;
-    const std::string unmount = "fusermount -u '" + _point.string() +
-                                "' > /dev/null 2>&1 || fusermount -uz '" + _point.string() +
-                                "' > /dev/null 2>&1";
-    (void)std::system(unmount.c_str());
+    if (_mounted) {
+      const std::string unmount = "fusermount -u '" + _point.string() +
+                                  "' > /dev/null 2>&1 || fusermount -uz '" + _point.string() +
+                                  "' > /dev/null 2>&1";
+      (void)std::system(unmount.c_str());
+    }
+    std::error_code ignored;
+    fs::remove(_image, ignored);  // 8 MB; the rest of the test's folder stays, as other tests leave theirs
   }
   bool Mounted() const { return _mounted; }
   const std::string& Why() const { return _why; }
