@@ -58,6 +58,7 @@ class CodeMemo {
     bool used = false;
     bool hasLevel = false;
     bool hasLines = false;
+    bool documentLevel = false;  // one of the codes whose pair hands the document-level cleaning on
     int level = 0;
     std::string textTail;  // " (" CODE ") => "
     std::string htmlTail;  // what follows the number in the HTML row, for the addresses of `htmlPaths`
@@ -71,6 +72,7 @@ class CodeMemo {
       entry.used = true;
       entry.hasLevel = false;
       entry.hasLines = false;
+      entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
     }
     return entry;
   }
@@ -207,10 +209,6 @@ void PrefetchPair(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
     __builtin_prefetch(object);
 }
 
-bool IsDocumentLevelCode(const ZAXUnicodeString& code) {
-  return code == kDocCode3 || code == kDocCode4 || code == kDocCode5;
-}
-
 // The clean interface of `component`, with a reference that the caller releases; null when it has
 // none.
 ZAXICleanObject* CleanInterfaceOf(ZAXBaseUnknown* component) {
@@ -288,9 +286,8 @@ void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
 // The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in one block. The
 // documentation addresses are compared for every pair: a cleaner may change them.
 void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
-                     const ZAXUnicodeString& code) {
+                     const ZAXUnicodeString& code, CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
-  CodeMemo::Entry& entry = run.memo.For(code.Utf8());
   if (!entry.hasLines) BuildCodeLines(entry, code);
   const Num number(position);
   messages.Append(Join(run.textHead, number, entry.textTail));
@@ -333,8 +330,9 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
 PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
                       ZAXBaseUnknown* object) {
   const ZAXUnicodeString code = CodeOf(rule);
-  if (!run.done && IsDocumentLevelCode(code)) run.pending = true;
-  AppendPairLines(run, messages, position, code);
+  CodeMemo::Entry& entry = run.memo.For(code.Utf8());
+  if (!run.done && entry.documentLevel) run.pending = true;
+  AppendPairLines(run, messages, position, code, entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
   ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.ConvertToChar(),
