@@ -437,13 +437,23 @@ void ZAXCheckReport::LaunchClean() noexcept {
 
 void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
-  _CleanMessages.Append(message);
-  ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size(), message.ConvertToChar());
-  if (_CurrentIndex == 0) return;
-  if (_MessageList != nullptr && _CurrentIndex >= 1 && _CurrentIndex <= _MessageList->Size())
-    (*_MessageList)[_CurrentIndex] += message;
-  if (_CurrentIndex >= 1 && _CurrentIndex <= _HtmMessageList.Size())
-    _HtmMessageList[_CurrentIndex] += zax_cln_internal::HtmlEscape(message);
+  // The message is kept last, moved rather than copied; the trace names the size it then has.
+  ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size() + 1, message.ConvertToChar());
+  if (_CurrentIndex >= 1) {
+    if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
+      (*_MessageList)[_CurrentIndex] += message;
+    if (_CurrentIndex <= _HtmMessageList.Size()) {
+      // Escaped only when it holds one of the five characters (a plain message is appended as is).
+      const zax_cln_internal::Escaped escaped(message);
+      ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
+      if (escaped.firstMarkup == escaped.text.size()) {
+        row += message;
+      } else {
+        row += zax_cln_internal::Join(escaped);
+      }
+    }
+  }
+  _CleanMessages.Append(std::move(message));
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) noexcept {
