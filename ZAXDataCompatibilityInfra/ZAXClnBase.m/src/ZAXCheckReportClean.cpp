@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,10 +90,13 @@ class CodeMemo {
 
  private:
   static constexpr std::size_t kEntries = 64;  // a power of two, above the codes of a typical module
+  // The codes are a few bytes long: their first eight bytes and their length, mixed by one multiply,
+  // tell them apart; longer codes that share those collide and take turns in the entry.
   static std::size_t Hash(std::string_view code) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a: the codes are a few bytes long
-    for (const char c : code) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash ^ (hash >> 15);
+    std::uint64_t word = 0;
+    std::memcpy(&word, code.data(), std::min<std::size_t>(code.size(), sizeof word));
+    const std::uint64_t mixed = (word ^ (code.size() << 56)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> 40);
   }
   std::array<Entry, kEntries> _entries;
   bool _pathsKnown = false;
