@@ -62,7 +62,7 @@ class CodeMemo {
     bool documentLevel = false;  // one of the codes whose pair hands the document-level cleaning on
     int level = 0;
     std::string textTail;  // " (" CODE ") => "
-    std::string htmlTail;  // what follows the number in the HTML row, for the addresses of `htmlPaths`
+    std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
   };
 
   // The entry of `code`, emptied of what it knew when it held another code.
@@ -133,7 +133,8 @@ std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo&
   return levels;
 }
 
-// The pairs of `from` in the order of `order`, written back into both lists from `begin` on.
+// Writes the pairs `sortedRules` and `sortedObjects` (of equal size) back into both lists, from the
+// 0-based index `begin` on. REQUIRES: both lists hold begin + sortedRules.size() positions.
 void PlaceInOrder(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, std::size_t begin,
                   const std::vector<ZAXCheckRule*>& sortedRules,
                   const std::vector<ZAXBaseUnknown*>& sortedObjects) {
