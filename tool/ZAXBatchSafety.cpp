@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -55,39 +57,90 @@ bool IsDocumentFile(const std::string& path) {
   return IsFileValid(name.data(), 0, 0) != 0;
 }
 
+// Paths resolved to real paths with one lstat each: a path whose last part is no symbolic link is its
+// folder's real path (resolved once per folder, then remembered) and its name; any other path is resolved
+// whole (realpath). Used while a run's outputs are planned, when nothing else renames the folders.
+class PathResolver {
+ public:
+  // What `path` names now. `exists` false: nothing (or it cannot be reached); `resolved` is then the
+  // real path it would have, or "" when its folder cannot be resolved either.
+  struct Entry {
+    bool exists = false;
+    bool regular = false;
+    ZAXFileIdentity identity;
+    std::string resolved;
+  };
+
+  Entry Resolve(const std::string& path) {
+    Entry entry;
+    struct stat info {};
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const bool plainName = !name.empty() && name != "." && name != "..";
+    if (lstat(path.c_str(), &info) != 0) {
+      if (plainName) entry.resolved = Within(slash == std::string::npos ? "." : path.substr(0, slash), name);
+      return entry;
+    }
+    if (S_ISLNK(info.st_mode) || !plainName) {  // the link's target decides: the whole path is resolved
+      entry.exists = stat(path.c_str(), &info) == 0;
+      std::string ignored;
+      entry.resolved = ZAXSafeResolve(path, ignored);
+    } else {
+      entry.exists = true;
+      entry.resolved = Within(slash == std::string::npos ? "." : path.substr(0, slash), name);
+    }
+    if (entry.exists) {
+      entry.regular = S_ISREG(info.st_mode);
+      entry.identity = {info.st_dev, info.st_ino};
+    }
+    return entry;
+  }
+
+ private:
+  // The real path of `name` in `folder` ("" for "/"), or "" when the folder cannot be resolved.
+  std::string Within(const std::string& folder, const std::string& name) {
+    auto found = _folders.find(folder.empty() ? "/" : folder);
+    if (found == _folders.end()) {
+      std::string ignored;
+      found =
+          _folders
+              .emplace(folder.empty() ? "/" : folder, ZAXSafeResolve(folder.empty() ? "/" : folder, ignored))
+              .first;
+    }
+    if (found->second.empty()) return "";
+    return (found->second == "/" ? "" : found->second) + "/" + name;
+  }
+
+  std::unordered_map<std::string, std::string> _folders;
+};
+
 // What a run's outputs must never be: the documents and their backups, by file identity, the names
 // of backups a save may make, and existing files with a document's extension.
 class OutputGuard {
  public:
   explicit OutputGuard(const std::vector<std::string>& documents) {
     for (const std::string& document : documents) {
+      const PathResolver::Entry entry = _resolver.Resolve(document);
+      if (entry.exists) _files.emplace(entry.identity.device, entry.identity.inode);
+      if (entry.resolved.empty() || !entry.exists) continue;
+      _resolved.insert(entry.resolved);
       ZAXFileIdentity identity;
-      if (ZAXFileIdentityOf(document, identity)) _files.emplace(identity.device, identity.inode);
-      std::string ignored;
-      const std::string resolved = ZAXSafeResolve(document, ignored);
-      if (resolved.empty()) continue;
-      _resolved.insert(resolved);
-      for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+      for (const std::string& backup : ZAXSafeBackupsOf(entry.resolved)) {
         if (ZAXFileIdentityOf(backup, identity)) _files.emplace(identity.device, identity.inode);
       }
     }
   }
 
   // True, with `error` set, when the output `path` of `option` is one of those.
-  bool Refuses(const std::string& option, const std::string& path, std::string& error) const {
-    ZAXFileIdentity identity;
-    bool isDocument = false;
-    if (ZAXFileIdentityOf(path, identity)) isDocument = _files.count({identity.device, identity.inode}) != 0;
-    std::string ignored;
-    const std::string resolved = ZAXSafeResolve(path, ignored);
-    const std::string name = resolved.empty() ? Absolute(path) : resolved;
+  bool Refuses(const std::string& option, const std::string& path, std::string& error) {
+    const PathResolver::Entry entry = _resolver.Resolve(path);
+    const bool isDocument = entry.exists && _files.count({entry.identity.device, entry.identity.inode}) != 0;
+    const std::string name = entry.resolved.empty() ? Absolute(path) : entry.resolved;
     const auto [asBak, asNumbered] = BackupStems(name);
     const bool isBackup = (!asBak.empty() && _resolved.count(asBak) != 0) ||
                           (!asNumbered.empty() && _resolved.count(asNumbered) != 0);
     // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
-    std::error_code ec;
-    const bool looksLikeDocument =
-        !isDocument && !isBackup && fs::is_regular_file(path, ec) && IsDocumentFile(path);
+    const bool looksLikeDocument = !isDocument && !isBackup && entry.regular && IsDocumentFile(path);
     if (!isDocument && !isBackup && !looksLikeDocument) return false;
     const char* what = isDocument          ? "one of the documents of the run or a backup"
                        : looksLikeDocument ? "a document (by its extension)"
@@ -97,6 +150,7 @@ class OutputGuard {
   }
 
  private:
+  PathResolver _resolver;
   // Hashed, so that checking every report name of a large run stays linear in its documents.
   std::set<std::pair<dev_t, ino_t>> _files;
   std::unordered_set<std::string> _resolved;
@@ -172,7 +226,7 @@ std::string ZAXBatchDefaultOutputDir() {
 bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                                  const std::string& reportOption,
                                  const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error) {
-  const OutputGuard guard(documents);
+  OutputGuard guard(documents);
   auto refuse = [&](const std::string& option, const std::string& path) {
     return guard.Refuses(option, path, error);
   };
@@ -215,7 +269,8 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
   }
   for (const std::string& name : reportNames) {
     _reports.push_back(std::make_unique<ZAXOutputFile>());
-    if (!_reports.back()->Prepare(name, error)) {
+    // A report of its own into the run's folder is left for Finish to make durable (one sync for all).
+    if (!_reports.back()->Prepare(name, error, !_shared)) {
       error = "cannot write report file '" + name + "': " + error;
       return false;
     }
@@ -245,8 +300,11 @@ bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, 
 }
 
 bool ZAXBatchRunOutputs::Finish(std::string& error) {
-  if (!_shared) return true;
-  return CommitReport(*_reports[0], _sharedExpected, error);
+  if (_shared) return CommitReport(*_reports[0], _sharedExpected, error);
+  const bool deferred =
+      std::any_of(_reports.begin(), _reports.end(),
+                  [](const std::unique_ptr<ZAXOutputFile>& r) { return r->SyncDeferred(); });
+  return !deferred || ZAXSyncOutputFolder(_outputDir, error);
 }
 
 bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,

@@ -49,7 +49,9 @@ class ZAXBatchRunOutputs {
   [[nodiscard]] bool FinishReport(std::size_t index, unsigned long long expectedBytes, std::string& error);
   // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
   [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
-  // Commits the shared --report file. False with `error` set.
+  // Commits the shared --report file, or makes the reports committed into the output folder durable
+  // (they were renamed into place unsynced, as new files). Called before the run reports success. False
+  // with `error` set.
   [[nodiscard]] bool Finish(std::string& error);
 
  private:

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -43,6 +45,37 @@ int MakeTemporary(const std::string& path, const char* tag, std::string& made, s
   }
   made = name.data();
   return fd;
+}
+
+// Like MakeTemporary, but the new file is created with `mode` (less the umask, as any new file), so
+// that no mode change is needed afterwards; six characters of mkstemp's alphabet, drawn anew on a clash.
+int MakeTemporaryWithMode(const std::string& path, const char* tag, mode_t mode, std::string& made,
+                          std::string& error) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long long state = 0;
+  if (state == 0) {
+    state = (static_cast<unsigned long long>(getpid()) << 32) ^
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&made)) ^
+            static_cast<unsigned long long>(std::time(nullptr)) ^ 0x9E3779B97F4A7C15ULL;
+  }
+  const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + tag + "-";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = stem;
+    for (int i = 0; i < 6; ++i) {
+      state ^= state << 13;  // xorshift64: names need to differ, not to be secret (O_EXCL guards)
+      state ^= state >> 7;
+      state ^= state << 17;
+      name += kAlphabet[state % (sizeof kAlphabet - 1)];
+    }
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      made = name;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = Reason("cannot create a temporary file in '" + FolderOf(path) + "'");
+  return -1;
 }
 
 bool SyncFolder(const std::string& path, std::string& error) {
@@ -469,13 +502,41 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
   return result;
 }
 
+mode_t ZAXNewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+bool ZAXSyncOutputFolder(const std::string& folder, std::string& error) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason("cannot open folder '" + folder + "'");
+    return false;
+  }
+  ZAXSafeFaultPoint("outputs-before-sync");
+  bool ok = syncfs(fd) == 0;
+  if (!ok) error = Reason("cannot write the outputs in '" + folder + "' to disk");
+  if (ok && fsync(fd) != 0 && errno != EINVAL) {  // some file systems cannot sync a folder
+    ok = false;
+    error = Reason("cannot sync folder '" + folder + "'");
+  }
+  close(fd);
+  return ok;
+}
+
 ZAXOutputFile::~ZAXOutputFile() {
   if (_pending && !_direct) unlink(_write.c_str());
 }
 
-bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
+bool ZAXOutputFile::Prepare(const std::string& path, std::string& error, bool deferSync) {
   struct stat info {};
   _final = path;
+  _deferSync = deferSync;
+  mode_t mode = ZAXNewFileMode();
   if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
       error = "is a folder";
@@ -493,24 +554,20 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error) {
       _pending = true;
       return true;
     }
+    _replaces = true;
+    mode = info.st_mode & 07777;  // the mode of the output it replaces
     std::string ignored;
     const std::string resolved = ZAXSafeResolve(path, ignored);
     if (!resolved.empty()) _final = resolved;  // a link to an output is kept; its target is written
   }
-  const int fd = MakeTemporary(_final, "zaxout", _write, error);
+  // Created with the mode it keeps (mkstemp's 0600 would hide a new output from the other users).
+  const int fd = MakeTemporaryWithMode(_final, "zaxout", mode, _write, error);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  // The mode of the output it replaces, else the mode a new file gets (mkstemp's 0600 would hide it).
-  struct stat existing {};
-  if (stat(_final.c_str(), &existing) == 0) {
-    (void)fchmod(fd, existing.st_mode & 07777);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    (void)fchmod(fd, 0666 & ~mask);
-  }
+  // The umask may have taken bits of a replaced output's mode away: give them back.
+  if (_replaces && (mode & ~ZAXNewFileMode() & 0777) != 0) (void)fchmod(fd, mode);
   close(fd);
   _pending = true;
   return true;
@@ -523,7 +580,7 @@ bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) 
     return false;
   }
   bool ok = WriteFd(fd, text);
-  if (ok && !_direct) ok = fsync(fd) == 0;
+  if (ok && !_direct && !(_deferSync && !_replaces)) ok = fsync(fd) == 0;
   const int saved = errno;
   if (close(fd) != 0 && ok)
     ok = false;
@@ -542,6 +599,23 @@ bool ZAXOutputFile::Commit(std::string& error) {
     _pending = false;
     return true;
   }
+  if (_deferSync && !_replaces) {
+    // A new file: it takes the final name only if that is still free, else it replaces what came there.
+    if (renameat2(AT_FDCWD, _write.c_str(), AT_FDCWD, _final.c_str(), RENAME_NOREPLACE) == 0) {
+      _pending = false;
+      _syncDeferred = true;
+      ZAXSafeFaultPoint("output-new-renamed");
+      return true;
+    }
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+      error = Reason("cannot write '" + _final + "'");
+      return false;
+    }
+  }
+  return CommitReplacing(error);
+}
+
+bool ZAXOutputFile::CommitReplacing(std::string& error) {
   const int fd = open(_write.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || fsync(fd) != 0) {
     error = Reason("cannot write '" + _final + "'");
@@ -549,6 +623,7 @@ bool ZAXOutputFile::Commit(std::string& error) {
     return false;
   }
   close(fd);
+  ZAXSafeFaultPoint("output-synced");
   if (rename(_write.c_str(), _final.c_str()) != 0) {
     error = Reason("cannot write '" + _final + "'");
     return false;

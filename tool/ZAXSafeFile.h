@@ -102,6 +102,12 @@ bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why);
 // A whole output file written through a temporary file in its folder, renamed over the final name by
 // Commit. A path that exists and is not a regular file (a device such as /dev/full, a pipe) is written
 // directly. The destructor removes an uncommitted temporary file.
+//
+// Two ways to commit. An output that REPLACES a file (one existed at Prepare, or one appeared since) gets
+// the full protocol: fsync of the temporary file, rename over the old one, fsync of the folder. A NEW
+// output prepared with `deferSync` is renamed into place without replacing anything (it is complete: the
+// whole content was written before) and left for the run to make durable once, with ZAXSyncOutputFolder,
+// before it reports success; without `deferSync` a new output is synced as a replacing one is.
 class ZAXOutputFile {
  public:
   ZAXOutputFile() = default;
@@ -110,21 +116,37 @@ class ZAXOutputFile {
   ~ZAXOutputFile();
   // Creates the temporary file for `path` (this proves the folder writable). False with `error` set to
   // the reason alone ("is a folder", the system's reason), for the caller to name the output.
-  [[nodiscard]] bool Prepare(const std::string& path, std::string& error);
+  [[nodiscard]] bool Prepare(const std::string& path, std::string& error, bool deferSync = false);
   // The file to write into: the temporary file (or the path itself when written directly).
   const std::string& WritePath() const { return _write; }
   const std::string& FinalPath() const { return _final; }
   // Writes `text` as the whole content and commits it. False with `error` set (the final file as it was).
   [[nodiscard]] bool WriteAndCommit(const std::string& text, std::string& error);
-  // Commits what was written into WritePath() by someone else: fsync, then rename over the final name.
+  // Commits what was written into WritePath() by someone else (see the class comment for how). False
+  // with `error` set (the final file as it was).
   [[nodiscard]] bool Commit(std::string& error);
+  // True once Commit put a new file in place whose durability is left to ZAXSyncOutputFolder.
+  bool SyncDeferred() const { return _syncDeferred; }
 
  private:
+  [[nodiscard]] bool CommitReplacing(std::string& error);
   std::string _final;
   std::string _write;
   bool _direct = false;
   bool _pending = false;
+  bool _replaces = false;   // a file existed under the final name at Prepare
+  bool _deferSync = false;  // a new output may leave its durability to the run
+  bool _syncDeferred = false;
 };
+
+// Makes every file written into the file system of `folder` durable (syncfs), then the folder itself
+// (fsync): what a run does once before it reports success for the new outputs it committed with a
+// deferred sync. False with `error` naming the folder and the system's reason.
+[[nodiscard]] bool ZAXSyncOutputFolder(const std::string& folder, std::string& error);
+
+// The file mode a new file gets in this process (0666 less the umask), read once per process: the tool
+// never changes its umask.
+mode_t ZAXNewFileMode();
 
 // Test hook: when the environment variable ZAXBATCHCLEAN_FAULT_STEP names `step`, the process kills
 // itself (SIGKILL) there, as a kill -9 at that moment would. Harmless when the variable is unset.

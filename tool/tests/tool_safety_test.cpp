@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -1011,4 +1012,102 @@ TEST(ToolSafety, SaveWithoutHardLinksKeepsTheOriginalOrTheNewFileAtEveryKill) {
       }
     }
   }
+}
+
+namespace {
+
+// The reports of `dir`/`folder` under their final names (temporary ".…zaxout-" files left out), by name.
+std::map<std::string, std::string> FinalReports(const fs::path& folder) {
+  std::map<std::string, std::string> reports;
+  if (!fs::is_directory(folder)) return reports;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] != '.') reports[name] = ReadAll(entry.path());
+  }
+  return reports;
+}
+
+constexpr const char* kThreeDocuments =
+    "--quiet --creation-date fixed --output-dir out Bracket.ZAXPART Plate.ZAXPART Untitled.ZAXPART";
+
+}  // namespace
+
+// Catches a new report renamed into place before it is complete, or a run that reports success before
+// its unsynced new reports were made durable: a kill after the first rename or just before the one sync
+// leaves complete reports (or none) under final names and a failed exit status.
+TEST(ToolSafety, KillDuringARunLeavesOnlyCompleteReportsUnderFinalNames) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-run";
+  const fs::path reference = CopySamples(FreshDir());
+  ASSERT_EQ(Tool(reference, kThreeDocuments).status, 1);
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), 3u);
+  for (const auto& [step, finals] :
+       {std::pair<std::string, std::size_t>{"output-new-renamed", 1}, {"outputs-before-sync", 3}}) {
+    SCOPED_TRACE(step);
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun run = Tool(dir, kThreeDocuments, "ZAXBATCHCLEAN_FAULT_STEP=" + step);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, 1) << "a killed run must not look like a finished one";
+    const std::map<std::string, std::string> left = FinalReports(dir / "out");
+    EXPECT_EQ(left.size(), finals);
+    for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
+  }
+}
+
+// Catches an existing report replaced without the full protocol (its new content synced before the
+// rename): a kill at that sync leaves the old report as it was, while new reports never reach it.
+TEST(ToolSafety, ExistingReportIsReplacedOnlyAfterItsNewContentIsSynced) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-run";
+  const fs::path dir = CopySamples(FreshDir());
+  const std::string fault = "ZAXBATCHCLEAN_FAULT_STEP=output-synced";
+  ASSERT_EQ(Tool(dir, kThreeDocuments, fault).status, 1) << "new reports need no per-file sync";
+  const std::map<std::string, std::string> complete = FinalReports(dir / "out");
+  ASSERT_EQ(complete.size(), 3u);
+  fs::remove(dir / "out" / "Bracket.ZAXPART.report.txt");
+  WriteAll(dir / "out" / "Plate.ZAXPART.report.txt", "old report\n");
+  const ToolRun run = Tool(dir, kThreeDocuments, fault);
+  EXPECT_NE(run.status, 1);
+  const std::map<std::string, std::string> left = FinalReports(dir / "out");
+  EXPECT_EQ(left.at("Plate.ZAXPART.report.txt"), "old report\n");
+  if (left.count("Bracket.ZAXPART.report.txt") != 0)
+    EXPECT_EQ(left.at("Bracket.ZAXPART.report.txt"), complete.at("Bracket.ZAXPART.report.txt"));
+  ASSERT_EQ(Tool(dir, kThreeDocuments).status, 1);
+  EXPECT_EQ(FinalReports(dir / "out"), complete);
+}
+
+// Catches a commit that takes a replacing output for a new one (and so skips its syncs), or gives a new
+// output another mode than a new file gets: new, existing, and appeared-since-Prepare outputs.
+TEST(ToolSafetyUnits, OutputFileSyncsEveryReplacementAndDefersOnlyNewFiles) {
+  const fs::path dir = FreshDir();
+  const mode_t mask = umask(022);
+  umask(mask);
+  struct Case {
+    const char* name;
+    const char* before;   // content at Prepare; null: none
+    const char* appears;  // content put there between Prepare and Commit; null: none
+    bool deferred;
+  };
+  for (const Case& c : {Case{"new.txt", nullptr, nullptr, true}, Case{"old.txt", "old\n", nullptr, false},
+                        Case{"raced.txt", nullptr, "other\n", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir / c.name;
+    if (c.before != nullptr) {
+      WriteAll(path, c.before);
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    }
+    ZAXOutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Prepare(path.string(), error, true)) << error;
+    if (c.appears != nullptr) WriteAll(path, c.appears);
+    ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
+    EXPECT_EQ(file.SyncDeferred(), c.deferred);
+    EXPECT_EQ(ReadAll(path), "content\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.before != nullptr ? 0640u : (0666u & ~mask));
+  }
+  std::string error;
+  EXPECT_TRUE(ZAXSyncOutputFolder(dir.string(), error)) << error;
+  EXPECT_FALSE(ZAXSyncOutputFolder((dir / "absent").string(), error));
+  EXPECT_NE(error.find("absent"), std::string::npos) << error;
 }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Prints the batch tool's time per document (check only, one process, on a generated corpus of sample
+# documents) and the time to read and parse the same documents alone, measured in the same run, and
+# their ratio; medians over the repetitions.
+#
+# Per document, the tool: (time of a run on N documents - time of a run on 100) / (N - 100), which takes
+# away what a process pays once (start, module loading). Load and parse: `batch_load_parse`, a plain
+# loop over the sample document API on the same files, in one process.
+#
+# Environment: ZAX_PERDOC_BUILD (build folder, default build/per-document, Release, configured here when
+# absent), ZAX_PERDOC_DOCUMENTS (N, default 2000), ZAX_PERDOC_REPEAT (default 5), ZAX_PERDOC_CORE (pin
+# every measured process to this core with taskset), ZAX_PERDOC_TOOL (another build's tool to time, e.g.
+# an older one, against this build's load-and-parse loop), TMPDIR (parent of the corpus and the outputs;
+# default /dev/shm when it exists, else /tmp).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ZAX_PERDOC_BUILD:-build/per-document}
+documents=${ZAX_PERDOC_DOCUMENTS:-2000}
+repeat=${ZAX_PERDOC_REPEAT:-5}
+small=100
+if [[ -z ${TMPDIR:-} ]]; then
+  if [[ -d /dev/shm ]]; then TMPDIR=/dev/shm; else TMPDIR=/tmp; fi
+fi
+(( documents > small )) || { echo "ZAX_PERDOC_DOCUMENTS must be more than $small" >&2; exit 2; }
+
+if [[ ! -f $build/build.ninja ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF \
+    -DZAX_BUILD_BENCHMARKS=ON >/dev/null
+fi
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" --target zaxbatchclean batch_load_parse \
+  ZAXSampleRuleModule >/dev/null
+tool=${ZAX_PERDOC_TOOL:-$build/tool/zaxbatchclean}
+loader=$build/bench/batch_load_parse
+
+work=$(mktemp -d "$TMPDIR/zaxperdoc.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/corpus"
+"$loader" make "$work/corpus" "$documents"
+all=()
+for ((d = 0; d < documents; ++d)); do all+=("$work/corpus/Part$d.ZAXPART"); done
+few=("${all[@]:0:small}")
+
+pin=()
+[[ -n ${ZAX_PERDOC_CORE:-} ]] && pin=(taskset -c "$ZAX_PERDOC_CORE")
+
+# Microseconds of one check-only run of the tool on the documents given, its outputs in a new folder.
+run_tool() {
+  local out=$work/out.$RANDOM$RANDOM start end status=0
+  start=$(date +%s%N)
+  "${pin[@]}" "$tool" --quiet --creation-date "measured" --output-dir "$out" "$@" >/dev/null 2>&1 || status=$?
+  end=$(date +%s%N)
+  (( status <= 1 )) || { echo "the tool failed (status $status)" >&2; exit 1; }
+  rm -rf "$out"
+  echo $(( (end - start) / 1000 ))
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+run_tool "${few[@]}" >/dev/null  # a first run brings the tool and the corpus into the page cache
+tools=() loads=() ratios=()
+for ((r = 1; r <= repeat; ++r)); do
+  t_small=$(run_tool "${few[@]}")
+  t_all=$(run_tool "${all[@]}")
+  load=$("${pin[@]}" "$loader" time "${all[@]}")
+  per=$(awk -v a="$t_all" -v s="$t_small" -v n=$((documents - small)) 'BEGIN {printf "%.2f", (a - s) / n}')
+  ratio=$(awk -v p="$per" -v l="$load" 'BEGIN {printf "%.2f", p / l}')
+  printf 'repetition %d: tool %s us per document, load+parse %s us, ratio %s\n' "$r" "$per" "$load" "$ratio"
+  tools+=("$per") loads+=("$load") ratios+=("$ratio")
+done
+printf 'median of %d: tool %s us per document, load+parse %s us per document, ratio %s (goal <= 2.5)\n' \
+  "$repeat" "$(median "${tools[@]}")" "$(median "${loads[@]}")" "$(median "${ratios[@]}")"
