@@ -1069,8 +1069,9 @@ TEST(ToolSafety, ExistingReportIsReplacedOnlyAfterItsNewContentIsSynced) {
   EXPECT_NE(run.status, 1);
   const std::map<std::string, std::string> left = FinalReports(dir / "out");
   EXPECT_EQ(left.at("Plate.ZAXPART.report.txt"), "old report\n");
-  if (left.count("Bracket.ZAXPART.report.txt") != 0)
+  if (left.count("Bracket.ZAXPART.report.txt") != 0) {
     EXPECT_EQ(left.at("Bracket.ZAXPART.report.txt"), complete.at("Bracket.ZAXPART.report.txt"));
+  }
   ASSERT_EQ(Tool(dir, kThreeDocuments).status, 1);
   EXPECT_EQ(FinalReports(dir / "out"), complete);
 }
