@@ -11,7 +11,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "ZAXBatchJson.h"
@@ -20,6 +19,7 @@
 #include "ZAXBatchShard.h"
 #include "ZAXBatchSummary.h"
 #include "ZAXTextSafety.h"
+#include "ZAXThreads.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -88,26 +88,12 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
   return true;
 }
 
-// Calls `work(i)` for every i below `n`, on up to 8 threads; `work` touches only the i-th items.
-template <typename Work>
-void ForEachOnThreads(std::size_t n, const Work& work) {
-  const std::size_t threads =
-      std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (std::size_t w = 0; w < threads; ++w) {
-    pool.emplace_back([&, w] {
-      for (std::size_t i = w; i < n; i += threads) work(i);
-    });
-  }
-  for (std::thread& t : pool) t.join();
-}
-
 // Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
 bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
                  std::string& error) {
   records.assign(files.size(), ZAXBatchRecord{});
   std::vector<std::string> errors(files.size());
-  ForEachOnThreads(files.size(), [&](std::size_t i) {
+  ZAXBatchForEachOnThreads(files.size(), [&](std::size_t i) {
     std::string text;
     if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
     if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
@@ -252,7 +238,9 @@ int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchRecord>& reco
     if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
     if (!WriteOutput(outputs.json, result)) status = 2;
   }
-  if (run.html && !WriteOutput(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run)))) status = 2;
+  if (run.html && !outputs.html.empty() &&
+      !WriteOutput(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run))))
+    status = 2;
   if (!outputs.sarif.empty()) {
     // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
     const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);

@@ -18,6 +18,13 @@ const char* ZAXBatchSeverityWord(int severity);
 // on every run and machine.
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& violation);
 
+// The document path as the fingerprint reads it: lexically normalised, generic separators.
+std::string ZAXBatchNormalPath(const std::string& document);
+
+// ZAXBatchFingerprint of a path already normalised by ZAXBatchNormalPath (one normalisation per
+// document instead of one per finding).
+std::string ZAXBatchFingerprintOfNormal(const std::string& normalPath, const ZAXBatchViolation& violation);
+
 // What a loaded rule module says of the rule of a code, for the outputs.
 struct ZAXBatchRuleText {
   std::string code;
