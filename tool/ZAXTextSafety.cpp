@@ -36,18 +36,25 @@ std::size_t ValidSequence(const std::string& text, std::size_t i) {
 }  // namespace
 
 std::string ZAXValidUtf8(const std::string& text) {
+  // Valid runs are copied whole; only the bytes of an invalid sequence are looked at twice.
   std::string out;
   out.reserve(text.size());
+  std::size_t plain = 0;  // start of the valid bytes not yet copied
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = ValidSequence(text, i);
-    if (length == 0) {
-      out += kReplacement;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-    } else {
-      out.append(text, i, length);
-      i += length;
+      continue;
     }
+    const std::size_t length = ValidSequence(text, i);
+    if (length != 0) {
+      i += length;
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    out += kReplacement;
+    plain = ++i;
   }
+  out.append(text, plain, text.size() - plain);
   return out;
 }
 
