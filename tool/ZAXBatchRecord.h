@@ -40,6 +40,12 @@ void ZAXBatchViolationFromValue(const nlohmann::json& value, ZAXBatchViolation& 
 // `error` when `text` is no such record (not JSON, a field missing or of another type).
 bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std::string& error);
 
+// Reads a well-formed record (any key order, whitespace, escapes, unknown keys) into `record` without
+// building a JSON tree, for the merge of large runs. Answers false, leaving `record` as it was, on
+// anything else (malformed, a field missing, repeated or of another type, a number with a fraction or
+// out of range, invalid UTF-8), which ZAXBatchRecordFromJson then judges with the tree.
+bool ZAXBatchReadRecordDirect(std::string_view text, ZAXBatchRecord& record);
+
 // XXH3-64 of `bytes`, as 16 lowercase hexadecimal digits.
 std::string ZAXBatchHashText(std::string_view bytes);
 
