@@ -9,6 +9,8 @@
 #include "CheckRepStaticInfo.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXCheckReport.h"
+#include "ZAXJsonStream.h"
+#include "ZAXThreads.h"
 
 namespace {
 
@@ -300,6 +302,11 @@ constexpr const char* kStyle =
 
 std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents,
                              const ZAXBatchSettings& settings) {
+  return ZAXJoinChunks(ZAXBatchHtmlPageChunks(documents, settings));
+}
+
+std::vector<std::string> ZAXBatchHtmlPageChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                const ZAXBatchSettings& settings) {
   std::map<std::string, std::string> links;
   {
     ZAXCheckReport report(nullptr, 1, 0);
@@ -311,26 +318,27 @@ std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& document
       }
     }
   }
-  std::string page =
+  std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
       "<title>Check and clean report</title>\n";
-  page += kStyle;
-  page += "</head>\n<body>\n<h1>Check and clean report</h1>\n";
-  page += OverviewSection(Count(documents));
-  page += ChartsSection(documents);
-  page += Legend();
-  page += "<section class=\"zax-documents\">\n<h2>Documents</h2>\n";
-  std::size_t estimate = page.size() + 4096;
-  for (const ZAXBatchDocumentResult& document : documents) {
-    estimate += 1024 + document.violations.size() * 512;
-    for (const std::string& f : document.checkHtml) estimate += f.size() + 1;
-    for (const std::string& f : document.cleanHtml) estimate += f.size() + 1;
-  }
-  page.reserve(estimate);
-  for (const ZAXBatchDocumentResult& document : documents)
-    AppendDocumentSection(page, document, links, settings.clean);
-  page += "</section>\n</body>\n</html>\n";
-  return page;
+  head += kStyle;
+  head += "</head>\n<body>\n<h1>Check and clean report</h1>\n";
+  head += OverviewSection(Count(documents));
+  head += ChartsSection(documents);
+  head += Legend();
+  head += "<section class=\"zax-documents\">\n<h2>Documents</h2>\n";
+  // The documents' sections in parts made side by side; each part begins with "<details" and ends
+  // with "</details>\n", so every chunk boundary lies between ASCII characters.
+  const std::size_t parts = documents.size() < 512 ? 1 : 32;
+  std::vector<std::string> chunks(parts + 2);
+  chunks.front() = std::move(head);
+  ZAXBatchForEachOnThreads(parts, [&](std::size_t p) {
+    std::string& part = chunks[p + 1];
+    for (std::size_t i = documents.size() * p / parts; i < documents.size() * (p + 1) / parts; ++i)
+      AppendDocumentSection(part, documents[i], links, settings.clean);
+  });
+  chunks.back() = "</section>\n</body>\n</html>\n";
+  return chunks;
 }

@@ -130,10 +130,15 @@ void Summary(ZAXJsonStream& out, const std::vector<ZAXBatchDocumentResult>& docu
 std::string ZAXBatchJsonResult(const std::vector<ZAXBatchDocumentResult>& documents,
                                const ZAXBatchSettings& settings, int exitCode,
                                const ZAXBatchJsonExtras& extras) {
+  return ZAXJoinChunks(ZAXBatchJsonResultChunks(documents, settings, exitCode, extras));
+}
+
+std::vector<std::string> ZAXBatchJsonResultChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                  const ZAXBatchSettings& settings, int exitCode,
+                                                  const ZAXBatchJsonExtras& extras) {
   // Written as it is produced (ZAXJsonStream), in the key order of the schema's examples.
-  std::string text;
-  text.reserve(4096 + documents.size() * 1024);
-  ZAXJsonStream out(text, 2);
+  std::vector<std::string> chunks;
+  ZAXJsonStream out(chunks, 2);
   out.BeginObject();
   out.Field("schema", "zaxbatchclean-result");
   out.Field("schemaVersion", kZAXBatchJsonSchemaVersion);
@@ -157,9 +162,10 @@ std::string ZAXBatchJsonResult(const std::vector<ZAXBatchDocumentResult>& docume
   Summary(out, documents, extras);
   out.Key("documents");
   out.BeginArray();
-  for (const ZAXBatchDocumentResult& document : documents) Document(out, document);
+  out.Items(documents.size(),
+            [&documents](ZAXJsonStream& part, std::size_t i) { Document(part, documents[i]); });
   out.EndArray();
   out.EndObject();
-  text += '\n';
-  return text;
+  chunks.back() += '\n';
+  return chunks;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -152,7 +153,7 @@ std::vector<std::string> SarifRuleCodes(const std::vector<std::string>& activeCo
 // The (device, inode) pairs of the run's documents, so that no output replaces one of them.
 std::set<std::pair<dev_t, ino_t>> g_documents;
 
-bool WriteOutput(const std::string& path, const std::string& text) {
+bool WriteOutput(const std::string& path, const std::vector<std::string>& chunks) {
   std::string error;
   struct stat info;
   if (!path.empty() && ::stat(path.c_str(), &info) == 0 &&
@@ -160,7 +161,8 @@ bool WriteOutput(const std::string& path, const std::string& text) {
     Fail("will not write '" + path + "': it is one of the run's documents");
     return false;
   }
-  if (path.empty() || ZAXBatchWriteFileAtomically(path, text, error)) return true;
+  const std::vector<std::string_view> pieces(chunks.begin(), chunks.end());
+  if (path.empty() || ZAXBatchWriteFileAtomically(path, pieces, error)) return true;
   Fail("cannot write '" + error + "'");
   return false;
 }
@@ -175,27 +177,32 @@ class BackgroundWriter {
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
   ~BackgroundWriter() { (void)Wait(); }
 
-  // Starts writing `text` into `path` (nothing for an empty path) once the previous write is done.
-  void Start(const std::string& path, std::string text) {
+  // Starts writing the concatenation of `text` into `path` (nothing for an empty path) once the
+  // previous write is done.
+  void Start(const std::string& path, std::vector<std::string> text) {
     (void)Wait();
     if (path.empty()) return;
+    path_ = path;
+    text_ = std::move(text);
     try {
-      thread_ = std::thread(
-          [this, path, body = std::move(text)] { failed_ = !WriteOutput(path, body) || failed_; });
+      thread_ = std::thread([this] { failed_ = !WriteOutput(path_, text_) || failed_; });
     } catch (const std::system_error&) {
-      failed_ = !WriteOutput(path, text) || failed_;  // no thread to be had: written here
+      failed_ = !WriteOutput(path_, text_) || failed_;  // no thread to be had: written here
     }
   }
 
   // Waits for the write in progress. Answers false when any write so far failed.
   [[nodiscard]] bool Wait() {
     if (thread_.joinable()) thread_.join();
+    text_.clear();
     return !failed_;
   }
 
  private:
   std::thread thread_;
-  bool failed_ = false;  // written by the thread, read after join
+  std::string path_;               // of the write in progress, read by its thread only
+  std::vector<std::string> text_;  // likewise
+  bool failed_ = false;            // written by the thread, read after join
 };
 
 std::string Absolute(const std::string& path) {
@@ -288,13 +295,19 @@ int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchDocumentResul
     return changed;
   };
   if (outputs.jsonToStdout || !outputs.json.empty()) {
-    std::string result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
-    if (settle()) result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
-    if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
+    std::vector<std::string> result = ZAXBatchJsonResultChunks(documents, run, status, ZAXBatchJsonExtras{});
+    if (settle()) result = ZAXBatchJsonResultChunks(documents, run, status, ZAXBatchJsonExtras{});
+    if (outputs.jsonToStdout) {
+      for (const std::string& chunk : result) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+    }
     writer.Start(outputs.json, std::move(result));
   }
-  if (run.html && !outputs.html.empty())
-    writer.Start(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run)));
+  if (run.html && !outputs.html.empty()) {
+    std::vector<std::string> page = ZAXBatchHtmlPageChunks(documents, run);
+    ZAXBatchForEachOnThreads(page.size(),
+                             [&page](std::size_t i) { page[i] = ZAXValidUtf8(std::move(page[i])); });
+    writer.Start(outputs.html, std::move(page));
+  }
   if (!outputs.sarif.empty()) {
     // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
     const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);
@@ -307,8 +320,8 @@ int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchDocumentResul
       (void)writer.Wait();
       return Fail("cannot enter the run's root '" + root.string() + "': " + failure.message());
     }
-    std::string log = ZAXBatchSarif(documents, codes, texts, run, status);
-    if (settle()) log = ZAXBatchSarif(documents, codes, texts, run, status);
+    std::vector<std::string> log = ZAXBatchSarifChunks(documents, codes, texts, run, status);
+    if (settle()) log = ZAXBatchSarifChunks(documents, codes, texts, run, status);
     fs::current_path(here, failure);
     writer.Start(outputs.sarif, std::move(log));
   }
@@ -351,7 +364,7 @@ int MergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given, Backg
          (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
          "; resubmit the tasks with --resume");
   }
-  if (rendered) writer.Start(outputs.summary, std::move(summary));
+  if (rendered) writer.Start(outputs.summary, {std::move(summary)});
   return WriteMergedOutputs(task, documents, outputs, writer, status);
 }
 

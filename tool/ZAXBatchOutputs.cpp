@@ -1,7 +1,12 @@
 // SARIF log and HTML page of a batch run.
 #include "ZAXBatchOutputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -41,17 +46,30 @@ std::filesystem::path Absolute(const std::string& path) {
   return absolute.lexically_normal();
 }
 
-// The folder that every processed document lies in: the current folder when it holds them all, else
-// their deepest common folder.
-std::filesystem::path RunRoot(const std::vector<ZAXBatchDocumentResult>& documents) {
-  std::error_code error;
-  std::filesystem::path root = std::filesystem::current_path(error).lexically_normal();
+// `path` made absolute against the folder `current` (what std::filesystem::absolute does against the
+// current folder, without asking the system for it each time), lexically normalised.
+std::filesystem::path AbsoluteFrom(const std::filesystem::path& current, const std::string& path) {
+  if (path.empty()) return Absolute(path);
+  const std::filesystem::path given(path);
+  return (given.is_absolute() ? given : current / given).lexically_normal();
+}
+
+// The folder that every processed document (`files`, absolute and normalised) lies in: the current
+// folder `current` when it holds them all, else their deepest common folder.
+std::filesystem::path RunRoot(const std::filesystem::path& current,
+                              const std::vector<std::filesystem::path>& files) {
+  std::filesystem::path root = current.lexically_normal();
   auto under = [](const std::filesystem::path& folder, const std::filesystem::path& file) {
+    // Quick and exact when it holds: normalised absolute paths, the folder's components first.
+    const std::string& f = folder.native();
+    const std::string& p = file.native();
+    if (!f.empty() && f.back() != '/' && p.size() > f.size() + 1 && p.compare(0, f.size(), f) == 0 &&
+        p[f.size()] == '/')
+      return true;
     const std::filesystem::path relative = file.lexically_relative(folder);
     return !relative.empty() && *relative.begin() != "..";
   };
-  for (const ZAXBatchDocumentResult& document : documents) {
-    const std::filesystem::path file = Absolute(document.path);
+  for (const std::filesystem::path& file : files) {
     while (!under(root, file) && root.has_relative_path()) root = root.parent_path();
   }
   return root;
@@ -85,18 +103,28 @@ std::string RuleName(const std::string& code, const std::string& title) {
   return name.empty() || name == code ? "Rule" + name : name;
 }
 
-// Number of lines of the file `path` (a last line without line feed counts); 0 when it cannot be read.
-long LineCount(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return 0;
+// The size of the file `path` into `length` (left empty when it is no regular file or cannot be
+// examined) and its number of lines (a last line without line feed counts; 0 when it cannot be read).
+long SizeAndLines(const std::string& path, std::optional<std::uintmax_t>& length) {
+  struct stat info;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      length = static_cast<std::uintmax_t>(info.st_size);
+    return 0;
+  }
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = static_cast<std::uintmax_t>(info.st_size);
   long lines = 0;
   int last = '\n';
   char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-    for (std::size_t i = 0; i < n; ++i) lines += buffer[i] == '\n' ? 1 : 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lines += static_cast<long>(std::count(buffer, buffer + n, '\n'));
     last = static_cast<unsigned char>(buffer[n - 1]);
   }
-  std::fclose(file);
+  ::close(fd);
   return lines + (last != '\n' ? 1 : 0);
 }
 
@@ -307,8 +335,14 @@ void SarifNotification(ZAXJsonStream& out, const ZAXBatchDocumentResult& documen
 // The documents of the log: URI relative to `root`, artifact index (-1 for an unreadable one, which
 // has none), size and line count, read from the files on up to 8 threads.
 std::vector<SarifDocument> SarifDocuments(const std::vector<ZAXBatchDocumentResult>& documents,
-                                          const std::filesystem::path& root,
+                                          std::filesystem::path& root,
                                           std::vector<std::optional<std::uintmax_t>>& lengths) {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  std::vector<std::filesystem::path> files(documents.size());
+  ZAXBatchForEachOnThreads(documents.size(),
+                           [&](std::size_t i) { files[i] = AbsoluteFrom(current, documents[i].path); });
+  root = RunRoot(current, files);
   std::vector<SarifDocument> out(documents.size());
   lengths.assign(documents.size(), std::nullopt);
   int artifacts = 0;
@@ -318,13 +352,10 @@ std::vector<SarifDocument> SarifDocuments(const std::vector<ZAXBatchDocumentResu
   }
   ZAXBatchForEachOnThreads(documents.size(), [&](std::size_t i) {
     SarifDocument& d = out[i];
-    d.uri = UriPath(Absolute(documents[i].path).lexically_relative(root).string());
+    d.uri = UriPath(files[i].lexically_relative(root).string());
     if (d.artifactIndex < 0) return;
     d.normalPath = ZAXBatchNormalPath(documents[i].path);
-    std::error_code error;
-    const auto length = std::filesystem::file_size(documents[i].path, error);
-    if (!error) lengths[i] = length;
-    d.lineCount = LineCount(documents[i].path);
+    d.lineCount = SizeAndLines(documents[i].path, lengths[i]);
   });
   return out;
 }
@@ -358,17 +389,23 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
                           const std::vector<std::string>& ruleCodes,
                           const std::vector<ZAXBatchRuleText>& texts, const ZAXBatchSettings& settings,
                           int exitCode) {
+  return ZAXJoinChunks(ZAXBatchSarifChunks(documents, ruleCodes, texts, settings, exitCode));
+}
+
+std::vector<std::string> ZAXBatchSarifChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                             const std::vector<std::string>& ruleCodes,
+                                             const std::vector<ZAXBatchRuleText>& texts,
+                                             const ZAXBatchSettings& settings, int exitCode) {
   // Written as it is produced (ZAXJsonStream); keys of every object in sorted order.
-  const std::filesystem::path root = RunRoot(documents);
-  std::string rootUri = "file://" + UriPath(root.string());
-  if (rootUri.back() != '/') rootUri += '/';
+  std::filesystem::path root;
   std::vector<std::optional<std::uintmax_t>> lengths;
   const std::vector<SarifDocument> docs = SarifDocuments(documents, root, lengths);
+  std::string rootUri = "file://" + UriPath(root.string());
+  if (rootUri.back() != '/') rootUri += '/';
   std::unordered_map<std::string, int> ruleIndex;
   for (std::size_t i = ruleCodes.size(); i-- > 0;) ruleIndex[ruleCodes[i]] = static_cast<int>(i);
-  std::string text;
-  text.reserve(8192 + documents.size() * 2048);
-  ZAXJsonStream out(text, 2);
+  std::vector<std::string> chunks;
+  ZAXJsonStream out(chunks, 2);
   out.BeginObject();
   out.Field("$schema", "https://json.schemastore.org/sarif-2.1.0.json");
   out.Key("runs");
@@ -376,21 +413,21 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
   out.BeginObject();
   out.Key("artifacts");
   out.BeginArray();
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    if (docs[i].artifactIndex < 0) continue;
-    out.BeginObject();
+  out.Items(docs.size(), [&](ZAXJsonStream& part, std::size_t i) {
+    if (docs[i].artifactIndex < 0) return;
+    part.BeginObject();
     if (lengths[i]) {
-      out.Key("length");
-      out.UInt(*lengths[i]);
+      part.Key("length");
+      part.UInt(*lengths[i]);
     }
-    out.Key("location");
-    ArtifactLocation(out, docs[i].uri, -1);
-    out.Key("roles");
-    out.BeginArray();
-    out.String("analysisTarget");
-    out.EndArray();
-    out.EndObject();
-  }
+    part.Key("location");
+    ArtifactLocation(part, docs[i].uri, -1);
+    part.Key("roles");
+    part.BeginArray();
+    part.String("analysisTarget");
+    part.EndArray();
+    part.EndObject();
+  });
   out.EndArray();
   out.Field("columnKind", "unicodeCodePoints");
   out.Key("invocations");
@@ -419,13 +456,14 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
   out.EndObject();
   out.Key("results");
   out.BeginArray();
-  for (const SarifDocument& d : docs) {
-    if (d.artifactIndex < 0) continue;
+  out.Items(docs.size(), [&](ZAXJsonStream& part, std::size_t i) {
+    const SarifDocument& d = docs[i];
+    if (d.artifactIndex < 0) return;
     for (const ZAXBatchViolation& v : d.document->violations) {
       const auto found = ruleIndex.find(v.code);
-      SarifResult(out, v, d, found != ruleIndex.end() ? found->second : -1);
+      SarifResult(part, v, d, found != ruleIndex.end() ? found->second : -1);
     }
-  }
+  });
   out.EndArray();
   out.Key("tool");
   out.BeginObject();
@@ -442,8 +480,8 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
   out.EndArray();
   out.Field("version", "2.1.0");
   out.EndObject();
-  text += '\n';
-  return text;
+  chunks.back() += '\n';
+  return chunks;
 }
 
 std::string ZAXBatchHtmlEscape(const std::string& text) {

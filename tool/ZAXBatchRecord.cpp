@@ -60,7 +60,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAllTo(int fd, const std::string& text) {
+bool WriteAllTo(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -468,6 +468,22 @@ bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& e
 
 bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& text, std::string& error,
                                  bool sync) {
+  return ZAXBatchWriteFileAtomically(given, std::vector<std::string_view>{text}, error, sync);
+}
+
+namespace {
+
+bool WriteAllTo(int fd, const std::vector<std::string_view>& pieces) {
+  for (const std::string_view piece : pieces) {
+    if (!WriteAllTo(fd, piece)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZAXBatchWriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces,
+                                 std::string& error, bool sync) {
   // A symbolic link stays a link: its target is replaced. A device, FIFO or socket (/dev/null,
   // /dev/stdout) is written in place: renaming a file over it would replace the device itself.
   std::string path = given;
@@ -481,7 +497,7 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
   }
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && WriteAllTo(fd, text);
+    const bool ok = fd >= 0 && WriteAllTo(fd, pieces);
     const int savedErrno = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) error = given + ": " + std::strerror(savedErrno);
@@ -505,7 +521,7 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
   }();
   struct stat old;
   (void)::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-  const bool written = WriteAllTo(fd, text) && (!sync || ::fsync(fd) == 0);
+  const bool written = WriteAllTo(fd, pieces) && (!sync || ::fsync(fd) == 0);
   const int savedErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {

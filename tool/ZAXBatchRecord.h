@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ZAXBatchRun.h"
 
@@ -65,6 +66,11 @@ bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& e
 // `error` naming the file on any failure, leaving `path` as it was and no temporary file.
 bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
                                  bool sync = true);
+
+// ZAXBatchWriteFileAtomically of the concatenation of `pieces` (which it never builds: a large output
+// made in parts is written as it is).
+bool ZAXBatchWriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                                 std::string& error, bool sync = true);
 
 // Makes every file written so far on the file system of `folder` durable (syncfs). False when the
 // folder cannot be opened or the sync fails.

@@ -63,11 +63,44 @@ void ZAXJsonEscape(std::string& out, std::string_view text) {
   out.append(text.data() + plain, text.size() - plain);
 }
 
-ZAXJsonStream::ZAXJsonStream(std::string& out, int indent) : out_(out), indent_(indent) {}
+std::string ZAXJoinChunks(const std::vector<std::string>& chunks) {
+  std::size_t size = 0;
+  for (const std::string& chunk : chunks) size += chunk.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& chunk : chunks) text += chunk;
+  return text;
+}
+
+ZAXJsonStream::ZAXJsonStream(std::string& out, int indent) : out_(&out), indent_(indent) {}
+
+ZAXJsonStream::ZAXJsonStream(std::vector<std::string>& chunks, int indent)
+    : out_(&chunks.emplace_back()), chunks_(&chunks), indent_(indent) {}
+
+ZAXJsonStream::ZAXJsonStream(std::string& out, int indent, std::size_t depth)
+    : out_(&out), indent_(indent), empty_(depth, false) {
+  if (!empty_.empty()) empty_.back() = true;
+}
+
+void ZAXJsonStream::AppendParts(std::vector<std::string>& parts) {
+  for (std::string& part : parts) {
+    if (part.empty()) continue;
+    // The part's first element was written as the first of its container: "\n" and the
+    // indentation, or nothing on one line; the "," goes before it when an element precedes it here.
+    if (!empty_.back()) *out_ += ',';
+    empty_.back() = false;
+    if (chunks_ == nullptr) {
+      *out_ += part;
+      continue;
+    }
+    chunks_->push_back(std::move(part));
+    out_ = &chunks_->emplace_back();  // (the push may have moved the chunks)
+  }
+}
 
 void ZAXJsonStream::NewLine(std::size_t depth) {
-  out_ += '\n';
-  out_.append(depth * static_cast<std::size_t>(indent_), ' ');
+  *out_ += '\n';
+  out_->append(depth * static_cast<std::size_t>(indent_), ' ');
 }
 
 void ZAXJsonStream::BeforeValue() {
@@ -76,14 +109,14 @@ void ZAXJsonStream::BeforeValue() {
     return;
   }
   if (empty_.empty()) return;
-  if (!empty_.back()) out_ += ',';
+  if (!empty_.back()) *out_ += ',';
   empty_.back() = false;
   if (indent_ >= 0) NewLine(empty_.size());
 }
 
 void ZAXJsonStream::Open(char bracket) {
   BeforeValue();
-  out_ += bracket;
+  *out_ += bracket;
   empty_.push_back(true);
 }
 
@@ -91,7 +124,7 @@ void ZAXJsonStream::Close(char bracket) {
   const bool wasEmpty = empty_.back();
   empty_.pop_back();
   if (!wasEmpty && indent_ >= 0) NewLine(empty_.size());
-  out_ += bracket;
+  *out_ += bracket;
 }
 
 void ZAXJsonStream::BeginObject() { Open('{'); }
@@ -101,39 +134,39 @@ void ZAXJsonStream::EndArray() { Close(']'); }
 
 void ZAXJsonStream::Key(std::string_view key) {
   BeforeValue();
-  out_ += '"';
-  ZAXJsonEscape(out_, key);
-  out_ += indent_ >= 0 ? "\": " : "\":";
+  *out_ += '"';
+  ZAXJsonEscape(*out_, key);
+  *out_ += indent_ >= 0 ? "\": " : "\":";
   afterKey_ = true;
 }
 
 void ZAXJsonStream::String(std::string_view text) {
   BeforeValue();
-  out_ += '"';
-  ZAXJsonEscape(out_, text);
-  out_ += '"';
+  *out_ += '"';
+  ZAXJsonEscape(*out_, text);
+  *out_ += '"';
 }
 
 void ZAXJsonStream::Int(long long value) {
   BeforeValue();
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out_.append(digits, static_cast<std::size_t>(end - digits));
+  out_->append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void ZAXJsonStream::UInt(unsigned long long value) {
   BeforeValue();
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out_.append(digits, static_cast<std::size_t>(end - digits));
+  out_->append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void ZAXJsonStream::Bool(bool value) {
   BeforeValue();
-  out_ += value ? "true" : "false";
+  *out_ += value ? "true" : "false";
 }
 
 void ZAXJsonStream::Null() {
   BeforeValue();
-  out_ += "null";
+  *out_ += "null";
 }

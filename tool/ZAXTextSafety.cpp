@@ -71,6 +71,11 @@ std::string ZAXValidUtf8(const std::string& text) {
   return out;
 }
 
+std::string ZAXValidUtf8(std::string&& text) {
+  if (ZAXIsValidUtf8(text)) return std::move(text);
+  return ZAXValidUtf8(static_cast<const std::string&>(text));
+}
+
 std::string ZAXTerminalSafe(const std::string& text) {
   const std::string valid = ZAXValidUtf8(text);
   std::string out;

@@ -9,6 +9,9 @@
 // overlong sequences, surrogates, code points above U+10FFFF) replaced by U+FFFD.
 std::string ZAXValidUtf8(const std::string& text);
 
+// ZAXValidUtf8 of a text the caller gives up: returned as it is, without a copy, when it is valid.
+std::string ZAXValidUtf8(std::string&& text);
+
 // True when `text` is valid UTF-8 (ZAXValidUtf8 would change nothing).
 bool ZAXIsValidUtf8(std::string_view text);
 
