@@ -334,11 +334,14 @@ std::vector<std::string> ZAXBatchHtmlPageChunks(const std::vector<ZAXBatchDocume
   const std::size_t parts = documents.size() < 512 ? 1 : 32;
   std::vector<std::string> chunks(parts + 2);
   chunks.front() = std::move(head);
-  ZAXBatchForEachOnThreads(parts, [&](std::size_t p) {
-    std::string& part = chunks[p + 1];
-    for (std::size_t i = documents.size() * p / parts; i < documents.size() * (p + 1) / parts; ++i)
-      AppendDocumentSection(part, documents[i], links, settings.clean);
-  });
+  ZAXBatchForEachOnThreads(
+      parts,
+      [&](std::size_t p) {
+        std::string& part = chunks[p + 1];
+        for (std::size_t i = documents.size() * p / parts; i < documents.size() * (p + 1) / parts; ++i)
+          AppendDocumentSection(part, documents[i], links, settings.clean);
+      },
+      1);
   chunks.back() = "</section>\n</body>\n</html>\n";
   return chunks;
 }

@@ -304,8 +304,8 @@ int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchDocumentResul
   }
   if (run.html && !outputs.html.empty()) {
     std::vector<std::string> page = ZAXBatchHtmlPageChunks(documents, run);
-    ZAXBatchForEachOnThreads(page.size(),
-                             [&page](std::size_t i) { page[i] = ZAXValidUtf8(std::move(page[i])); });
+    ZAXBatchForEachOnThreads(
+        page.size(), [&page](std::size_t i) { page[i] = ZAXValidUtf8(std::move(page[i])); }, 1);
     writer.Start(outputs.html, std::move(page));
   }
   if (!outputs.sarif.empty()) {

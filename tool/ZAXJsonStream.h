@@ -79,10 +79,13 @@ void ZAXJsonStream::Items(std::size_t n, const Item& item) {
     return;
   }
   std::vector<std::string> texts(parts);
-  ZAXBatchForEachOnThreads(parts, [&](std::size_t p) {
-    ZAXJsonStream part(texts[p], indent_, empty_.size());
-    for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) item(part, i);
-  });
+  ZAXBatchForEachOnThreads(
+      parts,
+      [&](std::size_t p) {
+        ZAXJsonStream part(texts[p], indent_, empty_.size());
+        for (std::size_t i = n * p / parts; i < n * (p + 1) / parts; ++i) item(part, i);
+      },
+      1);
   AppendParts(texts);
 }
 
