@@ -633,3 +633,55 @@ TEST(JsonStream, LayoutIsTheTreeDumpsLayout) {
     EXPECT_EQ(text, tree.dump(indent));
   }
 }
+
+// Catches parts written on several threads that join otherwise than one writer would: a missing or
+// doubled ",", parts that write nothing (first, in the middle, last), elements out of order, in an
+// array and in an object, into one string and into chunks.
+TEST(JsonStream, ItemsOnThreadsJoinAsOneWriterWritesThem) {
+  const std::size_t n = 5000;
+  auto Key = [](std::size_t i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "k%04zu", i);
+    return std::string(key);
+  };
+  auto writes = [](std::size_t i) { return i >= 40 && i % 7 != 3 && (i < 2000 || i > 2600) && i < 4990; };
+  for (const int indent : {-1, 2}) {
+    SCOPED_TRACE(indent);
+    nlohmann::ordered_json tree = {{"head", 1}, {"array", nlohmann::ordered_json::array()}};
+    nlohmann::json members = nlohmann::json::object();  // sorted keys: "k0040" < "k0041" < ...
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!writes(i)) continue;
+      tree["array"].push_back({{"i", i}, {"s", std::to_string(i)}});
+      members[Key(i)] = i;
+    }
+    tree["members"] = members;
+    std::string text;
+    std::vector<std::string> chunks;
+    ZAXJsonStream one(text, indent);
+    ZAXJsonStream many(chunks, indent);
+    for (ZAXJsonStream* out : {&one, &many}) {
+      out->BeginObject();
+      out->Field("head", 1);
+      out->Key("array");
+      out->BeginArray();
+      out->Items(n, [&](ZAXJsonStream& part, std::size_t i) {
+        if (!writes(i)) return;
+        part.BeginObject();
+        part.Field("i", static_cast<long long>(i));
+        part.Field("s", std::to_string(i));
+        part.EndObject();
+      });
+      out->EndArray();
+      out->Key("members");
+      out->BeginObject();
+      out->Items(n, [&](ZAXJsonStream& part, std::size_t i) {
+        if (writes(i)) part.Field(Key(i), static_cast<long long>(i));
+      });
+      out->EndObject();
+      out->EndObject();
+    }
+    EXPECT_TRUE(text == tree.dump(indent));
+    EXPECT_GT(chunks.size(), 2u);
+    EXPECT_TRUE(ZAXJoinChunks(chunks) == text);
+  }
+}
