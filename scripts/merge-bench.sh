@@ -9,6 +9,8 @@
 # are copied with other paths into 16 task folders, and each copy's document is a hard link to the
 # real document, so the merge reads real documents (their sizes and line counts go into the SARIF).
 # ZAX_MERGE_CPU=<cores> pins the merge (taskset -c); unset, it runs unpinned.
+# ZAX_MERGE_BASELINE=<another zaxbatchclean> (e.g. a build of an earlier commit) is timed in the same
+# runs, alternating with this one, and each line adds its median and the ratio of the two medians.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -55,16 +57,30 @@ PY
 sync
 pin=()
 [ -n "${ZAX_MERGE_CPU:-}" ] && pin=(taskset -c "$ZAX_MERGE_CPU")
-median() {  # options of the merge; prints the median seconds of $repeats runs
-  local times=() t0 t1 i
+baseline=${ZAX_MERGE_BASELINE:-}
+once() {  # tool, options of the merge; prints the seconds of one merge
+  local t0 t1 program=$1
+  shift
+  rm -rf "$work/run/merged"
+  t0=$(date +%s.%N)
+  (cd "$work" && "${pin[@]}" "$program" merge run "$@" > merge.out 2> merge.err) || true
+  t1=$(date +%s.%N)
+  python3 -c "print('%.3f' % ($t1 - $t0))"
+}
+median() {  # options of the merge; prints the median seconds of $repeats runs (and the baseline's)
+  local times=() base=() i
   for i in $(seq "$repeats"); do
-    rm -rf "$work/run/merged"
-    t0=$(date +%s.%N)
-    (cd "$work" && "${pin[@]}" "$tool" merge run "$@" > merge.out 2> merge.err) || true
-    t1=$(date +%s.%N)
-    times+=("$(python3 -c "print('%.3f' % ($t1 - $t0))")")
+    times+=("$(once "$tool" "$@")")
+    [ -z "$baseline" ] || base+=("$(once "$baseline" "$@")")
   done
-  python3 -c "import statistics,sys; v=sorted(map(float,sys.argv[1:])); print('%.2f s (%.2f-%.2f)' % (statistics.median(v), v[0], v[-1]))" "${times[@]}"
+  python3 - "${#times[@]}" "${times[@]}" "${base[@]}" <<'PY'
+import statistics, sys
+n = int(sys.argv[1]); v = sorted(map(float, sys.argv[2:2 + n])); b = sorted(map(float, sys.argv[2 + n:]))
+line = '%.2f s (%.2f-%.2f)' % (statistics.median(v), v[0], v[-1])
+if b:
+    line += '; baseline %.2f s (%.2f-%.2f), %.1fx faster' % (statistics.median(b), b[0], b[-1], statistics.median(b) / statistics.median(v))
+print(line)
+PY
 }
 echo "merge of $records records, median of $repeats (min-max):"
 echo "  summary only:        $(median --no-sarif --no-json --no-html)"
@@ -74,3 +90,9 @@ echo "  summary + HTML:      $(median --no-sarif --no-json)"
 echo "  all (the default):   $(median)"
 echo "  sizes: $(cd "$work/run/merged" && du -h --apparent-size results.json results.sarif report.html summary.txt | tr '\t\n' '  ')"
 echo "  $(tail -1 "$work/merge.out")"
+if [ -n "$baseline" ]; then  # the same bytes from both
+  (cd "$work" && "$tool" merge run > /dev/null 2>&1; mv run/merged ours; "$baseline" merge run > /dev/null 2>&1) || true
+  for f in summary.txt results.sarif results.json report.html; do
+    cmp -s "$work/ours/$f" "$work/run/merged/$f" && echo "  $f: same bytes as the baseline's" || echo "  $f: DIFFERS from the baseline's"
+  done
+fi
