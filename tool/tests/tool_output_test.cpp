@@ -473,3 +473,34 @@ TEST(ToolMerge, OutputsOfAFixedRunFolderAreTheExpectedBytes) {
   }
   fs::remove_all(dir);
 }
+
+// Catches an output made ahead of the write before it (while that write runs) that keeps the status
+// it was made with: once the summary file or the JSON result cannot be written, every later output
+// must say exit status 2, as when each was made after the one before it was written.
+TEST(ToolMerge, AnOutputThatCannotBeWrittenMakesTheLaterOnesSayStatusTwo) {
+  const fs::path dir = SampleFolder();
+  ASSERT_EQ(Tool(dir, "--shard 1/1 --run-dir run .").status, 1);  // violations remain
+  const struct {
+    const char* args;   // one output cannot be written
+    const char* later;  // an output written after it
+  } cases[] = {
+      {"--summary missing/s.txt --json out/r.json --sarif out/r.sarif", "json"},
+      {"--summary missing/s.txt --json out/r.json --sarif out/r.sarif", "sarif"},
+      {"--summary out/s.txt --json missing/r.json --sarif out/r.sarif", "sarif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + ", then " + c.later);
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    const ToolRun run = Tool(dir, std::string("merge run --no-html ") + c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    const nlohmann::json later =
+        nlohmann::json::parse(ReadAll(dir / "out" / (std::string("r.") + c.later)), nullptr, false);
+    ASSERT_FALSE(later.is_discarded());
+    const nlohmann::json status =
+        std::string(c.later) == "json" ? later["exitCode"] : later["runs"][0]["invocations"][0]["exitCode"];
+    EXPECT_EQ(status, 2);
+  }
+  fs::remove_all(dir);
+}
