@@ -57,6 +57,13 @@ class FragmentSequence {
     _blocks.back().size += bytes;
     _lengths.push_back(static_cast<std::uint32_t>(bytes));
   }
+  // Records `count` fragments, of the `lengths` given in order, whose bytes (`bytes` in all) the caller
+  // wrote end to end where Open answered. REQUIRES: `bytes` is at most the count given to that Open, and
+  // nothing else was appended to the sequence in between.
+  void CloseRun(const std::uint32_t* lengths, std::size_t count, std::size_t bytes) {
+    _blocks.back().size += bytes;
+    _lengths.insert(_lengths.end(), lengths, lengths + count);
+  }
 
   // Appends one fragment; answers the new number of fragments.
   int Append(std::string_view fragment) {
