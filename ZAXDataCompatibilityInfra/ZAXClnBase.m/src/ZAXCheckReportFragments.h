@@ -77,7 +77,7 @@ class FragmentSequence {
   void Append(const ZAXListValZAXUnicodeString& list);
 
   // Room for `fragments` more fragments without moving the lengths.
-  void Reserve(std::size_t fragments) { _lengths.reserve(_lengths.size() + fragments); }
+  void Reserve(std::size_t fragments);
   // Removes every fragment and gives the storage back.
   void RemoveAll();
 
@@ -113,7 +113,9 @@ class FragmentSequence {
   void NewBlock(std::size_t bytes);
 
   static constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
-  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+  // Large enough that most of a block lies in whole huge pages (see AdviseHugePages in the .cpp), small
+  // enough that the unused end of the last block stays a few per cent of a large report.
+  static constexpr std::size_t kMaxBlock = std::size_t{16} << 20;
 
   // Storage of `capacity` bytes of which the first `size` hold fragments; a copy holds the fragments only.
   struct Block {
