@@ -20,9 +20,9 @@ void AdviseHugePages(void* bytes, std::size_t size) {
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
   if (bytes == nullptr || size < 2 * kHuge) return;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
-  const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (start + size) & ~(kHuge - 1);
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
+  const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
+  if (head + tail < size) (void)madvise(static_cast<char*>(bytes) + head, size - head - tail, MADV_HUGEPAGE);
 #else
   (void)bytes;
   (void)size;

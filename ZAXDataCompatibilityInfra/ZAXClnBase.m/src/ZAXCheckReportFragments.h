@@ -23,7 +23,10 @@ namespace zax_cln_internal {
 // Copies `length` bytes to `out` and answers the end: fixed-size copies for the short pieces that make
 // most fragments (a call to memcpy per piece cost more than the copy).
 inline char* PutBytes(char* out, const char* bytes, std::size_t length) {
-  if (length >= 8 && length <= 16) {
+  if (length > 16 && length <= 32) {
+    std::memcpy(out, bytes, 16);
+    std::memcpy(out + length - 16, bytes + length - 16, 16);
+  } else if (length >= 8 && length <= 16) {
     std::memcpy(out, bytes, 8);
     std::memcpy(out + length - 8, bytes + length - 8, 8);
   } else if (length >= 4 && length < 8) {

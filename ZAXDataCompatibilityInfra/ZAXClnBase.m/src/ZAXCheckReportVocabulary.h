@@ -120,18 +120,43 @@ inline std::uint64_t HasMarkup(std::uint64_t word) {
   return found & kHighs;
 }
 
+// The eight bytes at `bytes`, as one word.
+inline std::uint64_t Word8(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
 // Position of the first of the five characters in `text`, or text.size() when it holds none. Eight
-// bytes are tested at a time (the last few padded with NULs, which are no markup); only a word that
-// holds one is looked at byte by byte.
+// bytes are tested at a time, the last word overlapping the one before (a text shorter than eight bytes
+// is tested as one word of its bytes, some repeated, the rest NUL, which is no markup); only from a word
+// that holds one is the text looked at byte by byte. Every load has a fixed size, so none is a call.
 inline std::size_t FirstMarkup(std::string_view text) {
+  const char* bytes = text.data();
   const std::size_t size = text.size();
-  for (std::size_t k = 0; k < size; k += 8) {
+  std::size_t from = 0;
+  if (size < 8) {
     std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + k, size - k < 8 ? size - k : 8);
-    if (HasMarkup(word) == 0) continue;
-    for (std::size_t j = k; j < size; ++j) {
-      if (kMarkup.extra[static_cast<unsigned char>(text[j])] != 0) return j;
+    if (size >= 4) {
+      std::uint32_t low, high;
+      std::memcpy(&low, bytes, 4);
+      std::memcpy(&high, bytes + size - 4, 4);
+      word = low | (std::uint64_t{high} << 32);
+    } else if (size > 0) {
+      word = static_cast<unsigned char>(bytes[0]) |
+             (std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8) |
+             (std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16);
     }
+    if (HasMarkup(word) == 0) return size;
+  } else {
+    for (; from + 8 <= size; from += 8) {
+      if (HasMarkup(Word8(bytes + from)) != 0) break;
+    }
+    // Bytes before `from` are clean; the last word, overlapping, covers the rest.
+    if (from + 8 > size && (from == size || HasMarkup(Word8(bytes + size - 8)) == 0)) return size;
+  }
+  for (std::size_t k = from; k < size; ++k) {
+    if (kMarkup.extra[static_cast<unsigned char>(bytes[k])] != 0) return k;
   }
   return size;
 }
