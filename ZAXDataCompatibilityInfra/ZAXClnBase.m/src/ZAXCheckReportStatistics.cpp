@@ -70,8 +70,9 @@ struct LevelCounts {
 };
 
 // Dense ids of the distinct codes met, 0, 1, 2... in order of first occurrence: one probe of an open
-// table per error, whatever the level, with a hash that reads the code a word at a time. The keys are
-// views of texts that must outlive the table.
+// table per error, whatever the level. A code of up to 16 bytes (the usual) is keyed by its size and two
+// words (see WordsOf), compared without a call; a longer one by a hash of all its words, then its bytes.
+// The keys are views of texts that must outlive the table.
 class CodeIds {
  public:
   explicit CodeIds(int expected) {
@@ -83,35 +84,47 @@ class CodeIds {
   }
   // The id of `code`, a new one (the count so far) when it is met for the first time.
   int IdOf(std::string_view code) {
-    const std::uint64_t hash = Hash(code);
-    for (std::size_t k = hash & (_slots.size() - 1);; k = (k + 1) & (_slots.size() - 1)) {
+    const bool isShort = code.size() <= 16;
+    const zax_cln_internal::ShortWords words =
+        isShort ? zax_cln_internal::WordsOf(code.data(), code.size()) : LongWords(code);
+    const std::uint64_t hash = Mix(words, code.size());
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       Slot& slot = _slots[k];
       if (slot.id < 0) {
-        slot = Slot{hash, code, _count};
+        slot = Slot{words, hash, code, _count};
         ++_count;
         if (2 * static_cast<std::size_t>(_count) > _slots.size()) Grow();
         return _count - 1;
       }
-      if (slot.hash == hash && slot.key == code) return slot.id;
+      if (slot.hash == hash && slot.key.size() == code.size() && slot.words.first == words.first &&
+          slot.words.second == words.second && (isShort || slot.key == code)) {
+        return slot.id;
+      }
     }
   }
-  int Count() const { return _count; }
 
  private:
   struct Slot {
+    zax_cln_internal::ShortWords words;
     std::uint64_t hash = 0;
     std::string_view key;
     int id = -1;
   };
-  static std::uint64_t Hash(std::string_view code) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ code.size();
+  // Two words folded from every word of a code longer than 16 bytes (the last one overlapping).
+  static zax_cln_internal::ShortWords LongWords(std::string_view code) {
+    zax_cln_internal::ShortWords words;
     for (std::size_t k = 0; k < code.size(); k += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, code.data() + k, code.size() - k < 8 ? code.size() - k : 8);
-      hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-      hash ^= hash >> 32;
+      const std::size_t at = k + 8 <= code.size() ? k : code.size() - 8;
+      words.first = (words.first ^ zax_cln_internal::Word8(code.data() + at)) * 0xFF51AFD7ED558CCDULL;
+      words.second += words.first >> 29;
     }
-    return hash;
+    return words;
+  }
+  static std::uint64_t Mix(const zax_cln_internal::ShortWords& words, std::size_t size) {
+    std::uint64_t hash = (words.first ^ (0x9E3779B97F4A7C15ULL * (size + 1))) * 0xFF51AFD7ED558CCDULL;
+    hash = (hash ^ (hash >> 29) ^ words.second) * 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 32);
   }
   void Grow() {
     std::vector<Slot> old(2 * _slots.size(), Slot{});

@@ -127,6 +127,31 @@ inline std::uint64_t Word8(const char* bytes) {
   return word;
 }
 
+// A text of at most 16 bytes as two words: with its size, they determine it (each byte is in one of
+// them: two overlapping loads from its ends; below 4 bytes, its first, middle and last bytes; NULs for
+// the rest). REQUIRES: size <= 16. Every load has a fixed size, so none is a call.
+struct ShortWords {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+inline ShortWords WordsOf(const char* bytes, std::size_t size) {
+  ShortWords words;
+  if (size >= 8) {
+    words.first = Word8(bytes);
+    words.second = Word8(bytes + size - 8);
+  } else if (size >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + size - 4, 4);
+    words.first = low | (std::uint64_t{high} << 32);
+  } else if (size > 0) {
+    words.first = static_cast<unsigned char>(bytes[0]) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16);
+  }
+  return words;
+}
+
 // Position of the first of the five characters in `text`, or text.size() when it holds none. Eight
 // bytes are tested at a time, the last word overlapping the one before (a text shorter than eight bytes
 // is tested as one word of its bytes, some repeated, the rest NUL, which is no markup); only from a word
@@ -136,17 +161,7 @@ inline std::size_t FirstMarkup(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t from = 0;
   if (size < 8) {
-    std::uint64_t word = 0;
-    if (size >= 4) {
-      std::uint32_t low, high;
-      std::memcpy(&low, bytes, 4);
-      std::memcpy(&high, bytes + size - 4, 4);
-      word = low | (std::uint64_t{high} << 32);
-    } else if (size > 0) {
-      word = static_cast<unsigned char>(bytes[0]) |
-             (std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8) |
-             (std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16);
-    }
+    const std::uint64_t word = WordsOf(bytes, size).first;
     if (HasMarkup(word) == 0) return size;
   } else {
     for (; from + 8 <= size; from += 8) {
