@@ -3,7 +3,10 @@
 //
 //   batch_load_parse make FOLDER N   writes Part0.ZAXPART ... Part<N-1>.ZAXPART into FOLDER
 //   batch_load_parse time FILE...    loads, parses and releases every FILE, then prints the
-//                                    microseconds per document (wall clock) on one line
+//                                    microseconds per document on one line: wall clock, then CPU
+//                                    time (user + system) of the process over the loop
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,18 @@
 #include "SampleCorpusText.h"
 #include "ZAXSampleDocument.h"
 #include "ZAXSampleDocumentIO.h"
+
+namespace {
+
+// User and system CPU time of the process so far, in microseconds.
+double CpuMicroseconds() {
+  rusage usage{};
+  (void)getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
@@ -32,6 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: batch_load_parse make FOLDER N | time FILE...\n");
     return 2;
   }
+  const double cpuStart = CpuMicroseconds();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 2; i < argc; ++i) {
     std::string error;
@@ -43,6 +59,7 @@ int main(int argc, char** argv) {
     document->Release();
   }
   const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-  std::printf("%.2f\n", spent.count() / (argc - 2));
+  const double cpu = CpuMicroseconds() - cpuStart;
+  std::printf("%.2f %.2f\n", spent.count() / (argc - 2), cpu / (argc - 2));
   return 0;
 }

@@ -5,7 +5,8 @@
 #
 # Per document, the tool: (time of a run on N documents - time of a run on 100) / (N - 100), which takes
 # away what a process pays once (start, module loading). Load and parse: `batch_load_parse`, a plain
-# loop over the sample document API on the same files, in one process.
+# loop over the sample document API on the same files, in one process. Both are given in wall-clock
+# time and in CPU time (user + system), which other work on a shared machine disturbs less.
 #
 # Environment: ZAX_PERDOC_BUILD (build folder, default build/per-document, Release, configured here when
 # absent), ZAX_PERDOC_DOCUMENTS (N, default 2000), ZAX_PERDOC_REPEAT (default 5), ZAX_PERDOC_CORE (pin
@@ -43,29 +44,35 @@ few=("${all[@]:0:small}")
 pin=()
 [[ -n ${ZAX_PERDOC_CORE:-} ]] && pin=(taskset -c "$ZAX_PERDOC_CORE")
 
-# Microseconds of one check-only run of the tool on the documents given, its outputs in a new folder.
+# Microseconds of one check-only run of the tool on the documents given, its outputs in a new folder:
+# wall clock, then CPU time (user + system).
 run_tool() {
-  local out=$work/out.$RANDOM$RANDOM start end status=0
-  start=$(date +%s%N)
-  "${pin[@]}" "$tool" --quiet --creation-date "measured" --output-dir "$out" "$@" >/dev/null 2>&1 || status=$?
-  end=$(date +%s%N)
+  local out=$work/out.$RANDOM$RANDOM status=0 times
+  times=$( { TIMEFORMAT='%3R %3U %3S'; time "${pin[@]}" "$tool" --quiet --creation-date "measured" \
+    --output-dir "$out" "$@" >/dev/null 2>&1 || status=$?; } 2>&1 )
   (( status <= 1 )) || { echo "the tool failed (status $status)" >&2; exit 1; }
   rm -rf "$out"
-  echo $(( (end - start) / 1000 ))
+  awk '{printf "%.0f %.0f\n", $1 * 1e6, ($2 + $3) * 1e6}' <<<"$times"
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 run_tool "${few[@]}" >/dev/null  # a first run brings the tool and the corpus into the page cache
-tools=() loads=() ratios=()
+walls=() cpus=() lwalls=() lcpus=() rwalls=() rcpus=()
 for ((r = 1; r <= repeat; ++r)); do
-  t_small=$(run_tool "${few[@]}")
-  t_all=$(run_tool "${all[@]}")
-  load=$("${pin[@]}" "$loader" time "${all[@]}")
-  per=$(awk -v a="$t_all" -v s="$t_small" -v n=$((documents - small)) 'BEGIN {printf "%.2f", (a - s) / n}')
-  ratio=$(awk -v p="$per" -v l="$load" 'BEGIN {printf "%.2f", p / l}')
-  printf 'repetition %d: tool %s us per document, load+parse %s us, ratio %s\n' "$r" "$per" "$load" "$ratio"
-  tools+=("$per") loads+=("$load") ratios+=("$ratio")
+  read -r s_wall s_cpu <<<"$(run_tool "${few[@]}")"
+  read -r a_wall a_cpu <<<"$(run_tool "${all[@]}")"
+  read -r l_wall l_cpu <<<"$("${pin[@]}" "$loader" time "${all[@]}")"
+  n=$((documents - small))
+  wall=$(awk -v a="$a_wall" -v s="$s_wall" -v n=$n 'BEGIN {printf "%.2f", (a - s) / n}')
+  cpu=$(awk -v a="$a_cpu" -v s="$s_cpu" -v n=$n 'BEGIN {printf "%.2f", (a - s) / n}')
+  rwall=$(awk -v p="$wall" -v l="$l_wall" 'BEGIN {printf "%.2f", p / l}')
+  rcpu=$(awk -v p="$cpu" -v l="$l_cpu" 'BEGIN {printf "%.2f", p / l}')
+  printf 'repetition %d: wall: tool %s us per document, load+parse %s us, ratio %s; CPU: tool %s us, load+parse %s us, ratio %s\n' \
+    "$r" "$wall" "$l_wall" "$rwall" "$cpu" "$l_cpu" "$rcpu"
+  walls+=("$wall") cpus+=("$cpu") lwalls+=("$l_wall") lcpus+=("$l_cpu") rwalls+=("$rwall") rcpus+=("$rcpu")
 done
-printf 'median of %d: tool %s us per document, load+parse %s us per document, ratio %s (goal <= 2.5)\n' \
-  "$repeat" "$(median "${tools[@]}")" "$(median "${loads[@]}")" "$(median "${ratios[@]}")"
+printf 'median of %d, wall clock: tool %s us per document, load+parse %s us per document, ratio %s (goal <= 2.5)\n' \
+  "$repeat" "$(median "${walls[@]}")" "$(median "${lwalls[@]}")" "$(median "${rwalls[@]}")"
+printf 'median of %d, CPU time:   tool %s us per document, load+parse %s us per document, ratio %s\n' \
+  "$repeat" "$(median "${cpus[@]}")" "$(median "${lcpus[@]}")" "$(median "${rcpus[@]}")"

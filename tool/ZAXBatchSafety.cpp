@@ -97,15 +97,13 @@ class PathResolver {
   }
 
  private:
-  // The real path of `name` in `folder` ("" for "/"), or "" when the folder cannot be resolved.
-  std::string Within(const std::string& folder, const std::string& name) {
-    auto found = _folders.find(folder.empty() ? "/" : folder);
+  // The real path of `name` in `folder` (the folder "" is "/"), or "" when the folder cannot be resolved.
+  std::string Within(const std::string& given, const std::string& name) {
+    const std::string folder = given.empty() ? "/" : given;
+    auto found = _folders.find(folder);
     if (found == _folders.end()) {
       std::string ignored;
-      found =
-          _folders
-              .emplace(folder.empty() ? "/" : folder, ZAXSafeResolve(folder.empty() ? "/" : folder, ignored))
-              .first;
+      found = _folders.emplace(folder, ZAXSafeResolve(folder, ignored)).first;
     }
     if (found->second.empty()) return "";
     return (found->second == "/" ? "" : found->second) + "/" + name;
