@@ -66,16 +66,9 @@ const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   return nullptr;
 }
 
-bool ZAXSampleObject::ChangedSinceLoad() const {
-  return _document != nullptr && _document->Holds(this) ? _document->ObjectChangedSinceLoad(_position)
-                                                        : _changed;
-}
-
 void ZAXSampleObject::MarkModified() {
-  _changed = true;  // what an object answers outside its document's list
-  if (_document == nullptr) return;
-  if (_document->Holds(this)) _document->ObjectChanged(_position);
-  _document->SetDirty(1);
+  _changed = true;
+  if (_document != nullptr) _document->SetDirty(1);
 }
 
 void ZAXSampleObject::SetName(const std::string& name) {
@@ -144,7 +137,6 @@ ZAXSampleDocument::ZAXSampleDocument(std::string path)
 
 ZAXSampleDocument::~ZAXSampleDocument() {
   for (ZAXSampleObject* object : _objects) {
-    object->_changed = ObjectChangedSinceLoad(object->_position);  // the object keeps its own from now on
     object->_document = nullptr;  // an object still held elsewhere outlives its document (and its arena)
     object->Release();
   }
@@ -154,19 +146,11 @@ ZAXSampleDocument::~ZAXSampleDocument() {
 }
 
 void ZAXSampleDocument::MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*)) {
-  _changedSinceLoad.assign(_objects.size(), 0);
+  for (ZAXSampleObject* object : _objects) object->_changed = false;
   if (_loaded != nullptr) _releaseLoaded(_loaded);
   _loaded = layout;
   _releaseLoaded = release;
   SetDirty(0);
-}
-
-bool ZAXSampleDocument::ObjectChangedSinceLoad(std::size_t position) const {
-  return position >= _changedSinceLoad.size() || _changedSinceLoad[position] != 0;
-}
-
-void ZAXSampleDocument::ObjectChanged(std::size_t position) {
-  if (position < _changedSinceLoad.size()) _changedSinceLoad[position] = 1;
 }
 
 std::string ZAXSampleDocument::GetStem() const {

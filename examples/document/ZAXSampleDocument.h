@@ -87,11 +87,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // `layout` (may be null), the layout of the text just read, which `release` frees with the document
   // or the next MarkLoaded. The loader calls it once the file is read.
   void MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*));
-  // Whether the object at `position` of Objects() changed since MarkLoaded (true for an object added
-  // since, and for every object before the first MarkLoaded); what ZAXSampleObject::ChangedSinceLoad
-  // answers. The flags are kept here, one byte per object, so that a save laid out as the loaded text
-  // reads them without touching each object's record.
-  bool ObjectChangedSinceLoad(std::size_t position) const;
   // The layout MarkLoaded kept, or null. Owned by the document.
   const ZAXSampleLoadedLayout* GetLoadedLayout() const { return _loaded; }
 
@@ -151,12 +146,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   void Renamed(ZAXSampleObject* object, const std::string& old);
   void Linked(ZAXSampleObject* object, const std::string& target);
   void Unlinked(ZAXSampleObject* object, const std::string& target);
-  // Whether `object` is in Objects() (an object made with `new` for this document may not be).
-  bool Holds(const ZAXSampleObject* object) const {
-    return object->_position < _objects.size() && _objects[object->_position] == object;
-  }
-  // Records that the object at `position` changed since MarkLoaded.
-  void ObjectChanged(std::size_t position);
 
   std::string _path;
   // Objects by name, each list in document order, and by the targets of their links (an object once
@@ -167,7 +156,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   std::vector<ZAXSampleObject*> _objects;
   ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
-  std::vector<unsigned char> _changedSinceLoad;  // per position of _objects, set by MarkLoaded: 1 changed
   ZAXSampleLoadedLayout* _loaded = nullptr;
   void (*_releaseLoaded)(ZAXSampleLoadedLayout*) = nullptr;
 };

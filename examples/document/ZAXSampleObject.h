@@ -48,7 +48,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   void SetLine(long line) { _line = line; }
   // Whether a setter changed the object since its document was loaded (ZAXSampleDocument::MarkLoaded):
   // an unchanged object still holds what the loader read from its block.
-  bool ChangedSinceLoad() const;
+  bool ChangedSinceLoad() const { return _changed; }
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
 
@@ -89,9 +89,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   std::string _name;
   std::string _type;
   long _line = 0;
-  // Whether the object changed since load, once its document is gone (the document keeps the flags of
-  // its objects: see ZAXSampleDocument::ObjectChangedSinceLoad).
-  bool _changed = true;
+  bool _changed = true;  // until the loader's MarkLoaded
   ZAXSamplePairs _properties;
   ZAXSamplePairs _links;
   // The index node of each link's target, in the order of _links, once the document has built its

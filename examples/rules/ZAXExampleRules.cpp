@@ -321,14 +321,10 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
       }
       continue;
     }
-    // Rules may not change the document; the walk goes by position over the live list, re-reading
-    // its size, so that it stays safe if one does, without copying the list for each rule (a copy
-    // per rule is a pass of writes as large as the list, which pushes the objects out of the caches
-    // of a large document).
+    // Rules may not change the document, but a copy of the list keeps the walk safe if one does.
     // [add-rule-and-object]
-    const std::vector<ZAXSampleObject*>& objects = document->Objects();
-    for (std::size_t position = 0; position < objects.size(); ++position) {
-      ZAXSampleObject* object = objects[position];
+    const std::vector<ZAXSampleObject*> objects = document->Objects();
+    for (ZAXSampleObject* object : objects) {
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;

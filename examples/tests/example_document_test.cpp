@@ -346,9 +346,6 @@ TEST(ExampleDocumentModel, ChangedSinceLoadFollowsEachObject) {
   EXPECT_TRUE(b->ChangedSinceLoad());
   EXPECT_FALSE(c->ChangedSinceLoad());
   EXPECT_TRUE(added->ChangedSinceLoad());
-  EXPECT_FALSE(document->ObjectChangedSinceLoad(2));
-  EXPECT_TRUE(document->ObjectChangedSinceLoad(1));
-  EXPECT_TRUE(document->ObjectChangedSinceLoad(3));
   a->AddRef();
   b->AddRef();
   document->Release();
