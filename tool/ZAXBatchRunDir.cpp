@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +16,50 @@
 #include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+std::atomic<int> gStopSignalCount{0};  // lock-free on the platforms built for
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal) {
+  if (gStopSignal == 0) gStopSignal = signal;
+  gStopSignalCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void ZAXBatchCatchStopSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    (void)::sigaction(signal, &action, nullptr);
+  }
+}
+
+int ZAXBatchStopSignal() { return gStopSignal; }
+
+int ZAXBatchStopSignalCount() { return gStopSignalCount.load(std::memory_order_relaxed); }
+
+void ZAXBatchRaiseStopSignal() {
+  const int signal = gStopSignal;
+  if (signal == 0) return;
+  std::fflush(nullptr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  (void)::sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  (void)::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  (void)std::raise(signal);
+}
 
 void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options) {
   app.add_option("--shard", options.shard,
@@ -65,6 +112,9 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
     failure.clear();
   }
   if (!OpenJournal(error)) return false;
+  // A task that is cancelled (scancel, a --jobs parent's forwarded signal) ends after the document
+  // it is doing, with that document's record written.
+  ZAXBatchCatchStopSignals();
   auto inFolder = [&](std::string& file) {
     if (!file.empty()) file = (fs::path(folder_) / fs::path(file).filename()).string();
   };
@@ -221,6 +271,16 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
             "\n");
   }
   return result;
+}
+
+int ZAXBatchTask::Stopped(std::size_t done, std::size_t documents) {
+  SyncRecords();
+  std::fprintf(stderr,
+               "zaxbatchclean: stopped by %s after %zu of the task's %zu documents; their records are in "
+               "%s (run the task again with --resume to finish it)\n",
+               ZAXBatchStopSignal() == SIGINT ? "SIGINT" : "SIGTERM", done, documents, folder_.c_str());
+  if (!recordError_.empty()) std::fprintf(stderr, "zaxbatchclean: %s\n", recordError_.c_str());
+  return 2;
 }
 
 bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,

@@ -47,6 +47,22 @@ struct ZAXBatchParallelOptions {
 // Adds --shard, --shard-count, --run-dir, --resume and --jobs to `app`, filling `options`.
 void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options);
 
+// Makes SIGINT and SIGTERM ask the process to stop rather than end it (each handler installed with
+// SA_RESTART, so that a document's reads and writes are not cut by EINTR); a signal the process
+// ignores, as a background job ignores SIGINT, stays ignored. Called by a task with a run folder and by
+// the --jobs parent; a plain run keeps the signals' default actions.
+void ZAXBatchCatchStopSignals();
+
+// The first stop signal received since ZAXBatchCatchStopSignals, or 0 when none.
+int ZAXBatchStopSignal();
+
+// How many stop signals were received (the --jobs parent kills its workers at the second).
+int ZAXBatchStopSignalCount();
+
+// When a stop signal was received, ends the process by that signal with its default action, so that
+// the caller (a shell loop, the --jobs parent, Slurm) sees how it ended; otherwise returns.
+void ZAXBatchRaiseStopSignal();
+
 // The task of a (possibly) sharded run. Without --shard and --run-dir it selects every document and
 // processes it as a plain run does.
 class ZAXBatchTask {
@@ -84,6 +100,11 @@ class ZAXBatchTask {
   // Processes one document (ZAXBatchProcess) and, with a run folder, writes its record.
   ZAXBatchDocumentResult Process(const ZAXBatchSettings& settings, std::size_t position,
                                  const std::string& path);
+
+  // Ends a task stopped by a signal after `done` of its `documents`: makes the records written so far
+  // durable, writes no task.json (the merge calls the task unfinished) and says on standard error how
+  // many documents were done and that --resume finishes the rest. Answers the exit status, 2.
+  int Stopped(std::size_t done, std::size_t documents);
 
   // With a run folder, writes task.json: the settings and rule texts (`texts`, of the loaded modules)
   // that the merge's writers need, the size of the run's list (`documents`), the task's status. Answers

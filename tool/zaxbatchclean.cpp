@@ -402,7 +402,8 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                     false, 0};
   std::vector<ZAXBatchDocumentResult> results;
   ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
+  for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
     progress.Begin(static_cast<int>(i) + 1, paths[i]);
     results.push_back(ProcessOne(settings, i, positions[i], paths[i], progress, loop));
   }
@@ -657,6 +658,7 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
   std::vector<ZAXBatchDocumentResult> results =
       ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(), inputError,
                  stdoutError);
+  if (ZAXBatchStopSignal() != 0) return task.Stopped(results.size(), paths.size());
   if (!cl.JsonOut()) {
     ZAXBatchPrintSummary(stdout, results);
     PrintLaterRunCounts(incremental, cl.later);
@@ -692,5 +694,7 @@ int main(int argc, char** argv) {
   if (const int status = SetUp(cl, modules); status != 0) return status;
   if (const int status = InformationCommand(app, argc, argv, cl, modules); status >= 0) return status;
   if (const int status = CheckCombinations(cl); status != 0) return status;
-  return RunDocuments(argc, argv, cl, modules);
+  const int status = RunDocuments(argc, argv, cl, modules);
+  ZAXBatchRaiseStopSignal();  // a stopped task or --jobs run ends by its signal, once its files are closed
+  return status;
 }
