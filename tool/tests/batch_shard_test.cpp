@@ -11,6 +11,7 @@
 #include "ToolTestFiles.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,6 +43,39 @@ void MakeArchive(const fs::path& dir, int copies) {
       fs::copy_file(fs::path(ZAX_EXAMPLES_SOURCE_DIR) / "documents" / sample, sub / sample);
     }
   }
+}
+
+// The STEP documents of the sharded runs' archive, copied under dir/docs/step/: the STEP module's
+// generated samples and the real STEP files (the split assembly keeps its folder, so that its external
+// references resolve). Answers how many were copied; 0 without the STEP module. A missing folder of
+// real files is said once on standard error: the run then has the samples only.
+int AddStepDocuments(const fs::path& dir) {
+#ifdef ZAX_STEP_SAMPLES_DIR
+  const fs::path step = dir / "docs" / "step";
+  fs::create_directories(step);
+  for (const auto& entry : fs::directory_iterator(ZAX_STEP_SAMPLES_DIR)) {
+    if (entry.path().extension() == ".stp") fs::copy_file(entry.path(), step / entry.path().filename());
+  }
+  std::error_code absent;
+  if (fs::is_directory(ZAX_STEP_DATA_DIR, absent)) {
+    for (const auto& entry : fs::directory_iterator(ZAX_STEP_DATA_DIR)) {
+      if (entry.path().extension() == ".stp" || entry.is_directory())
+        fs::copy(entry.path(), step / entry.path().filename(), fs::copy_options::recursive);
+    }
+  } else {
+    static bool said = false;
+    if (!said)
+      std::fprintf(stderr, "note: %s is absent: no real STEP files in the archive\n", ZAX_STEP_DATA_DIR);
+    said = true;
+  }
+  int copied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(step))
+    copied += entry.path().extension() == ".stp";
+  return copied;
+#else
+  (void)dir;
+  return 0;
+#endif
 }
 
 struct ToolRun {
@@ -322,15 +356,24 @@ TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
 }
 
 // Catches a merge of N tasks whose summary, SARIF, JSON totals or exit status differ from one process.
+// With the STEP module, its samples and the real STEP files are in the archive too: every task loads
+// both modules and the comparison covers the STEP findings.
 TEST(BatchShardTool, MergeOfOneThreeAndSevenShardsEqualsOneProcess) {
   const fs::path single = FreshDir();
-  MakeArchive(single, 3);  // 12 documents
+  MakeArchive(single, 3);  // 12 sample documents
+  const int step = AddStepDocuments(single);
   const ToolRun one = Tool(single, kRun + "--sarif one.sarif --json one.json docs");
   ASSERT_EQ(one.status, 1) << one.err;
+  if (step > 0) {
+    const std::string total = "total: " + std::to_string(12 + step) + " documents";
+    EXPECT_NE(one.out.find(total), std::string::npos) << one.out;
+    EXPECT_NE(ReadAll(single / "one.sarif").find("docs/step/"), std::string::npos) << "no STEP finding";
+  }
   for (int n : {1, 3, 7}) {
     SCOPED_TRACE(n);
     const fs::path dir = FreshDir();
     MakeArchive(dir, 3);
+    EXPECT_EQ(AddStepDocuments(dir), step);
     for (int k = 1; k <= n; ++k) {
       const ToolRun task = Tool(dir, kRun + "--sarif task.sarif --shard " + std::to_string(k) + "/" +
                                          std::to_string(n) + " --run-dir run docs");
