@@ -174,39 +174,62 @@ void ZAXBatchTask::Journal(const std::string& line) {
 }
 
 ZAXBatchTask::~ZAXBatchTask() {
+  for (const int fd : unsynced_) ::close(fd);
   if (journalFd_ >= 0) ::close(journalFd_);
 }
 
 void ZAXBatchTask::SyncRecords() {
   // The first fdatasync commits the file system's journal for all of them; the others find their
-  // data written. Only this task's files are flushed, not the whole file system.
-  std::vector<std::string> files = std::move(unsynced_);
+  // data written. Only this task's files are flushed, not the whole file system. Each record is
+  // synced through the descriptor it was written with, so that no path is looked up again.
+  for (const int fd : unsynced_) {
+    if (::fdatasync(fd) != 0 && recordError_.empty()) {
+      recordError_ = "cannot sync a record in '" + folder_ + "/records': " + std::strerror(errno);
+    }
+    if (::close(fd) != 0 && recordError_.empty()) {
+      recordError_ = "cannot write a record in '" + folder_ + "/records': " + std::strerror(errno);
+    }
+  }
   unsynced_.clear();
-  files.push_back(folder_ + "/records");
-  files.push_back(folder_ + "/journal.jsonl");
-  for (const std::string& file : files) {
+  for (const std::string& file : {folder_ + "/records", folder_ + "/journal.jsonl"}) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if ((fd < 0 || ::fdatasync(fd) != 0) && recordError_.empty()) {
       recordError_ = "cannot sync '" + file + "': " + std::strerror(errno);
     }
     if (fd >= 0) ::close(fd);
   }
+  lastSync_ = std::chrono::steady_clock::now();
 }
 
 void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
-  unsynced_.push_back(path);
-  std::string error;
-  if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error, false) &&
-      recordError_.empty()) {
-    recordError_ = "cannot write record '" + error + "'";
+  // The records folder is the task's own (made by Open, written by no other process), so a record
+  // needs no more than a temporary file renamed over its name: nothing there is a link or a device
+  // to keep, and the process id makes the temporary's name its own. ".tmp." marks it for the progress
+  // count, the merge and the clean-up of a resumed attempt. No process ever reads half a record.
+  const std::string text = ZAXBatchRecordToJson(record);
+  const std::string temporary = path + ".tmp." + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool written = fd >= 0;
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
   }
-  // Group commit: the records of the last second are synced together, instead of an fsync per
-  // record, which would bound the task to a few hundred documents a second.
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastSync_ >= std::chrono::seconds(1)) {
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (recordError_.empty()) recordError_ = "cannot write record '" + path + "': " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    return;
+  }
+  unsynced_.push_back(fd);
+  // Group commit: the records of the last second (at most kUnsyncedRecords, to bound the open
+  // descriptors) are synced together, instead of an fsync per record, which would bound the task
+  // to a few hundred documents a second.
+  constexpr std::size_t kUnsyncedRecords = 256;
+  if (unsynced_.size() >= kUnsyncedRecords ||
+      std::chrono::steady_clock::now() - lastSync_ >= std::chrono::seconds(1))
     SyncRecords();
-    lastSync_ = now;
-  }
 }
 
 bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result) {

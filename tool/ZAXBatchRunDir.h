@@ -9,10 +9,10 @@
 //     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
-// Records are written atomically (no process ever reads half of one) and made durable in groups, once
-// a second and before task.json: after a power loss the records of the last second may be
-// missing or empty, and a resumed task does those documents again (an unreadable record counts as
-// none); task.json is written only when every record of the task is durable.
+// Records are written atomically (no process ever reads half of one) and made durable in groups: once
+// a second, every 256 records and before task.json. After a power loss the records of the last
+// second may be missing or empty, and a resumed task does those documents again (an unreadable
+// record counts as none); task.json is written only when every record of the task is durable.
 //
 // A document's record is written only after its report is written and its save is over; with
 // --resume, a document whose complete record names it and whose content still has the record's hash
@@ -132,6 +132,6 @@ class ZAXBatchTask {
   std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
   int processed_ = 0;
   int resumed_ = 0;
-  std::vector<std::string> unsynced_;  // records written since the last sync
+  std::vector<int> unsynced_;  // open descriptors of the records written since the last sync
   std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };
