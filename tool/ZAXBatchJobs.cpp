@@ -159,6 +159,9 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   const bool terminal = isatty(2) != 0;
   std::vector<int> codes(pids.size(), -1);
   int forwarded = 0;  // stop signals passed on to the workers
+  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
+  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
+  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   for (std::size_t running = pids.size(); running > 0;) {
     forwarded = ForwardStopSignals(pids, codes, forwarded);
     for (std::size_t i = 0; i < pids.size(); ++i) {
@@ -167,11 +170,13 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
       codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
       --running;
     }
-    if (terminal) {
+    const auto now = std::chrono::steady_clock::now();
+    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
       std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", CountRecords(runDir, workers), documents,
                    workers);
+      shown = now;
     }
-    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (terminal) std::fprintf(stderr, "\n");
   if (ZAXBatchStopSignal() != 0) return Stopped(runDir, keep, workers, documents);

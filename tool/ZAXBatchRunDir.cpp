@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -128,6 +130,17 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
 }
 
 std::string ZAXBatchTask::RelativePath(const std::string& path) const {
+  // The document list names the documents as the tool walked them, mostly relative to the current
+  // folder, which is the root: such a path with no "." or ".." part and no empty one is already
+  // what the long way below answers, without its allocations.
+  bool plain = !path.empty() && path.front() != '/' && path.back() != '/';
+  for (std::size_t start = 0; plain && start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part(path.data() + start, end - start);
+    plain = !part.empty() && part != "." && part != "..";
+    start = end + 1;
+  }
+  if (plain) return path;
   std::error_code failure;
   const fs::path absolute = fs::absolute(path, failure).lexically_normal();
   return absolute.lexically_relative(root_).string();
@@ -174,31 +187,23 @@ void ZAXBatchTask::Journal(const std::string& line) {
 }
 
 ZAXBatchTask::~ZAXBatchTask() {
-  for (const int fd : unsynced_) ::close(fd);
   if (journalFd_ >= 0) ::close(journalFd_);
 }
 
 void ZAXBatchTask::SyncRecords() {
-  // The first fdatasync commits the file system's journal for all of them; the others find their
-  // data written. Only this task's files are flushed, not the whole file system. Each record is
-  // synced through the descriptor it was written with, so that no path is looked up again.
-  for (const int fd : unsynced_) {
-    if (::fdatasync(fd) != 0 && recordError_.empty()) {
-      recordError_ = "cannot sync a record in '" + folder_ + "/records': " + std::strerror(errno);
-    }
-    if (::close(fd) != 0 && recordError_.empty()) {
-      recordError_ = "cannot write a record in '" + folder_ + "/records': " + std::strerror(errno);
-    }
-  }
-  unsynced_.clear();
-  for (const std::string& file : {folder_ + "/records", folder_ + "/journal.jsonl"}) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if ((fd < 0 || ::fdatasync(fd) != 0) && recordError_.empty()) {
-      recordError_ = "cannot sync '" + file + "': " + std::strerror(errno);
-    }
-    if (fd >= 0) ::close(fd);
-  }
+  // One syncfs of the task's file system makes every record and journal line written since the
+  // last sync durable with one journal commit. A fdatasync per record file, the other way, costs a
+  // journal commit each on a local disk (about 0.4 ms here, a fourth of what the documents' own
+  // saves cost), because each new file's blocks are allocated when it is flushed. syncfs also
+  // flushes other writers' data on that file system; the documents' saves have flushed theirs.
+  unsynced_ = 0;
   lastSync_ = std::chrono::steady_clock::now();
+  const std::string records = folder_ + "/records";
+  const int fd = ::open(records.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if ((fd < 0 || ::syncfs(fd) != 0) && recordError_.empty()) {
+    recordError_ = "cannot sync '" + records + "': " + std::strerror(errno);
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
@@ -216,18 +221,15 @@ void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) 
     written = n > 0;
     if (written) done += static_cast<std::size_t>(n);
   }
+  if (fd >= 0 && ::close(fd) != 0) written = false;
   if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
     if (recordError_.empty()) recordError_ = "cannot write record '" + path + "': " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
     return;
   }
-  unsynced_.push_back(fd);
-  // Group commit: the records of the last second (at most kUnsyncedRecords, to bound the open
-  // descriptors) are synced together, instead of an fsync per record, which would bound the task
-  // to a few hundred documents a second.
-  constexpr std::size_t kUnsyncedRecords = 256;
-  if (unsynced_.size() >= kUnsyncedRecords ||
+  // Group commit: the records of the last second, or the last kUnsyncedRecords, are synced together.
+  constexpr int kUnsyncedRecords = 256;
+  if (++unsynced_ >= kUnsyncedRecords ||
       std::chrono::steady_clock::now() - lastSync_ >= std::chrono::seconds(1))
     SyncRecords();
 }

@@ -132,6 +132,6 @@ class ZAXBatchTask {
   std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
   int processed_ = 0;
   int resumed_ = 0;
-  std::vector<int> unsynced_;  // open descriptors of the records written since the last sync
+  int unsynced_ = 0;  // records written since the last sync
   std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };
