@@ -558,7 +558,11 @@ int CheckCombinations(const CommandLine& cl) {
   const ZAXBatchParallelOptions& parallel = cl.parallel;
   if ((!cl.later.cache.empty() || !cl.later.baseline.empty()) &&
       (parallel.jobs > 0 || !parallel.shard.empty() || !parallel.runDir.empty()))
-    return UsageError("--cache and --baseline do not work with --jobs, --shard or --run-dir yet");
+    return UsageError(
+        "--cache and --baseline do not work with --jobs, --shard or --run-dir yet: the per-document records "
+        "do not say which results came from the cache or which findings the baseline left out, so the merge "
+        "could not give the run's counts, and a baseline is recorded from the whole run's findings, which no "
+        "task has");
   if (parallel.jobs > 0 && !parallel.shard.empty())
     return UsageError("--jobs and --shard exclude each other");
   return 0;

@@ -13,7 +13,8 @@
 # table gives the median over the rounds of the rates and of these ratios (the goal is a ratio of 0.8
 # or more), with the rounds' lowest and highest ratio. The array figure is the tasks' own span
 # (first start to last end, taken by a wrapper around the tool); the time from sbatch to the end of
-# the merge, which adds the scheduler's latency and the merge, is given beside it. The Slurm figures
+# the merge job, which adds the scheduler's latency and the merge, is given beside it, and so is the
+# time between the first and the last task's start. The Slurm figures
 # need root (the test cluster is started once for all rounds; skipped otherwise).
 set -eu
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -56,12 +57,17 @@ for p in 1 2 4 "$cores"; do
 done
 slurm=0
 [ -n "${SLURM_CONF:-}" ] && slurm=1
+# The array's tasks and its merge job run this wrapper: it keeps the tasks' start and end times and
+# the merge's end apart (a span that ended with the merge would add the merge and the scheduler's
+# wait for the dependency to the tasks' time).
 cat > "$work/timed-tool" <<WRAP
 #!/usr/bin/env bash
-echo "\$(date +%s.%N)" >> "$work/times/start"
+kind=task
+[ "\${1:-}" = merge ] && kind=merge
+echo "\$(date +%s.%N)" >> "$work/times/\$kind-start"
 status=0
 "$tool" "\$@" || status=\$?
-echo "\$(date +%s.%N)" >> "$work/times/end"
+echo "\$(date +%s.%N)" >> "$work/times/\$kind-end"
 exit \$status
 WRAP
 chmod +x "$work/timed-tool"
@@ -72,15 +78,18 @@ single_rate() {
   t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" docs > /dev/null 2>&1) || true; t1=$(now)
   rate "$t0" "$t1"
 }
-array_rate() {  # P; prints "span-rate whole-rate"
+array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds"
   fresh
   rm -rf "$work/times"; mkdir -p "$work/times"
-  local t0 t1
+  local t0 first last
   t0=$(now)
   SHARED=$work/run RUN_DIR=$work/run/rundir TASKS=$1 TOOL=$work/timed-tool TIME_LIMIT=00:30:00 \
     scripts/slurm/submit.sh --wait "${options[@]}" docs > /dev/null || true
-  t1=$(now)
-  echo "$(rate "$(sort -n "$work/times/start" | head -1)" "$(sort -n "$work/times/end" | tail -1)") $(rate "$t0" "$t1")"
+  first=$(sort -n "$work/times/task-start" | head -1)
+  last=$(sort -n "$work/times/task-start" | tail -1)
+  # sbatch --wait polls the job's state every few seconds: the whole time ends at the merge's end.
+  echo "$(rate "$first" "$(sort -n "$work/times/task-end" | tail -1)") $(rate "$t0" "$(cat "$work/times/merge-end")")" \
+    "$(python3 -c "print('%.2f' % ($last - $first))")"
 }
 jobs_rate() {
   fresh
@@ -105,9 +114,10 @@ for round in $(seq 1 "$rounds"); do
     single=$(single_rate)
     echo "$p single $single $single" >> "$work/measures"
     if [ "$slurm" = 1 ]; then
-      read -r span whole <<< "$(array_rate "$p")"
+      read -r span whole spread <<< "$(array_rate "$p")"
       echo "$p array $span $single" >> "$work/measures"
       echo "$p array-whole $whole $single" >> "$work/measures"
+      echo "$p array-spread $spread 1" >> "$work/measures"
     fi
     echo "$p jobs $(jobs_rate "$p") $single" >> "$work/measures"
     echo "$p xargs $(xargs_rate "$p") $single" >> "$work/measures"
@@ -127,13 +137,15 @@ def cell(p, mode):
     ratios = [r / (p * s) for r, s in got]
     return "%.0f (%.2f, %.2f-%.2f)" % (rate, statistics.median(ratios), min(ratios), max(ratios))
 print("documents/s, median of the rounds (ratio to P x one process: median, lowest-highest)")
-print("%-4s %-10s %-24s %-24s %-24s %s" % ("P", "one", "array (tasks' span)", "--jobs P", "xargs -P P",
-                                        "array from sbatch to merged"))
+print("%-4s %-7s %-24s %-24s %-24s %-24s %s" % ("P", "one", "array (tasks' span)", "--jobs P", "xargs -P P",
+                                               "array, sbatch to merged", "array starts spread"))
 for p in sorted({int(r[0]) for r in rows}):
     one = statistics.median(float(r) for q, m, r, s in rows if int(q) == p and m == "single")
-    print("%-4d %-10.0f %-24s %-24s %-24s %s" % (p, one, cell(p, "array") if slurm else "skipped (no Slurm)",
-                                             cell(p, "jobs"), cell(p, "xargs"),
-                                             cell(p, "array-whole") if slurm else "skipped"))
+    spread = [float(r) for q, m, r, s in rows if int(q) == p and m == "array-spread"]
+    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %s" % (
+        p, one, cell(p, "array") if slurm else "skipped (no Slurm)", cell(p, "jobs"), cell(p, "xargs"),
+        cell(p, "array-whole") if slurm else "skipped",
+        "%.2f s" % statistics.median(spread) if spread else "-"))
 PY
 
 # The merge of 100,000 records: 16 task folders of records made from one real record.
