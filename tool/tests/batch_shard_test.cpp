@@ -324,6 +324,34 @@ TEST(BatchRecord, RoundTripKeepsEveryFieldAndSurvivesInvalidUtf8) {
   }
 }
 
+// Catches a streamed record whose bytes differ from the tree's dump that existing run folders hold:
+// a key out of order, a number or flag written another way, an escape or a U+FFFD replacement missed.
+TEST(BatchRecord, StreamedRecordIsTheTreesDump) {
+  ZAXBatchRecord full;
+  full.position = -12345678901LL;
+  full.relativePath = "docs/\xc3\xa9t\xc3\xa9 \"q\"\\.ZAXPART";
+  full.hashBefore = ZAXBatchHashText("before");
+  full.complete = true;
+  ZAXBatchDocumentResult& r = full.result;
+  r.path = "./\x1b[31m\t" + full.relativePath;
+  r.module = "step";
+  r.error = "bad \xff byte";
+  r.violations.push_back(
+      {"OBM_10", 3, true, false, "\x01\x7f", "\xe2\x82", "Pad.\xc0\xaf", -1, 2147483648L, true});
+  r.violations.push_back({"", 0, false, true, "", "", "", 0, 0, false});
+  r.remaining = -7;
+  r.remainingByCode = {{"KNR_0", 2}, {"\xfe", -1}};
+  r.guardState = 1;
+  r.checkHtml = {"", "<p>\r\n\b\f</p>"};
+  const std::vector<ZAXBatchRecord> records = {ZAXBatchRecord{}, full};
+  for (const ZAXBatchRecord& record : records) {
+    SCOPED_TRACE(record.relativePath);
+    EXPECT_EQ(
+        ZAXBatchRecordToJson(record),
+        ZAXBatchRecordValue(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  }
+}
+
 // Catches an atomic write that leaves its temporary file, or that reports success it did not have.
 TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
   const fs::path dir = FreshDir();
