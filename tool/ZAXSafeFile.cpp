@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -367,15 +370,40 @@ ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, st
   return kError;
 }
 
-void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes) {
-  const std::string folder = FolderOf(resolved), document = NameOf(resolved);
+namespace {
+
+// The names of `folder` that may be a save's leftovers (hidden, with ".zaxsave-" or ".zaxbak-"), read
+// from one listing of the folder per process: a run claims the documents of a folder one after the
+// other, and a listing per document made a folder of 20,000 documents take minutes instead of seconds.
+// A leftover that appears after the listing (a save of another process killed meanwhile) is not seen,
+// which only leaves it for a later run.
+std::vector<std::string> LeftoverCandidatesIn(const std::string& folder) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::vector<std::string>> byFolder;
+  const std::lock_guard<std::mutex> guard(mutex);
+  const auto known = byFolder.find(folder);
+  if (known != byFolder.end()) return known->second;
   DIR* listing = opendir(folder.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> found;
+  if (listing == nullptr) return {};  // not kept: a later claim may list it
+  std::vector<std::string>& names = byFolder[folder];
   while (const dirent* entry = readdir(listing)) {
-    if (IsSaveLeftoverName(entry->d_name, document)) found.emplace_back(entry->d_name);
+    const std::string_view name = entry->d_name;
+    if (name.size() > 1 && name[0] == '.' &&
+        (name.find(".zaxsave-") != std::string_view::npos || name.find(".zaxbak-") != std::string_view::npos))
+      names.emplace_back(name);
   }
   closedir(listing);
+  return names;
+}
+
+}  // namespace
+
+void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes) {
+  const std::string folder = FolderOf(resolved), document = NameOf(resolved);
+  std::vector<std::string> found;
+  for (const std::string& name : LeftoverCandidatesIn(folder)) {
+    if (IsSaveLeftoverName(name, document)) found.push_back(name);
+  }
   if (found.empty()) return;
   std::vector<ZAXFileIdentity> keep;  // the document and its backups
   ZAXFileIdentity identity;

@@ -64,6 +64,8 @@ class ZAXDocumentLock {
 // ("<folder>/.<name>.zaxsave-XXXXXX", and ".zaxbak-XXXXXX" of a backup's copy; nothing else): only regular
 // files of exactly that name that are neither the document nor a backup of it (by identity) and that no live
 // process holds locked (a save locks its temporary file). Appends a line per file removed or kept to `notes`.
+// Each folder is listed once per process (its first call for a document of that folder): leftovers
+// made after that are left for a later run.
 // REQUIRES: this process holds the document's ZAXDocumentLock (so no save of ours is writing one).
 void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes);
 

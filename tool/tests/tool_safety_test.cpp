@@ -916,6 +916,32 @@ TEST(ToolSafetyUnits, LeftoverCleanUpKeepsTheDocumentAndItsBackups) {
   EXPECT_EQ(ReadAll(document + ".bak.1"), "second backup\n");
 }
 
+// Catches a claim of a document that lists its whole folder again (the search for an interrupted
+// save's leftovers): the time per document then grows with the folder's size, and a folder of 20,000
+// documents took minutes instead of seconds. Per document, 6,000 documents in one folder must cost less
+// than 1.5 times what 600 do (linear work gives under one, the fixed start-up weighing on the smaller
+// run; a listing per document gave about 4).
+TEST(ToolSafety, CleaningAFolderOfManyDocumentsStaysLinear) {
+  const std::string plate = Sample("Plate.ZAXPART");
+  const auto secondsPerDocument = [&](int count) {
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) {
+      const fs::path dir = FreshDir();
+      for (int i = 0; i < count; ++i) WriteAll(dir / ("P" + std::to_string(i) + ".ZAXPART"), plate);
+      const auto start = std::chrono::steady_clock::now();
+      const ToolRun run = Tool(dir, "--clean --quiet --no-backup .");
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.err;
+      best = std::min(best, took.count() / count);
+      fs::remove_all(dir);
+    }
+    return best;
+  };
+  const double small = secondsPerDocument(600), large = secondsPerDocument(6000);
+  EXPECT_LT(large, 1.5 * small) << "per document: " << large * 1e6 << " us for 6,000 against " << small * 1e6
+                                << " us for 600";
+}
+
 namespace {
 
 // A small FAT file system (no hard links, no modes) in an image file, mounted through FUSE on
