@@ -12,10 +12,8 @@
 #include "CheckRepTrace.h"
 #include "WritersTestSupport.h"
 #include "ZAXCheckReport.h"
-#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportTestPeer.h"
-#include "ZAXCheckReportVocabulary.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 
 namespace {
 
@@ -165,10 +163,14 @@ TEST_F(WritersReportFileTest, ElementsAreWrittenAsCStrings) {
 }
 
 // Catches a compact sequence that loses, reorders or cuts fragments where its storage blocks end: about
-// 3 MiB of fragments of 0 to 70000 bytes (some holding NULs) must come back as the same list, and the file
-// bytes must be each fragment up to its first NUL, block boundaries or not.
-TEST(ReportSequence, FragmentsSurviveBlockBoundaries) {
-  zax_cln_internal::FragmentSequence sequence;
+// 3 MiB of fragments of 0 to 70000 bytes (some holding NULs) must come back as the same list, from the
+// report and from its copy, and the file bytes must be each fragment up to its first NUL, block
+// boundaries or not.
+using ReportSequence = WritersReportFileTest;
+TEST_F(ReportSequence, FragmentsSurviveBlockBoundaries) {
+  const std::string path = dir.File("blocks.txt");
+  ZAXCheckReport report(path.c_str(), 0, 0);
+  ZAXCheckReportTestPeer peer(report);
   ZAXListValZAXUnicodeString expected;
   std::string fileBytes;
   unsigned seed = 12345;
@@ -177,22 +179,24 @@ TEST(ReportSequence, FragmentsSurviveBlockBoundaries) {
     const std::size_t size = (seed >> 8) % 11 == 0 ? (seed >> 4) % 70000 : (seed >> 12) % 40;
     std::string fragment(size, static_cast<char>('a' + i % 26));
     if (size > 3 && i % 7 == 0) fragment[size / 2] = '\0';
-    sequence.Append(ZAXUnicodeString(fragment));
+    peer.TxtLines().Append(ZAXUnicodeString(fragment));
     expected.Append(ZAXUnicodeString(fragment));
     fileBytes += fragment.substr(0, fragment.find('\0'));
   }
-  const ZAXListValZAXUnicodeString list = sequence.ToList();
+  const ZAXListValZAXUnicodeString list = peer.TxtLines();
   ASSERT_EQ(list.Size(), expected.Size());
   for (int i = 1; i <= list.Size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(list[i].Utf8(), expected[i].Utf8());
   }
-  std::string written;
-  sequence.ForEachFileRun(
-      [&written](const char* bytes, std::size_t length) { written.append(bytes, length); });
-  EXPECT_EQ(written, fileBytes);
-  const zax_cln_internal::FragmentSequence copy(sequence);
-  EXPECT_EQ(copy.ToList() == expected, 1);
+  const ZAXCheckReport copy(report);
+  EXPECT_EQ(ZAXClnBaseTesting::Fragments(copy, ZAXClnBaseTesting::Sequence::kText) == expected, 1);
+  // The writer appends its own fragments after these, then the whole sequence goes to the file.
+  report.NonVerboseWriteAfterCheck(1);
+  const ZAXListValZAXUnicodeString all = peer.TxtLines();
+  std::string tail;
+  for (int i = expected.Size() + 1; i <= all.Size(); ++i) tail += all[i].Utf8();
+  EXPECT_TRUE(zax_test::ReadFile(path) == fileBytes + tail + "\n");
 }
 
 // No file without the text format, with the file turned off, or without a name.
@@ -344,9 +348,9 @@ TEST(WritersVocabulary, SeverityClampAndColours) {
                         {2, 2, "000080"}, {3, 3, "339966"}, {7, 3, "339966"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.severity);
-    const short clamped = zax_cln_internal::ClampSeverity(c.severity);
+    const short clamped = ZAXClnBaseTesting::ClampSeverity(c.severity);
     EXPECT_EQ(clamped, c.clamped);
-    EXPECT_STREQ(zax_cln_internal::SeverityColour(clamped), c.colour);
+    EXPECT_STREQ(ZAXClnBaseTesting::SeverityColour(clamped), c.colour);
   }
 }
 
@@ -369,7 +373,7 @@ TEST(WritersVocabulary, HtmlEscapeReplacesTheFiveCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_STREQ(zax_cln_internal::HtmlEscape(c.value).ConvertToChar(), c.escaped);
+    EXPECT_STREQ(ZAXClnBaseTesting::HtmlEscape(c.value).ConvertToChar(), c.escaped);
   }
 }
 
@@ -382,7 +386,7 @@ TEST(WritersVocabulary, NumberPiecesReadAsPrintf) {
       char expected[32];
       std::snprintf(expected, sizeof expected, "%*d", width, value);
       SCOPED_TRACE(expected);
-      EXPECT_STREQ(zax_cln_internal::NumText(value, width).ConvertToChar(), expected);
+      EXPECT_STREQ(ZAXClnBaseTesting::NumText(value, width).ConvertToChar(), expected);
     }
   }
 }
@@ -390,16 +394,13 @@ TEST(WritersVocabulary, NumberPiecesReadAsPrintf) {
 // A fragment joined from pieces must keep each piece in order, escaping only the escaped pieces,
 // wherever their markup sits (start, middle, end, none).
 TEST(WritersVocabulary, JoinedFragmentKeepsPiecesAndEscapesOnlyValues) {
-  using zax_cln_internal::Escaped;
-  using zax_cln_internal::Join;
-  using zax_cln_internal::Num;
   const char* values[] = {"", "plain", "<start", "mid&dle", "end'", "\"all\"", "&<>\"'"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
     const ZAXUnicodeString v(value);
     const std::string expected =
-        std::string("<A HREF=\"") + zax_cln_internal::HtmlEscape(v).ConvertToChar() + "\">" + value + "  12";
-    EXPECT_EQ(Join("<A HREF=\"", Escaped(v), "\">", v, Num(12, 4)).Utf8(), expected);
+        std::string("<A HREF=\"") + ZAXClnBaseTesting::HtmlEscape(v).ConvertToChar() + "\">" + value + "  12";
+    EXPECT_EQ(ZAXClnBaseTesting::JoinLinkPieces(v).Utf8(), expected);
   }
 }
 
@@ -409,17 +410,18 @@ TEST(WritersVocabulary, JoinedFragmentKeepsPiecesAndEscapesOnlyValues) {
 TEST(WritersVocabulary, BannerColourAndDateLine) {
   {
     writers_test::CatalogFolder none;
-    EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "YELLOW");
+    EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "YELLOW");
   }
   writers_test::CatalogFolder folder;
   writers_test::WriteTestCatalogs(folder);
-  EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "CCEEFF");
+  EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "CCEEFF");
   folder.Write("ZAXRUXReportHtml.rsccat", "GlobalStatistics.BackGound.Color = \"\";\n");
-  EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "YELLOW");
+  EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "YELLOW");
 
-  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", false).ConvertToChar(), "Created: v1 <rev 20>");
-  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", true).ConvertToChar(), "Created: v1 &lt;rev 20&gt;");
-  const std::string today = zax_cln_internal::DateLine("", false).ConvertToChar();
+  EXPECT_STREQ(ZAXClnBaseTesting::DateLine("v1 <rev 20>", false).ConvertToChar(), "Created: v1 <rev 20>");
+  EXPECT_STREQ(ZAXClnBaseTesting::DateLine("v1 <rev 20>", true).ConvertToChar(),
+               "Created: v1 &lt;rev 20&gt;");
+  const std::string today = ZAXClnBaseTesting::DateLine("", false).ConvertToChar();
   EXPECT_TRUE(std::regex_match(today, std::regex("Created: [A-Z][a-z]+ [0-3][0-9] [0-9]{4}"))) << today;
 }
 

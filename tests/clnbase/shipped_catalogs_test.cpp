@@ -2,12 +2,11 @@
 // the writers' built-in texts, and the title widths for which the synthetic report's text box lines up.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "ZAXCheckReportVocabulary.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXRscCatalog.h"
 #include "ZAXTestSupport.h"
@@ -84,24 +83,14 @@ TEST_F(UtilitiesShippedCatalogs, EveryKeyIsPresentAndEveryLineParses) {
 // Catches a catalogue text that differs from the built-in text the writers use without a catalogue,
 // so that a report would read differently depending on whether the catalogue loads.
 TEST_F(UtilitiesShippedCatalogs, TextsEqualTheBuiltInTexts) {
-  using namespace zax_cln_internal;
-  const std::map<std::string, std::string> builtins = {
-      {"MESS_BEGCHECK", kBuiltinBegCheck},
-      {"MESS_ENDCHECK", kBuiltinEndCheck},
-      {"MESS_FIXED", kBuiltinFixed},
-      {"MESS_UNFIXED", kBuiltinUnfixed},
-      {"MESS_SEVERITY", kBuiltinSeverity},
-      {"MESS_CANBECORR", kBuiltinCanBeCorr},
-      {"MESS_NOERR", kBuiltinNoErr},
-      {"MESS_BEGCLEAN", kBuiltinBegClean},
-      {"MESS_ENDCLEAN", kBuiltinEndClean},
-      {"MESS_ERRCORR", kBuiltinErrCorr},
-      {"ERR_UNFIXED", "Corrupted data can not be fixed."},
-  };
-  for (const auto& [key, builtin] : builtins) {
+  for (const char* key : {"MESS_BEGCHECK", "MESS_ENDCHECK", "MESS_FIXED", "MESS_UNFIXED", "MESS_SEVERITY",
+                          "MESS_CANBECORR", "MESS_NOERR", "MESS_BEGCLEAN", "MESS_ENDCLEAN", "MESS_ERRCORR"}) {
     SCOPED_TRACE(key);
+    const char* builtin = ZAXClnBaseTesting::BuiltinReportText(key);
+    ASSERT_NE(builtin, nullptr);
     EXPECT_EQ(Text(kReportCatalog, key), builtin);
   }
+  EXPECT_EQ(Text(kReportCatalog, "ERR_UNFIXED"), "Corrupted data can not be fixed.");
   EXPECT_EQ(Text(kReportCatalog, "MESS_FIXED").rfind("         --> ", 0), 0u);  // nine blanks kept
 }
 
@@ -163,7 +152,7 @@ TEST(UtilitiesShippedCatalogsInstalled, DefaultSearchFindsTheBuildTreeCopies) {
   EXPECT_EQ(catalog.LoadMsgCatalog(kReportCatalog), 1);
   EXPECT_EQ(catalog.LoadMsgCatalog(kLabelCatalog), 1);
   EXPECT_STREQ(read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(kReportCatalog), nullptr, 1).ConvertToChar(),
-               zax_cln_internal::kBuiltinNoErr);
+               ZAXClnBaseTesting::BuiltinReportText("MESS_NOERR"));
 }
 
 }  // namespace
