@@ -138,7 +138,7 @@ TEST_F(WritersCheckTest, WholeTextReportOfASmallCheck) {
 // line of the synthetic box is 35 characters wide; the box reads back from the file.
 TEST(WritersCheckShipped, WholeTextReportWithTheShippedCatalogues) {
   zax_test::ScopedEnv message("CHECKREP_MESSAGE", nullptr);
-  zax_test::ScopedEnv path("ZAX_MSGCATALOG_PATH", nullptr);
+  zax_test::ScopedEnv path("ZAX_MSGCATALOG_PATH", ZAX_TEST_CATALOG_DIR);  // the build's copies only
   zax_test::ScopedEnv language("ZAX_LANGUAGE", nullptr);
   ZAXMsgCatalog::SetSearchPath(nullptr);
   zax_test::TempDir dir;

@@ -2,6 +2,7 @@
 // the writers' built-in texts, and the title widths for which the synthetic report's text box lines up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,15 +145,38 @@ TEST_F(UtilitiesShippedCatalogs, BannerColourResourceIsSet) {
   EXPECT_EQ(colour.SearchSubString(ZAXUnicodeString(" ")), -1);
 }
 
-// Catches catalogues that the build does not copy where the library looks by default.
-TEST(UtilitiesShippedCatalogsInstalled, DefaultSearchFindsTheBuildTreeCopies) {
-  const zax_test::ScopedEnv noOverride("ZAX_MSGCATALOG_PATH", nullptr);
+// Catches catalogues that the build does not copy where the test environment points (CTest and
+// scripts/run-unit-programs.sh set ZAX_MSGCATALOG_PATH to the build tree's staged copies).
+TEST(UtilitiesShippedCatalogsInstalled, TestEnvironmentFindsTheBuildTreeCopies) {
+  const char* path = std::getenv("ZAX_MSGCATALOG_PATH");
+  ASSERT_NE(path, nullptr) << "the test environment must set ZAX_MSGCATALOG_PATH";
+  EXPECT_STREQ(path, ZAX_TEST_CATALOG_DIR);
   ZAXMsgCatalog::SetSearchPath(nullptr);
   ZAXMsgCatalog catalog;
   EXPECT_EQ(catalog.LoadMsgCatalog(kReportCatalog), 1);
   EXPECT_EQ(catalog.LoadMsgCatalog(kLabelCatalog), 1);
   EXPECT_STREQ(read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(kReportCatalog), nullptr, 1).ConvertToChar(),
                ZAXClnBaseTesting::BuiltinReportText("MESS_NOERR"));
+}
+
+// Catches a build tree reached without ZAX_MSGCATALOG_PATH: the library in the build tree still
+// registers the installed layout's folder relative to itself, and that folder must hold none of the
+// build's catalogues, nor may the staged folder be searched.
+TEST(UtilitiesShippedCatalogsInstalled, BuildTreeIsReachedOnlyThroughTheVariable) {
+  const zax_test::ScopedEnv noOverride("ZAX_MSGCATALOG_PATH", nullptr);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+  const std::string searched = ZAXMsgCatalog::GetSearchPath().ConvertToChar();
+  EXPECT_NE(searched.find("/msgcatalog"), std::string::npos)
+      << "the library registers its folder: " << searched;
+  EXPECT_EQ((":" + searched + ":").find(":" ZAX_TEST_CATALOG_DIR ":"), std::string::npos) << searched;
+  ZAXMsgCatalog catalog;
+  EXPECT_EQ(catalog.LoadMsgCatalog(kReportCatalog), 0) << searched;
+  EXPECT_EQ(catalog.LoadMsgCatalog(kLabelCatalog), 0) << searched;
+  EXPECT_EQ(ZAXRscCatalog::BuildResource(ZAXString("ZAXRUXReportHtml"),
+                                         ZAXString("GlobalStatistics.BackGound.Color"), nullptr, 0,
+                                         ZAXUnicodeString(""))
+                .IsEmpty(),
+            1);
 }
 
 }  // namespace
