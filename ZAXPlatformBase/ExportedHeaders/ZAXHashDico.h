@@ -19,20 +19,20 @@
 class ZAX_PLATFORM_EXPORT ZAXHashDico {
  public:
   /// `dimension` below 1 counts as 1.
-  explicit ZAXHashDico(int dimension);
+  explicit ZAXHashDico(int dimension) noexcept;
   /// Copies the entries (the values are shared, not copied) and the dimension.
-  ZAXHashDico(const ZAXHashDico& other);
+  ZAXHashDico(const ZAXHashDico& other) noexcept;
   /// Replaces the entries by those of `other`; keeps this dictionary's dimension.
-  ZAXHashDico& operator=(const ZAXHashDico& other);
+  ZAXHashDico& operator=(const ZAXHashDico& other) noexcept;
   /// Removes the entries; the values stay alive.
   virtual ~ZAXHashDico();
 
   /// Stores `value` under `key`. Non-zero when stored; 0 when the key is already present (nothing is
   /// changed, and the caller keeps `value`).
-  int Insert(const ZAXUnicodeString& key, void* value);
+  int Insert(const ZAXUnicodeString& key, void* value) noexcept;
   /// The value stored under `key`, or null. Inline: a key of up to 16 bytes is found from its slot alone,
   /// which holds the key itself (one load reaches it); longer keys take one out-of-line call.
-  void* Locate(const ZAXUnicodeString& key) const {
+  void* Locate(const ZAXUnicodeString& key) const noexcept {
     const char* data = key.ConvertToChar();
     const std::size_t length = static_cast<std::size_t>(key.GetLengthInByte());
     if (length > kInlineKey) return LocateLong(data, length);
@@ -46,12 +46,12 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     }
   }
   /// Removes every entry; the values are not deleted.
-  void RemoveAll();
+  void RemoveAll() noexcept;
 
   /// Number of entries.
-  int Size() const { return static_cast<int>(_entries.size()); }
+  int Size() const noexcept { return static_cast<int>(_entries.size()); }
   /// The dimension given at construction (after the clamp to 1).
-  int GetDimension() const { return _dimension; }
+  int GetDimension() const noexcept { return _dimension; }
 
  protected:
   /// Replaces the entries by those of `other` as operator= does, then each value by `copy(value)`.
@@ -137,15 +137,15 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
 class ZAX_PLATFORM_EXPORT ZAXHashCodeIter {
  public:
   /// An iterator at the first value of `dictionary`, which must outlive it.
-  explicit ZAXHashCodeIter(const ZAXHashDico& dictionary) : _dictionary(&dictionary) {}
+  explicit ZAXHashCodeIter(const ZAXHashDico& dictionary) noexcept : _dictionary(&dictionary) {}
   /// The next value, or null after the last one.
-  void* Next();
+  void* Next() noexcept;
   /// Same as Next().
-  void* operator++() { return Next(); }
+  void* operator++() noexcept { return Next(); }
   /// Same as Next().
-  void* operator++(int) { return Next(); }
+  void* operator++(int) noexcept { return Next(); }
   /// Start again from the first value.
-  void Reset() { _next = 0; }
+  void Reset() noexcept { _next = 0; }
 
  private:
   const ZAXHashDico* _dictionary;

@@ -37,7 +37,7 @@ std::uint32_t ZAXHashDico::HashOf(const char* data, std::size_t length) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-ZAXHashDico::ZAXHashDico(int dimension) : _dimension(std::max(dimension, 1)), _mask(0) {
+ZAXHashDico::ZAXHashDico(int dimension) noexcept : _dimension(std::max(dimension, 1)), _mask(0) {
   std::size_t slots = kMinSlots;
   while (slots < static_cast<std::size_t>(_dimension) * 2 && slots < kMaxInitialSlots) slots *= 2;
   Rehash(slots);
@@ -46,9 +46,9 @@ ZAXHashDico::ZAXHashDico(int dimension) : _dimension(std::max(dimension, 1)), _m
   _entries.reserve(std::min({static_cast<std::size_t>(_dimension), slots / 2, kMaxReservedEntries}));
 }
 
-ZAXHashDico::ZAXHashDico(const ZAXHashDico& other) = default;
+ZAXHashDico::ZAXHashDico(const ZAXHashDico& other) noexcept = default;
 
-ZAXHashDico& ZAXHashDico::operator=(const ZAXHashDico& other) {
+ZAXHashDico& ZAXHashDico::operator=(const ZAXHashDico& other) noexcept {
   if (this == &other) return *this;
   _entries = other._entries;
   std::size_t slots = _slots.size();
@@ -75,7 +75,7 @@ void ZAXHashDico::Rehash(std::size_t slots) {
   for (std::size_t i = 0; i < _entries.size(); ++i) Place(i);
 }
 
-int ZAXHashDico::Insert(const ZAXUnicodeString& key, void* value) {
+int ZAXHashDico::Insert(const ZAXUnicodeString& key, void* value) noexcept {
   const char* data = key.ConvertToChar();
   const std::size_t length = static_cast<std::size_t>(key.GetLengthInByte());
   const KeyWords words = WordsOf(data, length);
@@ -127,23 +127,23 @@ void ZAXHashDico::AssignWith(const ZAXHashDico& other, void* (*copy)(const void*
   Rehash(slots);
 }
 
-void ZAXHashDico::RemoveAll() {
+void ZAXHashDico::RemoveAll() noexcept {
   _entries.clear();
   Rehash(_slots.size());
 }
 
-void* ZAXHashCodeIter::Next() {
+void* ZAXHashCodeIter::Next() noexcept {
   if (_next >= _dictionary->Size()) return nullptr;
   return _dictionary->_entries[static_cast<std::size_t>(_next++)].value;
 }
 
-void ZAXHashDicZAXUnicodeString::AssignCopies(const ZAXHashDicZAXUnicodeString& other) {
+void ZAXHashDicZAXUnicodeString::AssignCopies(const ZAXHashDicZAXUnicodeString& other) noexcept {
   AssignWith(other, [](const void* value) -> void* {
     return value != nullptr ? new ZAXUnicodeString(*static_cast<const ZAXUnicodeString*>(value)) : nullptr;
   });
 }
 
-void ZAXHashDicZAXUnicodeString::ApplyDelete() {
+void ZAXHashDicZAXUnicodeString::ApplyDelete() noexcept {
   ZAXHashCodeIter it(*this);
   while (void* value = it.Next()) delete static_cast<ZAXUnicodeString*>(value);
   RemoveAll();
