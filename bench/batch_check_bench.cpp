@@ -1,15 +1,18 @@
 // Cost of the batch tool's check per document against reading and parsing the same documents alone,
 // measured in the same run on a generated corpus of sample documents.
 //
-// The check is what the tool does for one document of a check-only run, with the libraries and the
-// example rule module called directly: load the document, open a report on a report file, set it up
-// (batch mode, documentation links, BuildListOfErrors for "File"), run the module's checks, write the
-// text report (WriteAfterCheck), take the fragments back, ask the document guard, drop the report and
-// release the document. The baseline loads and releases each document and nothing else. Both loops run
-// over the same files in each repetition, in alternating order; the figures are medians over the
-// repetitions, and the ratio is the median of the ratios of each repetition (the machine's speed drifts
-// less within one repetition than over the run). Goal: check per document at most 2.5 times load and parse
-// per document.
+// The check is what the tool does for one document of a check-only run (ZAXBatchProcess), with the
+// libraries and the example rule module called directly: load the document, open a report on a report
+// file, set it up (batch mode, documentation links, BuildListOfErrors for "File"), run the module's
+// checks, gather each violation (code, severity, fixable flag, both messages, the object's name and
+// line, as the module describes it), write the text report (WriteAfterCheck), join the fragments taken
+// back, ask the document guard, count what remains per code, drop the report and release the document.
+// The tool's own file work around it (finding the documents, the safe replacement of each report file,
+// its standard output) is not part of this model. The baseline loads and releases each document and nothing
+// else. Both loops run over the same files in each repetition, in alternating order; the figures are medians
+// over the repetitions, and the ratio is the median of the ratios of each repetition (the machine's speed
+// drifts less within one repetition than over the run). Goal: check per document at most 2.5 times load and
+// parse per document.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -21,13 +24,18 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ZAXCheckReport.h"
+#include "ZAXCheckRule.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXExampleRules.h"
+#include "ZAXListPtrZAXBaseUnknown.h"
+#include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXSampleDocument.h"
 #include "ZAXSampleDocumentIO.h"
+#include "ZAXSampleObject.h"
 
 namespace {
 
@@ -111,6 +119,47 @@ bool LoadOnly(const std::string& path) {
   return true;
 }
 
+// One violation as the tool gathers it from the report and the module's description of its object.
+struct Violation {
+  std::string code;
+  short severity = 0;
+  bool fixable = false;
+  std::string shortMessage;
+  std::string message;
+  std::string objectName;
+  long line = 0;
+  bool documentLevel = false;
+};
+
+// The violations registered in `report`, with their objects' names and lines as the sample module's
+// description gives them.
+std::vector<Violation> Gather(ZAXCheckReport& report, ZAXSampleDocument* document) {
+  std::vector<Violation> violations;
+  ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
+  ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  for (int i = 1; rules != nullptr && objects != nullptr && i <= rules->Size() && i <= objects->Size(); ++i) {
+    ZAXCheckRule* rule = (*rules)[i];
+    if (rule == nullptr) continue;
+    Violation v;
+    v.code = rule->GetRuleCode().ConvertToChar();
+    v.severity = rule->GetSeverity();
+    v.fixable = rule->IsFixable() != 0;
+    v.shortMessage = rule->GetShortMessage().ConvertToChar();
+    v.message = rule->GetErrorMessage().ConvertToChar();
+    ZAXBaseUnknown* object = (*objects)[i];
+    if (object != nullptr && object->IsAKindOf("ZAXSampleObject") != 0 &&
+        static_cast<const ZAXSampleObject*>(object)->GetDocument() == document) {
+      const auto* sample = static_cast<const ZAXSampleObject*>(object);
+      v.objectName = sample->GetName();
+      v.line = sample->GetLine();
+    } else {
+      v.documentLevel = true;
+    }
+    violations.push_back(std::move(v));
+  }
+  return violations;
+}
+
 // One document of a check-only batch run, as the tool configures its report. Answers the number of
 // violations registered, or -1 when the document does not load.
 int Check(const std::string& path, std::size_t& reportBytes) {
@@ -131,12 +180,27 @@ int Check(const std::string& path, std::size_t& reportBytes) {
     report.BuildListOfErrors(repository, nullptr);
     (void)ZAXExampleRunChecks(&report, document);
     registered = report.GetNbRules();
+    const std::vector<Violation> violations = Gather(report, document);
     report.WriteAfterCheck(0);
     const ZAXListValZAXUnicodeString fragments = report.GetReportandFlush(0, 0);
-    for (int i = 1; i <= fragments.Size(); ++i)
-      reportBytes += static_cast<std::size_t>(fragments[i].GetLengthInByte());
+    std::string text;
+    for (int i = 1; i <= fragments.Size(); ++i) text += fragments[i].ConvertToChar();
+    reportBytes += text.size();
     ZAXListValZAXUnicodeString modified;
     (void)report.IsObjModifiedInCheckMode(modified);
+    // What remains per code (without a clean, every violation).
+    std::vector<std::pair<std::string, int>> remaining;
+    for (const Violation& v : violations) {
+      auto found =
+          std::find_if(remaining.begin(), remaining.end(),
+                       [&v](const std::pair<std::string, int>& entry) { return entry.first == v.code; });
+      if (found != remaining.end()) {
+        ++found->second;
+      } else {
+        remaining.emplace_back(v.code, 1);
+      }
+    }
+    benchmark::DoNotOptimize(remaining.data());
   }
   document->Release();
   return registered;

@@ -8,7 +8,7 @@ set -eu
 # Open CASCADE 7.6 for the STEP rule module (libtbb-dev: its CMake targets name libtbb.so).
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev
-  libocct-ocaf-dev libtbb-dev libxxhash-dev "$@")
+  libocct-ocaf-dev libtbb-dev libxxhash-dev dosfstools fusefat "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -250,13 +250,15 @@ bool ZAXBatchRunOutputs::Finish(std::string& error) {
 }
 
 bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
-                           std::string& why) {
+                           std::string& why, std::vector<std::string>& notes) {
   const std::string resolved = ZAXSafeResolve(path, why);
   if (resolved.empty()) return false;
   if (!allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) return false;
   const ZAXDocumentLock::Result locked = lock.Acquire(resolved, why);
   if (locked == ZAXDocumentLock::kBusy) why += "; skipped";
-  return locked == ZAXDocumentLock::kLocked;
+  if (locked != ZAXDocumentLock::kLocked) return false;
+  ZAXSafeRemoveSaveLeftovers(resolved, notes);
+  return true;
 }
 
 void ZAXBatchWriteBack(const ZAXBatchSettings& settings, const std::string& path, const ZAXSafeWriter& writer,

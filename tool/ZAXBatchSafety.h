@@ -61,10 +61,11 @@ class ZAXBatchRunOutputs {
 };
 
 // Claims the document `path` for a clean: locks it (held by `lock` until it goes) and refuses it when
-// it has other hard links (unless `allowHardLinks`). Answers true; false with `why` set (another
-// process holds the lock, the hard links, or the system's reason).
+// it has other hard links (unless `allowHardLinks`). Once locked, removes the temporary files an
+// interrupted save left beside it (ZAXSafeRemoveSaveLeftovers), a line each in `notes`. Answers true;
+// false with `why` set (another process holds the lock, the hard links, or the system's reason).
 [[nodiscard]] bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocumentLock& lock,
-                                         std::string& why);
+                                         std::string& why, std::vector<std::string>& notes);
 
 // Writes a cleaned document back to `path`, its whole new content written by `writer` (the module's
 // save) into a file the tool made: with settings.diff into a temporary file outside the documents'

@@ -1,12 +1,14 @@
 // Data-safe file operations of the batch tool.
 #include "ZAXSafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -91,6 +93,50 @@ bool CopyInto(const std::string& from, int fd) {
   return false;
 }
 
+// Renames `from` to `to` unless `to` exists; false with errno set (EEXIST when it does). Where the
+// file system has no such rename (FUSE answers EINVAL), an existence check and a plain rename: only
+// the holder of the document's lock makes its backups, so no save of ours races it there.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat info {};
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+enum CopyResult { kCopied, kTaken, kFailed };
+
+// The backup `name` of `resolved` where the file system has no hard links: a synced copy in a
+// temporary file (locked while it lives, as a save's is), renamed to `name` without replacing
+// anything. kTaken: `name` exists; kFailed: `result.error` says why. Nothing is left behind on failure.
+CopyResult CopyBackup(const std::string& resolved, const std::string& name, ZAXSafeSaveResult& result) {
+  std::string temporary, error;
+  const int fd = MakeTemporary(resolved, "zaxbak", temporary, error);
+  if (fd < 0) {
+    result.error = error;
+    return kFailed;
+  }
+  (void)flock(fd, LOCK_EX | LOCK_NB);  // a file system without locks still gets its backup
+  const bool copied = CopyInto(resolved, fd) && fsync(fd) == 0;
+  int saved = errno;
+  ZAXSafeFaultPoint("backup-copied");
+  bool renamed = false;
+  if (copied) {
+    renamed = RenameNoReplace(temporary, name);
+    saved = errno;
+  }
+  close(fd);  // the lock goes with the last descriptor, once the file has its final name
+  if (renamed) return kCopied;
+  unlink(temporary.c_str());
+  if (copied && saved == EEXIST) return kTaken;
+  errno = saved;
+  result.error = Reason("cannot keep a backup '" + name + "'");
+  return kFailed;
+}
+
 // Turns the original into a backup without overwriting any: a hard link to the original (no copy),
 // or, where the file system has no hard links, a synced copy renamed without replacing anything.
 bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSafeSaveResult& result) {
@@ -118,30 +164,11 @@ bool MakeBackup(const std::string& resolved, const struct stat& original, ZAXSaf
       result.backupPath = name;
     } else if (errno == EEXIST) {
       continue;
-    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
-      std::string temporary, error;
-      const int fd = MakeTemporary(resolved, "zaxbak", temporary, error);
-      if (fd < 0) {
-        result.error = error;
-        return false;
-      }
-      const bool copied = CopyInto(resolved, fd) && fsync(fd) == 0;
-      const int saved = errno;
-      close(fd);
-      ZAXSafeFaultPoint("backup-copied");
-      if (!copied) {
-        errno = saved;
-        result.error = Reason("cannot keep a backup '" + name + "'");
-        unlink(temporary.c_str());
-        return false;
-      }
-      if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-        const bool taken = errno == EEXIST;
-        result.error = Reason("cannot keep a backup '" + name + "'");
-        unlink(temporary.c_str());
-        if (taken) continue;
-        return false;
-      }
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK || errno == ENOSYS ||
+               errno == EXDEV) {
+      const CopyResult copied = CopyBackup(resolved, name, result);
+      if (copied == kTaken) continue;
+      if (copied == kFailed) return false;
       result.backupPath = name;
     } else {
       result.error = Reason("cannot keep a backup '" + name + "'");
@@ -169,7 +196,8 @@ bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& o
     error = Reason("cannot give the new file the document's owner and group");
     return false;
   }
-  if (fchmod(fd, original.st_mode & 07777) != 0) {
+  // A file system without modes (FAT) cannot change one, but has the same for every file.
+  if ((made.st_mode & 07777) != (original.st_mode & 07777) && fchmod(fd, original.st_mode & 07777) != 0) {
     error = Reason("cannot give the new file the document's mode");
     return false;
   }
@@ -179,8 +207,12 @@ bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& o
 }  // namespace
 
 void ZAXSafeFaultPoint(const char* step) {
+#if ZAX_FAULT_STEPS
   static const char* wanted = std::getenv("ZAXBATCHCLEAN_FAULT_STEP");
   if (wanted != nullptr && std::strcmp(wanted, step) == 0) kill(getpid(), SIGKILL);
+#else
+  (void)step;  // a build without the test hook: the variable is ignored
+#endif
 }
 
 bool ZAXFileIdentityOf(const std::string& path, ZAXFileIdentity& identity) {
@@ -231,8 +263,43 @@ bool ZAXSafeHasOtherHardLinks(const std::string& resolved, std::string& why) {
   return true;
 }
 
+namespace {
+
+// The locks this process holds, so that a save can move the lock of its document onto the new file.
+std::vector<ZAXDocumentLock*>& HeldLocks() {
+  static std::vector<ZAXDocumentLock*> held;
+  return held;
+}
+
+// Whether `name` is a save's temporary file of the document named `document`: "." + document +
+// ".zaxsave-" (the new content) or ".zaxbak-" (a backup's copy, without hard links) and six
+// characters of mkstemp's alphabet.
+bool IsSaveLeftoverName(const std::string& name, const std::string& document) {
+  std::string prefix = "." + document + ".zaxsave-";
+  if (name.compare(0, prefix.size(), prefix) != 0) prefix = "." + document + ".zaxbak-";
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+}  // namespace
+
 ZAXDocumentLock::~ZAXDocumentLock() {
   if (_fd >= 0) close(_fd);  // closing the descriptor releases the lock
+  std::erase(HeldLocks(), this);
+}
+
+ZAXDocumentLock* ZAXDocumentLock::HeldFor(const std::string& resolved) {
+  for (ZAXDocumentLock* lock : HeldLocks()) {
+    if (lock->_fd >= 0 && lock->_resolved == resolved) return lock;
+  }
+  return nullptr;
+}
+
+void ZAXDocumentLock::MoveTo(int fd) {
+  if (_fd >= 0) close(_fd);
+  _fd = fd;
 }
 
 ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, std::string& error) {
@@ -256,12 +323,57 @@ ZAXDocumentLock::Result ZAXDocumentLock::Acquire(const std::string& resolved, st
         held.st_ino == now.st_ino) {
       if (_fd >= 0) close(_fd);
       _fd = fd;
+      _resolved = resolved;
+      if (std::find(HeldLocks().begin(), HeldLocks().end(), this) == HeldLocks().end())
+        HeldLocks().push_back(this);
       return kLocked;
     }
     close(fd);
   }
   error = "'" + resolved + "' keeps changing: not locked";
   return kError;
+}
+
+void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes) {
+  const std::string folder = FolderOf(resolved), document = NameOf(resolved);
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = readdir(listing)) {
+    if (IsSaveLeftoverName(entry->d_name, document)) found.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  if (found.empty()) return;
+  std::vector<ZAXFileIdentity> keep;  // the document and its backups
+  ZAXFileIdentity identity;
+  if (ZAXFileIdentityOf(resolved, identity)) keep.push_back(identity);
+  for (const std::string& backup : ZAXSafeBackupsOf(resolved)) {
+    if (ZAXFileIdentityOf(backup, identity)) keep.push_back(identity);
+  }
+  for (const std::string& name : found) {
+    const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;  // gone meanwhile, or a symbolic link: not ours
+    struct stat info {};
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const ZAXFileIdentity leftover{info.st_dev, info.st_ino};
+    if (!regular || std::find(keep.begin(), keep.end(), leftover) != keep.end()) {
+      close(fd);
+      continue;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      notes.push_back("kept '" + path + "': a live process is writing it");
+      close(fd);
+      continue;
+    }
+    // Still the file checked (not renamed or replaced meanwhile), then removed while locked.
+    struct stat now {};
+    if (lstat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino &&
+        unlink(path.c_str()) == 0) {
+      notes.push_back("removed '" + path + "', the temporary file of an interrupted save");
+    }
+    close(fd);
+  }
 }
 
 ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writer,
@@ -286,6 +398,20 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
   std::string temporary;
   const int fd = MakeTemporary(resolved, "zaxsave", temporary, result.error);
   if (fd < 0) return result;
+  // The temporary file is locked from its creation until it is the document (the lock then moves to
+  // the document's lock) or gone: a run that finds it beside a document it holds knows it is no
+  // leftover while the lock is held.
+  int lockFd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    close(lockFd);
+    lockFd = -1;
+  }
+  struct LockCloser {
+    int& fd;
+    ~LockCloser() {
+      if (fd >= 0) close(fd);
+    }
+  } lockCloser{lockFd};
   ZAXSafeFaultPoint("temp-created");
   auto fail = [&](const std::string& error) {
     result.error = error;
@@ -332,6 +458,10 @@ ZAXSafeSaveResult ZAXSafeSave(const std::string& path, const ZAXSafeWriter& writ
     return drop(Reason("cannot replace '" + resolved + "'"));
   ZAXSafeFaultPoint("renamed");
   result.saved = true;
+  if (ZAXDocumentLock* lock = ZAXDocumentLock::HeldFor(resolved); lock != nullptr && lockFd >= 0) {
+    lock->MoveTo(lockFd);  // the new document is locked already: no moment without the lock
+    lockFd = -1;
+  }
   if (!SyncFolder(resolved, error)) {
     result.note += (result.note.empty() ? "" : "; ") + error;
   }

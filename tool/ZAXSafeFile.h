@@ -37,7 +37,8 @@ std::vector<std::string> ZAXSafeBackupsOf(const std::string& resolved);
 // An exclusive advisory lock (flock) on a document, held from Acquire until the object goes. Two
 // processes using it never clean the same document at once. The lock is taken on the document's file
 // and checked against the path afterwards, so that a document replaced by another process's save
-// meanwhile is locked anew.
+// meanwhile is locked anew. A save of the locked document (ZAXSafeSave) locks its new file before
+// renaming it into place and moves this lock onto it, so the document stays locked across the rename.
 class ZAXDocumentLock {
  public:
   enum Result { kLocked, kBusy, kError };
@@ -48,10 +49,23 @@ class ZAXDocumentLock {
   // Locks the resolved document `resolved` without waiting. kBusy: another process holds it;
   // kError: `error` says why.
   [[nodiscard]] Result Acquire(const std::string& resolved, std::string& error);
+  // The lock this process holds on the resolved document `resolved`, or null. Not owned.
+  static ZAXDocumentLock* HeldFor(const std::string& resolved);
+  // Takes over `fd` (an open descriptor of the document's new file, already locked) and lets the old
+  // file go.
+  void MoveTo(int fd);
 
  private:
   int _fd = -1;
+  std::string _resolved;
 };
+
+// Removes the temporary files that a killed save of `resolved` left beside it
+// ("<folder>/.<name>.zaxsave-XXXXXX", and ".zaxbak-XXXXXX" of a backup's copy; nothing else): only regular
+// files of exactly that name that are neither the document nor a backup of it (by identity) and that no live
+// process holds locked (a save locks its temporary file). Appends a line per file removed or kept to `notes`.
+// REQUIRES: this process holds the document's ZAXDocumentLock (so no save of ours is writing one).
+void ZAXSafeRemoveSaveLeftovers(const std::string& resolved, std::vector<std::string>& notes);
 
 // How ZAXSafeSave treats a document.
 struct ZAXSafeSaveOptions {
@@ -114,4 +128,6 @@ class ZAXOutputFile {
 
 // Test hook: when the environment variable ZAXBATCHCLEAN_FAULT_STEP names `step`, the process kills
 // itself (SIGKILL) there, as a kill -9 at that moment would. Harmless when the variable is unset.
+// Compiled in only when ZAX_FAULT_STEPS is 1 (the CMake option of that name, on in builds with tests);
+// otherwise it does nothing.
 void ZAXSafeFaultPoint(const char* step);

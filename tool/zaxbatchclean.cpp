@@ -335,7 +335,14 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
   const std::string shown = Shown(path);
   ZAXDocumentLock lock;  // held while the document is cleaned
   std::string why;
-  if (settings.clean && !settings.diff && !ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, why)) {
+  std::vector<std::string> claimNotes;  // leftovers of an interrupted save removed or kept
+  const bool claimed = !settings.clean || settings.diff ||
+                       ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, why, claimNotes);
+  for (const std::string& note : claimNotes) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
+  }
+  if (!claimed) {
     progress.Clear();
     std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, shown.c_str(), Shown(why).c_str());
     ZAXBatchDocumentResult skipped;

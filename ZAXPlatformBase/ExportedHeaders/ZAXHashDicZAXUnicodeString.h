@@ -24,7 +24,8 @@ class ZAX_PLATFORM_EXPORT ZAXHashDicZAXUnicodeString : public ZAXHashDico {
   ZAXUnicodeString* Locate(const ZAXUnicodeString& key) const noexcept {
     return static_cast<ZAXUnicodeString*>(ZAXHashDico::Locate(key));
   }
-  /// Deletes every value as a ZAXUnicodeString, then removes every entry.
+  /// Deletes every value as a ZAXUnicodeString, then removes every entry. While the values are another
+  /// dictionary's (ShareCopies, before any change), none is deleted: the share is dropped.
   void ApplyDelete() noexcept;
   /// Replaces the entries by those of `other`, in its order, each value a new heap copy of `other`'s
   /// (a null value stays null), owned from then on as values given to Insert are. The values held
@@ -32,4 +33,9 @@ class ZAX_PLATFORM_EXPORT ZAXHashDicZAXUnicodeString : public ZAXHashDico {
   /// when `other` is this dictionary. The same as inserting a copy of each of `other`'s values under
   /// its key in order, without hashing or probing again when both dictionaries have the same dimension.
   void AssignCopies(const ZAXHashDicZAXUnicodeString& other) noexcept;
+  /// The same entries as AssignCopies(other) gives, with the copies made only at this dictionary's first
+  /// change (Insert, an assignment): until then it reads `other`'s table and Locate answers `other`'s
+  /// values, which `owner` (may be null) must keep alive and which ApplyDelete leaves alone. For a
+  /// dictionary that many readers take whole and few change. See ZAXHashDico::ShareWith.
+  void ShareCopies(const ZAXHashDicZAXUnicodeString& other, std::shared_ptr<const void> owner) noexcept;
 };

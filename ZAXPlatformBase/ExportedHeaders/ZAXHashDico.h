@@ -5,11 +5,15 @@
 /// internally it keeps its own table large enough for fast lookups whatever the dimension. It never
 /// owns its values: emptying or destroying it leaves them alive (see ZAXHashDicZAXUnicodeString for a
 /// dictionary that deletes its string values). Iteration visits the values in insertion order.
+///
+/// A new dictionary allocates nothing until its first insertion. A dictionary made to share another's
+/// entries (ShareWith) reads the other's table until it is first changed, when it takes its own copy.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ZAXPlatformExport.h"
@@ -20,16 +24,17 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
  public:
   /// `dimension` below 1 counts as 1.
   explicit ZAXHashDico(int dimension) noexcept;
-  /// Copies the entries (the values are shared, not copied) and the dimension.
-  ZAXHashDico(const ZAXHashDico& other) noexcept;
+  /// Copies the entries (the values are shared, not copied) and the dimension; a copy of a dictionary
+  /// that shares another's entries (ShareWith) shares them too, on the same terms.
+  ZAXHashDico(const ZAXHashDico& other);
   /// Replaces the entries by those of `other`; keeps this dictionary's dimension.
-  ZAXHashDico& operator=(const ZAXHashDico& other) noexcept;
+  ZAXHashDico& operator=(const ZAXHashDico& other);
   /// Removes the entries; the values stay alive.
   virtual ~ZAXHashDico();
 
   /// Stores `value` under `key`. Non-zero when stored; 0 when the key is already present (nothing is
   /// changed, and the caller keeps `value`).
-  int Insert(const ZAXUnicodeString& key, void* value) noexcept;
+  int Insert(const ZAXUnicodeString& key, void* value);
   /// The value stored under `key`, or null. Inline: a key of up to 16 bytes is found from its slot alone,
   /// which holds the key itself (one load reaches it); longer keys take one out-of-line call.
   void* Locate(const ZAXUnicodeString& key) const noexcept {
@@ -46,10 +51,10 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     }
   }
   /// Removes every entry; the values are not deleted.
-  void RemoveAll() noexcept;
+  void RemoveAll();
 
   /// Number of entries.
-  int Size() const noexcept { return static_cast<int>(_entries.size()); }
+  int Size() const noexcept { return _size; }
   /// The dimension given at construction (after the clamp to 1).
   int GetDimension() const noexcept { return _dimension; }
 
@@ -57,6 +62,16 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   /// Replaces the entries by those of `other` as operator= does, then each value by `copy(value)`.
   /// Nothing happens when `other` is this dictionary.
   void AssignWith(const ZAXHashDico& other, void* (*copy)(const void*));
+  /// Replaces the entries by those of `other`, in its order, without copying anything now: until this
+  /// dictionary is next changed (Insert, RemoveAll, an assignment), it reads `other`'s table and its
+  /// values are `other`'s. The first change gives it its own table, each value replaced by
+  /// `copy(value)` as AssignWith does; RemoveAll before any change drops the share and frees nothing.
+  /// `owner` (may be null) is kept until then: it must keep `other`'s values alive. `other` may change
+  /// or go meanwhile (it then takes a copy of its own). The values held before are not deleted. Nothing
+  /// happens when `other` is this dictionary.
+  void ShareWith(const ZAXHashDico& other, void* (*copy)(const void*), std::shared_ptr<const void> owner);
+  /// Whether the values are still those of a dictionary shared by ShareWith (not this one's to free).
+  bool SharesValues() const noexcept { return _copyShared != nullptr; }
 
  private:
   friend class ZAXHashCodeIter;
@@ -94,25 +109,35 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     };
     return KeyWords{byte(0) | (byte(length / 2) << 8) | (byte(length - 1) << 16), 0};
   }
-  /// The hash of a key of up to 16 bytes: one 64x64->128-bit multiplication of its two words, folded.
+  /// The hash of a key of up to 16 bytes: one 64x64->128-bit multiplication of its two words, its two
+  /// halves folded. The low bits, which choose the slot, take the high half's dependence on every bit of
+  /// both words, so no further fold is spent on them.
   static std::uint32_t ShortHash(const KeyWords& words, std::size_t length) {
     __extension__ using Wide = unsigned __int128;
     const Wide product = static_cast<Wide>(words.first ^ 0x9E3779B97F4A7C15ull) *
                          static_cast<Wide>(words.last ^ 0xD6E8FEB86659FD93ull ^ length);
     const std::uint64_t folded =
         static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-    return static_cast<std::uint32_t>(folded ^ (folded >> 32));
+    return static_cast<std::uint32_t>(folded);
   }
   /// The hash of any key (ShortHash for keys of up to 16 bytes).
   static std::uint32_t HashOf(const char* data, std::size_t length);
   /// Locate for keys longer than kInlineKey.
   void* LocateLong(const char* data, std::size_t length) const;
+  /// Rebuilds the index of this dictionary's own table with `slots` slots.
   void Rehash(std::size_t slots);
-  /// Puts entry `index` in the first free slot of its probe sequence (the key must be absent).
+  /// Puts entry `index` of the own table in the first free slot of its probe sequence (the key must be
+  /// absent).
   void Place(std::size_t index);
+  /// Makes the table this dictionary's own, unshared, with its own values (created for the dimension
+  /// when there is none), and answers it.
+  struct Table;
+  Table& Own();
+  /// Sets the cached view of the table (_slots, _mask, _size) after the table changed.
+  void Refresh();
+  /// Drops the table and any share: an empty dictionary that allocates nothing.
+  void Drop();
 
-  int _dimension;
-  std::vector<Entry> _entries;  // insertion order
   /// The index: open addressing with linear probing over slots of 32 bytes that hold the key's words
   /// and length beside the value, so that a lookup of a short key reads its slot and nothing else. A free
   /// slot has index -1 and a length no key has.
@@ -121,15 +146,28 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
     std::uint64_t last;
     void* value;
     std::uint32_t length;  // of the key, in bytes (saturated); kFreeLength when free
-    std::int32_t index;    // into _entries, -1 when free
+    std::int32_t index;    // into the entries, -1 when free
   };
   static constexpr std::uint32_t kFreeLength = 0xFFFFFFFFu;
   /// Whether `slot` holds the short key of `words` and `length` (never true of a free slot).
   static bool Holds(const Slot& slot, const KeyWords& words, std::uint32_t length) {
     return ((slot.first ^ words.first) | (slot.last ^ words.last) | (slot.length ^ length)) == 0;
   }
-  std::vector<Slot> _slots;
+  /// The index of a dictionary without a table: one free slot.
+  static const Slot kNoSlots[1];
+
+  // The table's slots and size, cached here so that Locate reads them from the dictionary itself.
+  const Slot* _slots;
   std::uint32_t _mask;  // number of slots - 1
+  int _size;
+  int _dimension;
+  /// The entries in insertion order and the index; null until the first insertion. Shared only between
+  /// dictionaries that ShareWith (or a copy of one) joined, and never changed while shared.
+  std::shared_ptr<Table> _table;
+  /// While the table and values are another dictionary's (ShareWith): the copy of a value for the first
+  /// change, and what keeps the values alive. Null otherwise.
+  void* (*_copyShared)(const void*);
+  std::shared_ptr<const void> _sharedOwner;
 };
 
 /// Visits the values of a dictionary in insertion order. The dictionary must not change while an

@@ -5,12 +5,14 @@
 //
 //   sample_scaling_bench [--max-ratio R]   # exit 1 when the ratio exceeds R (used as a timing test)
 //   sample_scaling_bench --objects N M     # other sizes (e.g. 50000 100000: past the caches' size)
+//   sample_scaling_bench --rounds K        # K alternating rounds (9 by default) give the medians
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
@@ -39,16 +41,36 @@ std::string MakeDocument(int count) {
   return text;
 }
 
-// Seconds for one load, check, clean and save layout of `text`; `violations` receives the count.
-double Run(const std::string& text, int& violations) {
-  const auto start = std::chrono::steady_clock::now();
+// The phases of one run, in seconds: load, check, clean, the report's release, the save layout and
+// the document's release.
+struct Phases {
+  static constexpr int kCount = 6;
+  static constexpr const char* kNames[kCount] = {"load",           "check",  "clean",
+                                                 "report release", "layout", "document release"};
+  double seconds[kCount] = {};
+  double Total() const {
+    double total = 0;
+    for (double s : seconds) total += s;
+    return total;
+  }
+};
 
+// One load, check, clean and save layout of `text`, timed per phase; `violations` receives the count.
+Phases Run(const std::string& text, int& violations) {
+  Phases phases;
+  auto mark = std::chrono::steady_clock::now();
+  auto lap = [&](int phase) {
+    const auto now = std::chrono::steady_clock::now();
+    phases.seconds[phase] = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
   std::string error;
   ZAXSampleDocument* document = ZAXSampleParseDocument("Scale.ZAXPART", text, error);
   if (document == nullptr) {
     std::fprintf(stderr, "sample_scaling_bench: %s\n", error.c_str());
     std::exit(2);
   }
+  lap(0);
   {
     ZAXCheckReport report(nullptr, 1, 0);
     report.SetChkRepReportFormat(75186);  // neither text nor HTML: the module's work is measured
@@ -56,14 +78,24 @@ double Run(const std::string& text, int& violations) {
     report.SetDocument(document);
     report.SetZAXDoc(document);
     violations = ZAXExampleRunChecks(&report, document);
+    lap(1);
     report.LaunchClean();
+    lap(2);
   }
+  lap(3);
   (void)MarkAfterRUX(document);
   const std::string saved = ZAXSampleRenderDocument(*document, text);
+  lap(4);
   document->Release();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  lap(5);
   if (saved.size() < text.size() / 2) std::exit(2);  // keeps the layout step from being optimised away
-  return seconds;
+  return phases;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -81,14 +113,28 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--objects") == 0)
       smallCount = std::atoi(argv[i + 1]), largeCount = std::atoi(argv[i + 2]);
   }
-  const std::string small = MakeDocument(smallCount), large = MakeDocument(largeCount);
-  // The best of several rounds, the two sizes alternating so that a change of the machine's load
-  // between them does not bias the ratio.
-  double smallSeconds = 1e300, largeSeconds = 1e300;
-  for (int round = 0; round < 4; ++round) {
-    smallSeconds = std::min(smallSeconds, Run(small, smallViolations));
-    largeSeconds = std::min(largeSeconds, Run(large, largeViolations));
+  int rounds = 9;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
+  const std::string small = MakeDocument(smallCount), large = MakeDocument(largeCount);
+  // The medians of several rounds, the two sizes alternating so that a change of the machine's load
+  // between them does not bias the ratio; the first round of each warms the allocator and is dropped.
+  (void)Run(small, smallViolations);
+  (void)Run(large, largeViolations);
+  std::vector<double> smallTotals, largeTotals;
+  std::vector<double> smallPhases[Phases::kCount], largePhases[Phases::kCount];
+  for (int round = 0; round < rounds; ++round) {
+    const Phases s = Run(small, smallViolations);
+    const Phases l = Run(large, largeViolations);
+    smallTotals.push_back(s.Total());
+    largeTotals.push_back(l.Total());
+    for (int p = 0; p < Phases::kCount; ++p) {
+      smallPhases[p].push_back(s.seconds[p]);
+      largePhases[p].push_back(l.seconds[p]);
+    }
+  }
+  const double smallSeconds = Median(smallTotals), largeSeconds = Median(largeTotals);
   const double ratio = largeSeconds / smallSeconds;
   std::printf(
       "sample module load+check+clean+save layout: %d objects %.2f ms (%d violations), %d objects %.2f ms "
@@ -96,6 +142,14 @@ int main(int argc, char** argv) {
       "violations), ratio %.2f\n",
       smallCount, smallSeconds * 1e3, smallViolations, largeCount, largeSeconds * 1e3, largeViolations,
       ratio);
+  std::printf("medians of %d alternating rounds; per phase (ms, %d / %d objects, ratio):", rounds, smallCount,
+              largeCount);
+  for (int p = 0; p < Phases::kCount; ++p) {
+    const double a = Median(smallPhases[p]), b = Median(largePhases[p]);
+    std::printf("%s %s %.2f / %.2f x%.1f", p == 0 ? "" : ";", Phases::kNames[p], a * 1e3, b * 1e3,
+                a > 0 ? b / a : 0.0);
+  }
+  std::printf("\n");
   if (maxRatio > 0 && ratio > maxRatio) {
     std::printf("ratio %.2f exceeds %.2f: the module is not linear in the document's size\n", ratio,
                 maxRatio);

@@ -8,8 +8,56 @@
 
 #include "ZAXSampleExtensions.h"
 
+// The storage of a document's objects and of their lists: one monotonic arena, freed when its last
+// holder (the document, and each object made in it) lets go.
+struct ZAXSampleObjectArena {
+  std::pmr::monotonic_buffer_resource memory{64 * 1024};
+  std::size_t holders = 1;  // the document's
+  void Drop() {
+    if (--holders == 0) delete this;
+  }
+};
+
+namespace {
+
+// Every object block starts with the arena holding it (null for a heap block), so that the release of
+// the last reference finds where its memory goes. 16 bytes keep the object aligned as `new` would.
+struct alignas(16) BlockHeader {
+  ZAXSampleObjectArena* arena;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+BlockHeader* HeaderOf(void* object) { return static_cast<BlockHeader*>(object) - 1; }
+
+}  // namespace
+
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
     : _document(document), _name(std::move(name)), _type(std::move(type)) {}
+
+ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
+                                 std::pmr::memory_resource* lists)
+    : _document(document),
+      _name(std::move(name)),
+      _type(std::move(type)),
+      _properties(lists),
+      _links(lists),
+      _linkNodes(lists) {}
+
+void* ZAXSampleObject::operator new(std::size_t size) {
+  auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
+  header->arena = nullptr;
+  return header + 1;
+}
+
+void ZAXSampleObject::operator delete(void* block) {
+  if (block == nullptr) return;
+  BlockHeader* header = HeaderOf(block);
+  if (header->arena != nullptr) {
+    header->arena->Drop();  // the block goes with the arena
+  } else {
+    ::operator delete(header);
+  }
+}
 
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   for (const auto& entry : _properties) {
@@ -19,6 +67,7 @@ const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
 }
 
 void ZAXSampleObject::MarkModified() {
+  _changed = true;
   if (_document != nullptr) _document->SetDirty(1);
 }
 
@@ -49,8 +98,22 @@ void ZAXSampleObject::AddLink(const std::string& role, const std::string& target
   MarkModified();
 }
 
-int ZAXSampleObject::RemoveLinksTo(const std::string& target) {
-  const auto removed = std::erase_if(_links, [&](const auto& link) { return link.second == target; });
+int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
+  const std::string target = targetName;  // `targetName` may be a link of this object, moved below
+  // The links and their index nodes (when the document has them) go in step.
+  const bool nodes = _linkNodes.size() == _links.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < _links.size(); ++i) {
+    if (_links[i].second == target) continue;
+    if (kept != i) {
+      _links[kept] = std::move(_links[i]);
+      if (nodes) _linkNodes[kept] = _linkNodes[i];
+    }
+    ++kept;
+  }
+  const std::size_t removed = _links.size() - kept;
+  _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
+  if (nodes) _linkNodes.resize(kept);
   if (removed != 0) {
     if (_document != nullptr) _document->Unlinked(this, target);
     MarkModified();
@@ -74,10 +137,20 @@ ZAXSampleDocument::ZAXSampleDocument(std::string path)
 
 ZAXSampleDocument::~ZAXSampleDocument() {
   for (ZAXSampleObject* object : _objects) {
-    object->_document = nullptr;  // an object still held elsewhere outlives its document
+    object->_document = nullptr;  // an object still held elsewhere outlives its document (and its arena)
     object->Release();
   }
+  if (_objectArena != nullptr) _objectArena->Drop();
+  if (_loaded != nullptr) _releaseLoaded(_loaded);
   _store->Release();
+}
+
+void ZAXSampleDocument::MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*)) {
+  for (ZAXSampleObject* object : _objects) object->_changed = false;
+  if (_loaded != nullptr) _releaseLoaded(_loaded);
+  _loaded = layout;
+  _releaseLoaded = release;
+  SetDirty(0);
 }
 
 std::string ZAXSampleDocument::GetStem() const {
@@ -207,7 +280,13 @@ void ZAXSampleDocument::EnsureIndex() const {
     Node& node = _index.Slot(object->_name);
     node.named.Append(object, &_arena);
     object->_nameNode = &node;
-    for (const auto& link : object->_links) _index.Slot(link.second).linking.Append(object, &_arena);
+    object->_linkNodes.clear();
+    object->_linkNodes.reserve(object->_links.size());
+    for (const auto& link : object->_links) {
+      Node& target = _index.Slot(link.second);
+      target.linking.Append(object, &_arena);
+      object->_linkNodes.push_back(&target);
+    }
   }
   _indexed = true;
 }
@@ -222,6 +301,13 @@ ZAXSampleObject* ZAXSampleDocument::FirstNamedAs(const ZAXSampleObject& object) 
   EnsureIndex();
   if (object._document != this || object._nameNode == nullptr) return FindObject(object._name);
   return object._nameNode->named.first;
+}
+
+ZAXSampleObject* ZAXSampleDocument::LinkTarget(const ZAXSampleObject& object, std::size_t link) const {
+  EnsureIndex();
+  if (object._document != this || object._linkNodes.size() != object._links.size())
+    return FindObject(object._links[link].second);
+  return object._linkNodes[link]->named.first;
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
@@ -269,7 +355,10 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
 }
 
 void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
-  if (_indexed) _index.Slot(target).linking.Append(object, &_arena);
+  if (!_indexed) return;
+  Node& node = _index.Slot(target);
+  node.linking.Append(object, &_arena);
+  object->_linkNodes.push_back(&node);  // the link was added last
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
@@ -281,7 +370,14 @@ void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& tar
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
-  ZAXSampleObject* object = new ZAXSampleObject(this, name, type);  // the document keeps this reference
+  if (_objectArena == nullptr) _objectArena = new ZAXSampleObjectArena();
+  std::pmr::memory_resource* memory = &_objectArena->memory;
+  auto* header = static_cast<BlockHeader*>(
+      memory->allocate(sizeof(BlockHeader) + sizeof(ZAXSampleObject), alignof(BlockHeader)));
+  header->arena = _objectArena;
+  ++_objectArena->holders;  // the object's, given back by its operator delete
+  // The document keeps this reference.
+  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, type, memory);
   object->_position = _objects.size();
   _objects.push_back(object);
   if (_indexed) {  // the last position: document order holds

@@ -47,6 +47,10 @@ struct ZAXSampleIndexNode {
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
+// Where the blocks of the text a document was read from lie, with that text: what a layout-keeping
+// save copies. Defined and used by the loader and the saver (ZAXSampleDocumentIO.cpp) only.
+struct ZAXSampleLoadedLayout;
+
 class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
  public:
   // An empty document with one reference, the creator's; `path` is the file it comes from.
@@ -63,6 +67,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // The first object holding the name of `object` (`object` itself when it is the first). No reference
   // added. Once the index is built, no hash lookup: each object of the document knows its index node.
   ZAXSampleObject* FirstNamedAs(const ZAXSampleObject& object) const;
+  // The first object named as the target of link `link` (a position in object.Links()) of `object`,
+  // or null when the document holds none. No reference added. REQUIRES: link < object.Links().size().
+  // Once the index is built, no hash lookup: each link of the document knows its target's index node.
+  ZAXSampleObject* LinkTarget(const ZAXSampleObject& object, std::size_t link) const;
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).
@@ -74,6 +82,13 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Number of links of all objects.
   int CountLinks() const;
+
+  // Clears the modified state of the document and of each object (ChangedSinceLoad) and keeps
+  // `layout` (may be null), the layout of the text just read, which `release` frees with the document
+  // or the next MarkLoaded. The loader calls it once the file is read.
+  void MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*));
+  // The layout MarkLoaded kept, or null. Owned by the document.
+  const ZAXSampleLoadedLayout* GetLoadedLayout() const { return _loaded; }
 
   // The property sets (no reference added; owned by the document).
   ZAXSamplePropertyStore* GetStore() const { return _store; }
@@ -139,5 +154,8 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   mutable std::pmr::monotonic_buffer_resource _arena;
   mutable Index _index{&_arena};
   std::vector<ZAXSampleObject*> _objects;
+  ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
+  ZAXSampleLoadedLayout* _loaded = nullptr;
+  void (*_releaseLoaded)(ZAXSampleLoadedLayout*) = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -138,10 +139,13 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
+}  // namespace
+
 // Where the blocks of a file are, as byte offsets into its text: what a layout-keeping save copies.
-// A parse for a layout reads the property sets but makes no objects: the save compares each object
-// with the text of its block (SameAsBlock).
-struct Layout {
+// The loader keeps one with each document it reads (with the text); a parse for a layout alone reads
+// the property sets but makes no objects: the save then compares each object with the text of its
+// block (SameAsBlock).
+struct ZAXSampleLoadedLayout {
   // One block; small, as a large file has one per object.
   struct Block {
     int set = -1;           // the set's name in setNames (sets only; -1 for an object)
@@ -152,21 +156,43 @@ struct Layout {
   std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
   std::vector<Block> blocks;
   std::vector<std::string> setNames;
-  std::size_t objects = 0;  // the number of object blocks
+  std::vector<std::string> setsBefore;  // the canonical form of each set as read, by setNames position
+  std::size_t objects = 0;              // the number of object blocks
+  std::string text;                     // the text read (kept by the loader only)
 };
 
+namespace {
+
+using Layout = ZAXSampleLoadedLayout;
+
+void ReleaseLayout(ZAXSampleLoadedLayout* layout) { delete layout; }
+
+void AppendSet(std::string& out, const std::string& setName, const ZAXSamplePropertySet& set);
+
+// Reads a text into a document with its objects and keeps its layout in the document; or, for a
+// layout alone (given `layout`), reads the property sets and the blocks' places into `layout`.
 class Parser {
  public:
   Parser(const std::string& path, std::string& error, Layout* layout = nullptr)
-      : _path(path), _error(error), _layout(layout) {}
+      : _path(path), _error(error), _layout(layout), _makeObjects(layout == nullptr) {}
 
   ZAXSampleDocument* Parse(const std::string& text) {
     ZAXSampleDocument* document = new ZAXSampleDocument(_path);
+    std::unique_ptr<Layout> kept;
+    if (_makeObjects) {
+      kept = std::make_unique<Layout>();
+      _layout = kept.get();
+    }
     if (!ParseInto(*document, text)) {
       document->Release();
       return nullptr;
     }
-    document->SetDirty(0);
+    for (const std::string& name : _layout->setNames) {
+      _layout->setsBefore.emplace_back();
+      AppendSet(_layout->setsBefore.back(), name, *document->GetStore()->Find(name));
+    }
+    if (kept != nullptr) kept->text = text;
+    document->MarkLoaded(kept.release(), ReleaseLayout);
     _error.clear();
     return document;
   }
@@ -210,7 +236,7 @@ class Parser {
           if (w.size() != 2 || w[0] != kMagic)
             return Fail(number, "'ZAXSAMPLE 1' expected as the first line");
           if (w[1] != "1") return Fail(number, "unsupported format version '" + std::string(w[1]) + "'");
-          if (_layout != nullptr) _layout->headerEnd = _lastEnd = lineEnd;
+          _layout->headerEnd = _lastEnd = lineEnd;
           state = kTop;
           break;
         case kTop:
@@ -224,19 +250,19 @@ class Parser {
             state = kSet;
           } else if (w[0] == "object") {
             if (w.size() != 3) return Fail(number, "'object NAME TYPE' expected");
-            if (_layout == nullptr) {
+            if (_makeObjects) {
               object = document.AddObject(std::string(w[1]), std::string(w[2]));
               object->SetLine(number);
             } else {
-              ++_layout->objects;
               _keys.clear();
             }
+            ++_layout->objects;
             state = kObject;
           } else {
             return Fail(number, "'propertyset' or 'object' expected, found '" + std::string(w[0]) + "'");
           }
           blockLine = number;
-          if (_layout != nullptr) {
+          {
             Layout::Block block;
             if (w[0] == "propertyset") {
               block.set = static_cast<int>(_layout->setNames.size());
@@ -312,14 +338,12 @@ class Parser {
     return true;
   }
 
-  void EndBlock(std::size_t end) {
-    if (_layout == nullptr) return;
-    _layout->blocks.back().end = _lastEnd = end;
-  }
+  void EndBlock(std::size_t end) { _layout->blocks.back().end = _lastEnd = end; }
 
   const std::string& _path;
   std::string& _error;
-  Layout* _layout;
+  Layout* _layout;    // what the parse records the blocks in (the document's own, made by Parse)
+  bool _makeObjects;  // false in a parse for a layout alone
   std::size_t _lastEnd = 0;
   Tokens _tokens;
   std::vector<std::string_view> _keys;  // of the object block being read, in a parse for a layout
@@ -410,12 +434,13 @@ void EndLine(std::string& out) {
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The text of `document` laid out as `original` (the text it was read from, parsed into `layout` and,
-// for its property sets only, into `before`): every block whose content did not change is copied byte
-// for byte with the blank and comment lines before it; a changed block is written in canonical form; new sets
-// follow the last set of the original, new objects its last block.
-std::string RenderLike(const ZAXSampleDocument& document, const std::string& original,
-                       const ZAXSampleDocument& before, const Layout& layout) {
+// The text of `document` laid out as `original` (the text it was read from, parsed into `layout`):
+// every block whose content did not change is copied byte for byte with the blank and comment lines
+// before it; a changed block is written in canonical form; new sets follow the last set of the
+// original, new objects its last block. With `loadedFrom` (`original` is the text the document was
+// loaded from), an object no setter changed since is copied without reading its block again.
+std::string RenderLike(const ZAXSampleDocument& document, const std::string& original, const Layout& layout,
+                       bool loadedFrom) {
   std::string out;
   out.reserve(original.size() + original.size() / 8);
   Tokens tokens;
@@ -426,7 +451,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   }
   auto newSets = [&]() {
     for (const auto& [name, set] : document.GetStore()->Sets()) {
-      if (before.GetStore()->Find(name) != nullptr) continue;
+      if (std::find(layout.setNames.begin(), layout.setNames.end(), name) != layout.setNames.end()) continue;
       EndLine(out);
       AppendSet(out, name, *set);
     }
@@ -443,9 +468,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       if (now != nullptr) {
         std::string canonical;
         AppendSet(canonical, name, *now);
-        std::string was;
-        AppendSet(was, name, *before.GetStore()->Find(name));
-        if (canonical == was) {
+        if (canonical == layout.setsBefore[static_cast<std::size_t>(block.set)]) {
           out.append(original, block.start, block.end - block.start);
         } else {
           out += canonical;
@@ -454,7 +477,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
       const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
-      if (SameAsBlock(*objects[next], text, tokens)) {
+      if ((loadedFrom && !objects[next]->ChangedSinceLoad()) || SameAsBlock(*objects[next], text, tokens)) {
         out.append(original, block.start, block.end - block.start);
       } else {
         AppendObject(out, *objects[next]);
@@ -531,6 +554,11 @@ std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
 }
 
 std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std::string& originalText) {
+  // The text the document was loaded from: its kept layout serves, no parse needed.
+  const ZAXSampleLoadedLayout* loaded = document.GetLoadedLayout();
+  if (loaded != nullptr && loaded->objects <= document.Objects().size() && loaded->text == originalText) {
+    return RenderLike(document, originalText, *loaded, true);
+  }
   std::string error;
   Layout layout;
   ZAXSampleDocument* before = Parser(document.GetPath(), error, &layout).Parse(originalText);
@@ -539,7 +567,7 @@ std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std
     if (before != nullptr) before->Release();
     return ZAXSampleFormatDocument(document);
   }
-  std::string out = RenderLike(document, originalText, *before, layout);
+  std::string out = RenderLike(document, originalText, layout, false);
   before->Release();
   return out;
 }

@@ -4,9 +4,16 @@
 // The document owns its objects (one reference each). An object keeps a plain pointer back to its
 // document, cleared when the document goes; every change through the setters marks the document
 // modified. Components are used on one thread at a time.
+//
+// The objects of a document, with their property and link lists, are laid out one after the other in
+// the document's object arena, in the order they are added (so a walk over the document reads memory
+// in order, and no object costs a heap block of its own). The arena is freed in one piece when the
+// document and every object still referenced elsewhere are gone. An object made with `new` (detached)
+// lives on the heap as any component.
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +23,20 @@
 
 class ZAXSampleDocument;
 struct ZAXSampleIndexNode;
+struct ZAXSampleObjectArena;
+
+// (key, value) or (role, target) pairs of an object, in file order; their storage is the arena of the
+// object.
+using ZAXSamplePairs = std::pmr::vector<std::pair<std::string, std::string>>;
 
 class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  public:
   // A new object with one reference, the creator's. `document` may be null (a detached object).
   ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type);
+  // Heap blocks of objects made with `new`, and the release of an object's block by its last Release:
+  // a block of the object arena goes back with the whole arena, once nothing uses it.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
   ZAXSampleObject(const ZAXSampleObject&) = delete;
   ZAXSampleObject& operator=(const ZAXSampleObject&) = delete;
 
@@ -30,21 +46,25 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   long GetLine() const { return _line; }
   // Sets the line (the loader does; not a change of the document).
   void SetLine(long line) { _line = line; }
+  // Whether a setter changed the object since its document was loaded (ZAXSampleDocument::MarkLoaded):
+  // an unchanged object still holds what the loader read from its block.
+  bool ChangedSinceLoad() const { return _changed; }
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
 
   // The value of property `key`, or null when absent. Owned by the object.
   const std::string* FindProperty(const std::string& key) const;
-  const std::vector<std::pair<std::string, std::string>>& Properties() const { return _properties; }
+  const ZAXSamplePairs& Properties() const { return _properties; }
   // (role, target name) pairs in file order.
-  const std::vector<std::pair<std::string, std::string>>& Links() const { return _links; }
+  const ZAXSamplePairs& Links() const { return _links; }
 
   // Setters used by the loader (which clears the modified state afterwards) and by cleaners.
   void SetName(const std::string& name);
   // Creates or replaces `key`.
   void SetProperty(const std::string& key, const std::string& value);
   void AddLink(const std::string& role, const std::string& target);
-  // Removes the links whose target is `target`; answers how many went.
+  // Removes the links whose target is `target` (which may be one of this object's own links); answers
+  // how many went.
   int RemoveLinksTo(const std::string& target);
 
   // Answers the registered extensions (ZAXSampleExtensions.h) for interfaces it has no code for.
@@ -56,6 +76,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  private:
   friend class ZAXSampleDocument;
   friend struct ZAXSampleObjectList;
+  // An object whose lists are kept in `lists` (the arena holding the object).
+  ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
+                  std::pmr::memory_resource* lists);
   ~ZAXSampleObject() override = default;
   void MarkModified();
 
@@ -66,6 +89,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   std::string _name;
   std::string _type;
   long _line = 0;
-  std::vector<std::pair<std::string, std::string>> _properties;
-  std::vector<std::pair<std::string, std::string>> _links;
+  bool _changed = true;  // until the loader's MarkLoaded
+  ZAXSamplePairs _properties;
+  ZAXSamplePairs _links;
+  // The index node of each link's target, in the order of _links, once the document has built its
+  // index (empty before): a link's target is found without a hash lookup.
+  std::pmr::vector<ZAXSampleIndexNode*> _linkNodes;
 };

@@ -97,8 +97,10 @@ bool RepairSummaryTitle(ZAXSampleDocument& document, ZAXSampleObject*, std::stri
 bool DiagnoseGhostLinks(const ZAXSampleDocument& document, const ZAXSampleObject* object,
                         std::string& shortMessage, std::string& message) {
   std::string missing;
-  for (const auto& [role, target] : object->Links()) {
-    if (document.FindObject(target) != nullptr) continue;
+  const auto& links = object->Links();
+  for (std::size_t link = 0; link < links.size(); ++link) {
+    if (document.LinkTarget(*object, link) != nullptr) continue;
+    const auto& [role, target] = links[link];
     if (!missing.empty()) missing += ", ";
     missing += role;
     missing += " -> '";
@@ -114,8 +116,9 @@ bool DiagnoseGhostLinks(const ZAXSampleDocument& document, const ZAXSampleObject
 
 bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   std::vector<std::string> ghosts;
-  for (const auto& [role, target] : object->Links()) {
-    if (document.FindObject(target) == nullptr) ghosts.push_back(target);
+  const auto& links = object->Links();
+  for (std::size_t link = 0; link < links.size(); ++link) {
+    if (document.LinkTarget(*object, link) == nullptr) ghosts.push_back(links[link].second);
   }
   int removed = 0;
   for (const std::string& target : ghosts) removed += object->RemoveLinksTo(target);

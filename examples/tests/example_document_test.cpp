@@ -240,8 +240,9 @@ TEST(ExampleDocumentModel, NameAndLinkIndexFollowTheChanges) {
 }
 
 // Catches an index whose erasure loses or misplaces keys sharing a probe run (a rename empties a
-// key's slot while other keys of the run stay): after many renames and link changes on a document
-// whose table grew past its first size, every lookup must agree with a walk over the objects.
+// key's slot while other keys of the run stay), and links whose kept target nodes go stale as links
+// are removed: after many renames and link changes on a document whose table grew past its first
+// size, every lookup must agree with a walk over the objects.
 TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
   ZAXSampleDocument* document = new ZAXSampleDocument("t.ZAXPART");
   auto nameOf = [](unsigned n) { return "N" + std::to_string(n % 700); };
@@ -255,6 +256,13 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
     if (what == 0) object->AddLink("to", nameOf(next()));
     if (what == 1) object->RemoveLinksTo(nameOf(next()));
     if (what >= 2) object->SetName(nameOf(next()));
+  }
+  // Removals that hit: a link the object has, often not its last.
+  for (int step = 0; step < 3000; ++step) {
+    ZAXSampleObject* object = document->Objects()[next() % document->Objects().size()];
+    object->AddLink("to", nameOf(next()));
+    object->AddLink("to", nameOf(next()));
+    object->RemoveLinksTo(object->Links()[next() % object->Links().size()].second);
   }
   for (unsigned n = 0; n < 720; ++n) {
     const std::string name = nameOf(n) + (n >= 700 ? "x" : "");
@@ -272,5 +280,45 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
     ASSERT_EQ(document->CountNamed(name), count);
     ASSERT_EQ(document->ObjectsLinkingTo(name), linkers);
   }
+  // Each link's own index node (kept through the link changes) names the target a lookup finds.
+  for (ZAXSampleObject* object : document->Objects()) {
+    for (std::size_t link = 0; link < object->Links().size(); ++link) {
+      ASSERT_EQ(document->LinkTarget(*object, link), document->FindObject(object->Links()[link].second))
+          << object->GetName() << " -> " << object->Links()[link].second;
+    }
+  }
   document->Release();
+}
+
+// Catches an object storage freed with the document while other components still hold objects of
+// it (the objects live in the document's arena): the held objects keep their names, properties and
+// links, know their document is gone, and a detached object made with new is released on its own.
+TEST(ExampleDocumentModel, ObjectsHeldElsewhereOutliveTheirDocument) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject \"a long name that is not short\" Pad\n  property length = 12345678901234567\n"
+      "  link to -> \"another long target name\"\nend\nobject B Pad\nend\n",
+      error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* held = document->Objects()[0];
+  ZAXSampleObject* second = document->Objects()[1];
+  held->AddRef();
+  second->AddRef();
+  document->Release();
+  EXPECT_EQ(held->GetDocument(), nullptr);
+  EXPECT_EQ(held->GetName(), "a long name that is not short");
+  ASSERT_NE(held->FindProperty("length"), nullptr);
+  EXPECT_EQ(*held->FindProperty("length"), "12345678901234567");
+  held->SetProperty("extra", "a value long enough to leave the string");
+  held->AddLink("more", "yet another long target name");
+  ASSERT_EQ(held->Links().size(), 2u);
+  EXPECT_EQ(held->Links()[1].second, "yet another long target name");
+  second->Release();  // the arena stays: `held` still lives in it
+  EXPECT_EQ(held->GetName(), "a long name that is not short");
+  held->Release();  // the last holder: the arena goes
+  ZAXSampleObject* detached = new ZAXSampleObject(nullptr, "Loose", "Pad");
+  detached->SetProperty("length", "1");
+  EXPECT_EQ(detached->GetDocument(), nullptr);
+  detached->Release();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
+#include "ZAXMsgCatalog.h"
 #include "ZAXTestSupport.h"
 
 // The by-value form of ZAXCheckReport::IsActive, under its symbol name, as earlier modules call it.
@@ -349,6 +351,35 @@ TEST(ActiveCodesBuild, SharedCopyMatchesTheInsertionsOneByOne) {
   report.BuildListOfErrors("File", nullptr);
   EXPECT_EQ(1, report.IsActive("NEW_1"));
   EXPECT_EQ(1, report.IsActive("DOC_3"));
+}
+
+// Catches a report that reads the process's shared codes losing them when the shared tables are built
+// anew, freeing them with itself or with a copy (ASan sees it), or changing them for the other reports
+// when its own codes change.
+TEST(ActiveCodesBuild, SharedCodesOutliveARebuildAndStayEachReportsOwn) {
+  CleanEnvironment env;
+  auto first = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
+  first->BuildListOfErrors("File", nullptr);
+  const std::string all = Active(*first);
+  ASSERT_FALSE(all.empty());
+  ZAXMsgCatalog::ResetCache();  // the next report's tables are built anew
+  ZAXCheckReport second(nullptr, 1, 0);
+  second.BuildListOfErrors("File", nullptr);
+  EXPECT_EQ(Active(second), all);
+  EXPECT_EQ(Active(*first), all);
+  {
+    ZAXCheckReport copy(*first);
+    EXPECT_EQ(Active(copy), all);
+  }
+  first->SetActiveErrorsList(Strings({"NEW_2"}));
+  EXPECT_EQ(Active(*first), "NEW_2");
+  EXPECT_EQ(Active(second), all);
+  first.reset();
+  EXPECT_EQ(1, second.IsActive("DOC_3"));
+  EXPECT_EQ(0, second.IsActive("NEW_2"));
+  ZAXCheckReport third(nullptr, 1, 0);
+  third.BuildListOfErrors("File", nullptr);
+  EXPECT_EQ(Active(third), all);
 }
 
 // Catches IsActive answering 1 for an empty code that nobody activated.

@@ -527,4 +527,40 @@ TEST_F(CleanDriverTest, MessageOutsideARunGoesToTheListOnly) {
   EXPECT_EQ(Join(report->GetAllCleanMessage(7)), "later");
 }
 
+// Catches what a run keeps per code for its lines mixing up codes that share their first eight bytes
+// and their length, or outliving documentation addresses that a cleaner changes part-way through.
+TEST_F(CleanDriverTest, PairLinesFollowEachCodeAndTheAddressesOfTheMoment) {
+  auto run = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
+  ZAXListValZAXUnicodeString codes;
+  for (const char* code : {"LONGCODE_1", "LONGCODE_2", "Basic"}) codes.Append(code);
+  run->SetActiveErrorsList(codes);
+  run->SetDocPath("basic.htm", "errors.htm");
+  Add("LONGCODE_1", 1, false, "a", run.get());
+  Add("Basic", 1, false, "b", run.get());
+  FakeCleaner* cleaner = Add("LONGCODE_2", 1, true, "c", run.get());
+  cleaner->onClean = [](ZAXCheckReport* r) { r->SetDocPath("other-basic.htm", "other.htm"); };
+  Add("LONGCODE_1", 1, false, "d", run.get());
+  Add("Basic", 1, false, "e", run.get());
+  Add("LONGCODE_2", 1, false, "f", run.get());
+  run->LaunchClean();
+  run->SetDocPath("", "");  // the links are module-wide
+
+  ZAXCheckReportTestPeer peer(*run);
+  const std::string unfixed = "Cannot be fixed here.";
+  EXPECT_EQ(Join(*peer.MessageList()), "Rule # 1 (LONGCODE_1) => " + unfixed + "|Rule # 2 (Basic) => " +
+                                           unfixed + "|Rule # 3 (LONGCODE_2) => |Rule # 4 (LONGCODE_1) => " +
+                                           unfixed + "|Rule # 5 (Basic) => " + unfixed +
+                                           "|Rule # 6 (LONGCODE_2) => " + unfixed);
+  const std::string link = "<A HREF = \"";
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
+            Row(1, link + "errors.htm#hj-LONGCODE_1\">LONGCODE_1</A>") + unfixed + "|" +
+                Row(2, link + "basic.htm\">Basic</A>") + unfixed + "|" +
+                Row(3, link + "errors.htm#hj-LONGCODE_2\">LONGCODE_2</A>") + "|" +
+                Row(4, link + "other.htm#hj-LONGCODE_1\">LONGCODE_1</A>") + unfixed + "|" +
+                Row(5, link + "other-basic.htm\">Basic</A>") + unfixed + "|" +
+                Row(6, link + "other.htm#hj-LONGCODE_2\">LONGCODE_2</A>") + unfixed);
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes),
+            "LONGCODE_1|Basic|LONGCODE_2|LONGCODE_1|Basic|LONGCODE_2");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,88 @@ TEST(PlatformHashDicTest, AssignCopiesGivesOwnCopiesInOrder) {
     copy.ApplyDelete();
   }
   source.ApplyDelete();
+}
+
+// The values of `dictionary` freed by ApplyDelete when the last holder of the result goes.
+std::shared_ptr<ZAXHashDicZAXUnicodeString> Owned(ZAXHashDicZAXUnicodeString* dictionary) {
+  return std::shared_ptr<ZAXHashDicZAXUnicodeString>(dictionary, [](ZAXHashDicZAXUnicodeString* d) {
+    d->ApplyDelete();
+    delete d;
+  });
+}
+
+// Catches a dictionary sharing another's entries (ShareCopies) that frees the source's values, keeps
+// handing them out after its first change, sees the source's later changes, loses the share's terms in a
+// copy or an assignment, or lets the values go while it still reads them (ASan sees each of these).
+TEST(PlatformHashDicTest, ShareCopiesReadsTheSourceUntilItsFirstChange) {
+  const char* const keys[] = {"DOC_3", "A_KEY_LONGER_THAN_SIXTEEN_BYTES", "", "GEO_12"};
+  const auto source = Owned(new ZAXHashDicZAXUnicodeString(501));
+  for (const char* key : keys) (void)source->Insert(key, new ZAXUnicodeString(key));
+
+  // Each row: what is done to a dictionary sharing the source, and whether it then holds its own copies.
+  const struct {
+    const char* name;
+    void (*change)(ZAXHashDicZAXUnicodeString&);
+    int size;
+    bool copies;
+  } cases[] = {
+      {"unchanged", [](ZAXHashDicZAXUnicodeString&) {}, 4, false},
+      {"refused insert", [](ZAXHashDicZAXUnicodeString& d) { EXPECT_EQ(d.Insert("DOC_3", nullptr), 0); }, 4,
+       false},
+      {"insert",
+       [](ZAXHashDicZAXUnicodeString& d) { EXPECT_NE(d.Insert("NEW_1", new ZAXUnicodeString("NEW_1")), 0); },
+       5, true},
+      {"copied and assigned back",
+       [](ZAXHashDicZAXUnicodeString& d) {
+         const ZAXHashDicZAXUnicodeString copy(d);
+         ZAXHashDicZAXUnicodeString assigned(3);
+         assigned = copy;
+         d = assigned;
+       },
+       4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZAXHashDicZAXUnicodeString shared(501);
+    (void)shared.Insert("OLD", nullptr);
+    shared.ShareCopies(*source, source);
+    c.change(shared);
+    EXPECT_EQ(shared.Size(), c.size);
+    EXPECT_EQ(shared.GetDimension(), 501);
+    EXPECT_EQ(shared.Locate("OLD"), nullptr);
+    ZAXHashCodeIter it(shared);
+    for (const char* key : keys) {
+      SCOPED_TRACE(key);
+      ZAXUnicodeString* value = shared.Locate(key);
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(it.Next(), value);
+      EXPECT_EQ(value == source->Locate(key), !c.copies);
+      EXPECT_EQ(std::string(value->ConvertToChar()), key);
+    }
+    shared.ApplyDelete();  // its own copies only
+    EXPECT_EQ(shared.Size(), 0);
+    EXPECT_EQ(shared.Locate("DOC_3"), nullptr);
+  }
+
+  // The source's later changes stay its own; the sharing dictionary keeps the values alive after every
+  // other holder went, and lets them go at its first change, which copies them.
+  ZAXHashDicZAXUnicodeString last(501);
+  std::weak_ptr<ZAXHashDicZAXUnicodeString> alive;
+  {
+    const auto local = Owned(new ZAXHashDicZAXUnicodeString(501));
+    for (const char* key : keys) (void)local->Insert(key, new ZAXUnicodeString(key));
+    last.ShareCopies(*local, local);
+    EXPECT_NE(local->Insert("LATER", nullptr), 0);
+    alive = local;
+  }
+  EXPECT_EQ(last.Locate("LATER"), nullptr);
+  EXPECT_FALSE(alive.expired());
+  EXPECT_EQ(std::string(last.Locate("GEO_12")->ConvertToChar()), "GEO_12");
+  EXPECT_NE(last.Insert("NEW_2", nullptr), 0);
+  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(std::string(last.Locate("GEO_12")->ConvertToChar()), "GEO_12");
+  EXPECT_EQ(last.Size(), 5);
+  last.ApplyDelete();
 }
 
 // Catches a table that loses entries or stops finding them once it holds far more than its dimension.

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,6 +139,24 @@ std::string ApplyDiff(const std::string& text, const std::string& diff, bool& ok
   std::string joined;
   for (const std::string& l : out) joined += l;
   return joined;
+}
+
+// Checks what a killed save of Bracket.ZAXPART in `dir` left: the original or the complete new file
+// (`cleaned`), the backup `backup` complete or absent (present with the new file), and an older backup
+// (when `olderBackup`) untouched.
+void ExpectOriginalOrNewFile(const fs::path& dir, const std::string& original, const std::string& cleaned,
+                             const fs::path& backup, bool olderBackup) {
+  const std::string now = ReadAll(dir / "Bracket.ZAXPART");
+  EXPECT_TRUE(now == original || now == cleaned) << now;
+  if (fs::exists(backup)) {
+    EXPECT_EQ(ReadAll(backup), original);
+  }
+  if (now == cleaned) {
+    EXPECT_TRUE(fs::exists(backup)) << "new file without a backup";
+  }
+  if (olderBackup) {
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), "older backup\n");
+  }
 }
 
 }  // namespace
@@ -280,6 +299,7 @@ TEST(ToolSafety, TwoProcessesOnOneFolderLoseNoOriginalAndLeaveNoEmptyDocument) {
 // Catches a save that a kill -9 at any of its steps (also inside the backup step) leaves with an
 // empty or partial document or backup, or with an older backup overwritten.
 TEST(ToolSafety, KillAtEveryStepOfASaveLeavesTheOriginalOrTheNewFile) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-save";
   const char* steps[] = {"temp-created", "temp-written", "temp-synced",  "backup-start",
                          "backup-made",  "renamed",      "folder-synced"};
   const std::string original = Sample("Bracket.ZAXPART");
@@ -293,18 +313,8 @@ TEST(ToolSafety, KillAtEveryStepOfASaveLeavesTheOriginalOrTheNewFile) {
       const ToolRun run =
           Tool(dir, "--clean --quiet Bracket.ZAXPART", "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(step));
       EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
-      const std::string now = ReadAll(dir / "Bracket.ZAXPART");
-      EXPECT_TRUE(now == original || now == cleaned) << now;
       const fs::path backup = dir / (olderBackup ? "Bracket.ZAXPART.bak.1" : "Bracket.ZAXPART.bak");
-      if (fs::exists(backup)) {
-        EXPECT_EQ(ReadAll(backup), original);
-      }
-      if (now == cleaned) {
-        EXPECT_TRUE(fs::exists(backup)) << "new file without a backup";
-      }
-      if (olderBackup) {
-        EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), "older backup\n");
-      }
+      ExpectOriginalOrNewFile(dir, original, cleaned, backup, olderBackup);
       // The next run repairs or keeps: the document ends cleaned, the original kept once.
       EXPECT_EQ(Tool(dir, "--clean --quiet Bracket.ZAXPART").status, 1);
       EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
@@ -724,5 +734,281 @@ TEST(ToolSafetyUnits, SafeSaveRefusesWhatItCannotDoSafely) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"D.ZAXPART"}) << "a temporary file or a backup was left";
+  }
+}
+
+namespace {
+
+// The hidden temporary files of a save of `document` in `dir`.
+std::vector<std::string> SaveLeftovers(const fs::path& dir, const std::string& document) {
+  std::vector<std::string> found;
+  for (const std::string& name : Files(dir)) {
+    if (name.rfind("." + document + ".zaxsave-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// A live second process holding an exclusive flock on `path` until the object goes.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& path) {
+    int ready[2], stop[2];
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(stop, O_CLOEXEC) != 0) return;
+    _pid = fork();
+    if (_pid == 0) {
+      close(ready[0]);
+      close(stop[1]);  // else the child's own end keeps its read from seeing the parent's close
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &ok, 1);
+      char ignored;
+      (void)!read(stop[0], &ignored, 1);  // until the parent closes its end
+      _exit(0);
+    }
+    close(ready[1]);
+    close(stop[0]);
+    _stop = stop[1];
+    char ok = 'n';
+    _locked = read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (_stop >= 0) close(_stop);
+    if (_pid > 0) waitpid(_pid, nullptr, 0);
+  }
+  bool Locked() const { return _locked; }
+
+ private:
+  pid_t _pid = -1;
+  int _stop = -1;
+  bool _locked = false;
+};
+
+// The result of ZAXDocumentLock::Acquire on `path` in another process.
+ZAXDocumentLock::Result AcquireElsewhere(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ZAXDocumentLock lock;
+    std::string error;
+    _exit(static_cast<int>(lock.Acquire(path, error)));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return static_cast<ZAXDocumentLock::Result>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+}
+
+}  // namespace
+
+// Catches a lock that lets a second process in while the first still holds the document: before the
+// save, and after its rename put a new (unlocked) file under the document's name.
+TEST(ToolSafetyUnits, DocumentLockHoldsAcrossTheSaveRename) {
+  const fs::path dir = FreshDir();
+  const std::string document = (dir / "D.ZAXPART").string();
+  WriteAll(document, "original\n");
+  {
+    ZAXDocumentLock lock;
+    std::string error;
+    ASSERT_EQ(lock.Acquire(document, error), ZAXDocumentLock::kLocked) << error;
+    EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kBusy) << "before the save";
+    const ZAXSafeSaveResult saved = ZAXSafeSave(document,
+                                                [](const std::string& temporary, std::string&) {
+                                                  WriteAll(temporary, "new\n");
+                                                  return true;
+                                                },
+                                                {});
+    ASSERT_TRUE(saved.saved) << saved.error;
+    EXPECT_EQ(ReadAll(document), "new\n");
+    EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kBusy) << "after the rename";
+  }
+  EXPECT_EQ(AcquireElsewhere(document), ZAXDocumentLock::kLocked) << "once the lock is released";
+  EXPECT_EQ(SaveLeftovers(dir, "D.ZAXPART"), std::vector<std::string>{});
+}
+
+// Catches the hidden temporary file of a save killed by kill -9 staying forever, and a clean-up that
+// removes what it must not: a leftover while a live process holds the document's lock (the run skips
+// the document), one a live process holds locked (a save in progress), the document itself or a
+// symbolic link under such a name, a name that only looks alike.
+TEST(ToolSafety, LeftoverOfAKilledSaveIsRemovedOnlyWhenNoLiveProcessCanOwnIt) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-save";
+  const std::string original = Sample("Bracket.ZAXPART");
+  const std::string cleaned = CleanedForm("Bracket.ZAXPART", original);
+  for (const char* step : {"temp-created", "temp-written", "temp-synced", "backup-made"}) {
+    SCOPED_TRACE(step);
+    const fs::path dir = FreshDir();
+    WriteAll(dir / "Bracket.ZAXPART", original);
+    const ToolRun killed =
+        Tool(dir, "--clean --quiet Bracket.ZAXPART", "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(step));
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+    const std::vector<std::string> left = SaveLeftovers(dir, "Bracket.ZAXPART");
+    ASSERT_EQ(left.size(), 1u) << "the kill left no temporary file to clean up";
+    const fs::path leftover = dir / left[0];
+    // Look-alikes that are not leftovers: kept whatever happens.
+    fs::create_symlink(dir / "Plate.ZAXPART", dir / ".Bracket.ZAXPART.zaxsave-SYMLNK");
+    WriteAll(dir / ".Bracket.ZAXPART.zaxsave-SHORT", "not ours\n");
+    WriteAll(dir / ".Other.ZAXPART.zaxsave-OTHER1", "not this document's\n");
+    {  // a live second process holds the document: the run skips it and touches nothing
+      LockHolder holder(dir / "Bracket.ZAXPART");
+      ASSERT_TRUE(holder.Locked());
+      const ToolRun skipped = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+      EXPECT_EQ(skipped.status, 2) << skipped.err;
+      EXPECT_NE(skipped.err.find("being cleaned by another process; skipped"), std::string::npos)
+          << skipped.err;
+      EXPECT_TRUE(fs::exists(leftover));
+      EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), original);
+    }
+    {  // a live process holds the leftover itself locked, as a save in progress does: kept
+      LockHolder holder(leftover);
+      ASSERT_TRUE(holder.Locked());
+      const ToolRun kept = Tool(dir, "--clean --quiet --no-backup --diff Bracket.ZAXPART");
+      (void)kept;  // a dry run claims nothing and removes nothing
+      EXPECT_TRUE(fs::exists(leftover));
+      const ToolRun run = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+      EXPECT_NE(run.err.find("kept '" + fs::canonical(leftover).string() + "': a live process is writing it"),
+                std::string::npos)
+          << run.err;
+      EXPECT_TRUE(fs::exists(leftover));
+      EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+    }
+    // No process left: the next run removes the leftover and says so.
+    const ToolRun run = Tool(dir, "--clean --quiet Bracket.ZAXPART");
+    EXPECT_NE(run.err.find("removed '" + (fs::canonical(dir) / left[0]).string() +
+                           "', the temporary file of an interrupted save"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART"), cleaned);
+    EXPECT_EQ(ReadAll(dir / "Bracket.ZAXPART.bak"), original);
+    EXPECT_EQ(ReadAll(dir / ".Bracket.ZAXPART.zaxsave-SHORT"), "not ours\n");
+    EXPECT_EQ(ReadAll(dir / ".Other.ZAXPART.zaxsave-OTHER1"), "not this document's\n");
+    EXPECT_TRUE(fs::is_symlink(dir / ".Bracket.ZAXPART.zaxsave-SYMLNK"));
+  }
+}
+
+// Catches a clean-up of leftovers that removes the document or a backup reached under a leftover's
+// name (a hard link), a folder or another document's leftover, or says nothing of what it removed.
+TEST(ToolSafetyUnits, LeftoverCleanUpKeepsTheDocumentAndItsBackups) {
+  const fs::path dir = FreshDir();
+  const std::string document = (fs::canonical(dir) / "D.ZAXPART").string();
+  WriteAll(document, "document\n");
+  WriteAll(document + ".bak", "first backup\n");
+  WriteAll(document + ".bak.1", "second backup\n");
+  fs::create_hard_link(document, dir / ".D.ZAXPART.zaxsave-DOCMNT");
+  fs::create_hard_link(document + ".bak.1", dir / ".D.ZAXPART.zaxsave-BACKUP");
+  fs::create_directory(dir / ".D.ZAXPART.zaxsave-FOLDER");
+  WriteAll(dir / ".D.ZAXPART.zaxsave-LEFTOV", "half a save");
+  WriteAll(dir / ".E.ZAXPART.zaxsave-OTHERS", "another document's");
+  std::vector<std::string> notes;
+  ZAXSafeRemoveSaveLeftovers(document, notes);
+  const std::vector<std::string> expected = {"removed '" +
+                                             (fs::canonical(dir) / ".D.ZAXPART.zaxsave-LEFTOV").string() +
+                                             "', the temporary file of an interrupted save"};
+  EXPECT_EQ(notes, expected);
+  const std::vector<std::string> left = {".D.ZAXPART.zaxsave-BACKUP",
+                                         ".D.ZAXPART.zaxsave-DOCMNT",
+                                         ".D.ZAXPART.zaxsave-FOLDER",
+                                         ".E.ZAXPART.zaxsave-OTHERS",
+                                         "D.ZAXPART",
+                                         "D.ZAXPART.bak",
+                                         "D.ZAXPART.bak.1"};
+  EXPECT_EQ(Files(dir), left);
+  EXPECT_EQ(ReadAll(document), "document\n");
+  EXPECT_EQ(ReadAll(document + ".bak.1"), "second backup\n");
+}
+
+namespace {
+
+// A small FAT file system (no hard links, no modes) in an image file, mounted through FUSE on
+// `<dir>/fat` for the object's life. Mounted() is false with Why() when this machine cannot do it.
+class FatMount {
+ public:
+  explicit FatMount(const fs::path& dir) : _image(dir / "fat.img"), _point(dir / "fat") {
+    if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
+      _why = "not root or no /dev/fuse";
+      return;
+    }
+    fs::create_directory(_point);
+    const std::string make = "mkfs.vfat -C '" + _image.string() + "' 8192 > /dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+      _why = "mkfs.vfat (dosfstools) failed or is missing";
+      return;
+    }
+    const std::string mount =
+        "fusefat -o rw+ '" + _image.string() + "' '" + _point.string() + "' > /dev/null 2>&1";
+    if (std::system(mount.c_str()) != 0) {
+      _why = "fusefat failed or is missing";
+      return;
+    }
+    _mounted = true;
+  }
+  ~FatMount() {
+    if (_mounted) {
+      const std::string unmount = "fusermount -u '" + _point.string() +
+                                  "' > /dev/null 2>&1 || fusermount -uz '" + _point.string() +
+                                  "' > /dev/null 2>&1";
+      (void)std::system(unmount.c_str());
+    }
+    std::error_code ignored;
+    fs::remove(_image, ignored);  // 8 MB; the rest of the test's folder stays, as other tests leave theirs
+  }
+  bool Mounted() const { return _mounted; }
+  const std::string& Why() const { return _why; }
+  const fs::path& Point() const { return _point; }
+
+ private:
+  fs::path _image, _point;
+  bool _mounted = false;
+  std::string _why;
+};
+
+}  // namespace
+
+// Catches a save that fails, or loses the original, where the file system has no hard links (the
+// backup is then a synced copy renamed into place, the rename without replacement emulated): on a
+// real FAT file system, run whole and killed by kill -9 at every step of that path, the document is
+// the original or the complete new file, the backup complete or absent, an older backup untouched,
+// and the next run finishes the work and removes every temporary file the kill left.
+TEST(ToolSafety, SaveWithoutHardLinksKeepsTheOriginalOrTheNewFileAtEveryKill) {
+  const fs::path dir = FreshDir();
+  FatMount fat(dir);
+  if (!fat.Mounted()) GTEST_SKIP() << "no FAT file system can be mounted here (" << fat.Why() << ")";
+  const fs::path mnt = fat.Point();
+  WriteAll(mnt / "probe", "x");
+  if (link((mnt / "probe").c_str(), (mnt / "probe2").c_str()) == 0 || errno != EPERM) {
+    GTEST_SKIP() << "the mounted file system has hard links: the fallback is not reached";
+  }
+  fs::remove(mnt / "probe");
+  const std::string original = Sample("Bracket.ZAXPART");
+  const std::string cleaned = CleanedForm("Bracket.ZAXPART", original);
+  std::vector<std::string> steps = {""};
+  if (ZAX_FAULT_STEPS) {
+    steps.insert(steps.end(), {"temp-created", "temp-written", "temp-synced", "backup-start", "backup-copied",
+                               "backup-made", "renamed", "folder-synced"});
+  } else {
+    std::printf("built without ZAX_FAULT_STEPS: only the whole save is tested on FAT\n");
+  }
+  const std::string args = "--clean --quiet --output-dir ../out Bracket.ZAXPART";
+  for (const bool olderBackup : {false, true}) {
+    for (const std::string& step : steps) {
+      SCOPED_TRACE((step.empty() ? std::string("no kill") : "killed at " + step) +
+                   (olderBackup ? ", an older backup exists" : ""));
+      for (const auto& entry : fs::directory_iterator(mnt)) fs::remove_all(entry.path());
+      WriteAll(mnt / "Bracket.ZAXPART", original);
+      if (olderBackup) WriteAll(mnt / "Bracket.ZAXPART.bak", "older backup\n");
+      const fs::path backup = mnt / (olderBackup ? "Bracket.ZAXPART.bak.1" : "Bracket.ZAXPART.bak");
+      const ToolRun run = Tool(mnt, args, step.empty() ? "" : "ZAXBATCHCLEAN_FAULT_STEP=" + step);
+      EXPECT_EQ(run.status, step.empty() ? 1 : 128 + SIGKILL) << run.err;  // 1: KNR_0 stays
+      ExpectOriginalOrNewFile(mnt, original, cleaned, backup, olderBackup);
+      // The next run finishes: the document cleaned, the original kept, no temporary file left.
+      const ToolRun again = Tool(mnt, args);
+      EXPECT_EQ(again.status, 1) << again.err;
+      EXPECT_EQ(ReadAll(mnt / "Bracket.ZAXPART"), cleaned);
+      EXPECT_EQ(ReadAll(backup), original);
+      if (olderBackup) {
+        EXPECT_EQ(ReadAll(mnt / "Bracket.ZAXPART.bak"), "older backup\n");
+      }
+      for (const std::string& file : Files(mnt)) {
+        EXPECT_EQ(file.find(".zax"), std::string::npos) << file << " left after the next run";
+      }
+    }
   }
 }

@@ -1,7 +1,10 @@
 // The active error codes of a report and the severity filter of registration.
 //
 // The active codes live in the report's dictionary `_ActiveCodes`: one entry per code, whose value is a
-// heap copy of the code owned by the dictionary (freed by ApplyDelete). BuildListOfErrors only adds,
+// heap copy of the code owned by the dictionary (freed by ApplyDelete). The common set-up (every code of a
+// repository into an empty report) shares the process's immutable dictionary of those codes instead: the
+// report's dictionary reads it, and keeps the tables alive, until its first change makes the copies
+// (ZAXHashDicZAXUnicodeString::ShareCopies). BuildListOfErrors only adds,
 // SetActiveErrorsList replaces. Each of the two operations also activates one process-wide external
 // code found in the environment, for rules under development that the catalogue does not hold yet.
 #include <memory>
@@ -159,8 +162,9 @@ void ZAXCheckReport::BuildListOfErrors(ZAXUnicodeString repository,
   const ZAXHashDicZAXUnicodeString* all = tables != nullptr ? tables->ActiveCodesOf(repository) : nullptr;
   if (all != nullptr && filter == nullptr && adminCount == 0 && allBut != 1 && _ActiveCodes->Size() == 0) {
     // Every valid code, none active before and no trace to write: a copy of the shared dictionary of the
-    // repository's codes is what the insertions one by one would give.
-    _ActiveCodes->AssignCopies(*all);
+    // repository's codes is what the insertions one by one would give. The copy is made only if the
+    // report's codes change afterwards; until then the report reads the shared one, which `tables` keeps.
+    _ActiveCodes->ShareCopies(*all, tables);
   } else {
     ActivateValidCodes(*_ActiveCodes, valid, filter, adminCodes, allBut);
   }

@@ -4,7 +4,10 @@
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,11 +48,67 @@ int LevelOf(CheckRepStaticInfo& catalogue, const ZAXUnicodeString& code) {
   return level;
 }
 
+// What one run knows of each code it meets, so that a run of a million pairs over a few dozen codes
+// asks the catalogue, escapes the code and builds the code's parts of the two pair lines once per code
+// rather than once per pair. Direct-mapped on a hash of the code's bytes; a code that collides
+// replaces the entry, which is then built again on need. Owned by the run; not shared.
+class CodeMemo {
+ public:
+  struct Entry {
+    std::string code;
+    bool used = false;
+    bool hasLevel = false;
+    bool hasLines = false;
+    bool documentLevel = false;  // one of the codes whose pair hands the document-level cleaning on
+    int level = 0;
+    std::string textTail;  // " (" CODE ") => "
+    std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
+  };
+
+  // The entry of `code`, emptied of what it knew when it held another code.
+  Entry& For(std::string_view code) {
+    Entry& entry = _entries[Hash(code) & (kEntries - 1)];
+    if (!entry.used || entry.code != code) {
+      entry.code.assign(code);
+      entry.used = true;
+      entry.hasLevel = false;
+      entry.hasLines = false;
+      entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
+    }
+    return entry;
+  }
+
+  // Forgets the lines built so far when the documentation addresses are no longer those they were
+  // built for (a cleaner may change them part-way through a run).
+  void FollowDocPaths(const ZAXUnicodeString& docPath, const ZAXUnicodeString& basicDocPath) {
+    if (_pathsKnown && docPath.Utf8() == _docPath && basicDocPath.Utf8() == _basicDocPath) return;
+    _docPath = docPath.Utf8();
+    _basicDocPath = basicDocPath.Utf8();
+    _pathsKnown = true;
+    for (Entry& entry : _entries) entry.hasLines = false;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 64;  // a power of two, above the codes of a typical module
+  // The codes are a few bytes long: their first eight bytes and their length, mixed by one multiply,
+  // tell them apart; longer codes that share those collide and take turns in the entry.
+  static std::size_t Hash(std::string_view code) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, code.data(), std::min<std::size_t>(code.size(), sizeof word));
+    const std::uint64_t mixed = (word ^ (code.size() << 56)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> 40);
+  }
+  std::array<Entry, kEntries> _entries;
+  bool _pathsKnown = false;
+  std::string _docPath;
+  std::string _basicDocPath;
+};
+
 // The levels of the rules at positions 1..M (index 0 is position 1), computed from one catalogue.
 // Only positions from `first` on are used by the ordering. While the trace is active the catalogue
 // is asked once for every position, so that its trace shows every lookup in order; otherwise the
 // positions before `first` are skipped and each distinct code is looked up once.
-std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first) {
+std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo& memo) {
   const int m = rules->Size();
   std::vector<int> levels(static_cast<std::size_t>(m), 0);
   if (CheckRepTrace.IsActive()) {
@@ -60,14 +119,37 @@ std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first) {
   }
   // Without the trace, the levels come from the rows shared by every catalogue of the process.
   const std::shared_ptr<const CatalogueTables> tables = SharedCatalogueTables();
-  for (int i = std::max(first, 1); i <= m; ++i)
-    levels[static_cast<std::size_t>(i - 1)] = tables->LevelOf(CodeOf(RuleAt(rules, i)));
+  const ZAXUnicodeString none;
+  for (int i = std::max(first, 1); i <= m; ++i) {
+    const ZAXCheckRule* rule = RuleAt(rules, i);
+    const ZAXUnicodeString& code = rule != nullptr ? rule->_RuleCode : none;  // what GetRuleCode answers
+    CodeMemo::Entry& entry = memo.For(code.Utf8());
+    if (!entry.hasLevel) {
+      entry.level = tables->LevelOf(code);
+      entry.hasLevel = true;
+    }
+    levels[static_cast<std::size_t>(i - 1)] = entry.level;
+  }
   return levels;
+}
+
+// Writes the pairs `sortedRules` and `sortedObjects` (of equal size) back into both lists, from the
+// 0-based index `begin` on. REQUIRES: both lists hold begin + sortedRules.size() positions.
+void PlaceInOrder(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, std::size_t begin,
+                  const std::vector<ZAXCheckRule*>& sortedRules,
+                  const std::vector<ZAXBaseUnknown*>& sortedObjects) {
+  for (std::size_t k = 0; k < sortedRules.size(); ++k) {
+    const int to = static_cast<int>(begin + k) + 1;
+    SetRuleAt(rules, to, sortedRules[k]);
+    (*objects)[to] = sortedObjects[k];
+  }
 }
 
 // Sorts positions `first`..M of both lists by ascending level, stably, moving each rule with its
 // object; positions before `first` stay. This is the order that a pass of adjacent exchanges of
-// strictly greater levels gives, computed in O(n log n) on a permutation of the positions.
+// strictly greater levels gives. Levels spanning a small range (the catalogue's are 0 to 4) are
+// placed by one counting pass, which reads both lists in order and writes one stream per level;
+// a wider span falls back to a stable sort of the positions. `levels` is left as it was.
 // REQUIRES: levels.size() == rules->Size().
 void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, std::vector<int>& levels,
                   int first) {
@@ -89,29 +171,47 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   }
   const std::size_t begin = static_cast<std::size_t>(first - 1);
   const std::size_t count = static_cast<std::size_t>(m) - begin;
-  std::vector<std::size_t> order(count);
-  for (std::size_t k = 0; k < count; ++k) order[k] = begin + k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&levels](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+  const auto from = levels.begin() + static_cast<std::ptrdiff_t>(begin);
+  if (std::is_sorted(from, levels.end())) return;  // nothing moves
+  const auto [low, high] = std::minmax_element(from, levels.end());
   std::vector<ZAXCheckRule*> sortedRules(count);
   std::vector<ZAXBaseUnknown*> sortedObjects(count);
-  std::vector<int> sortedLevels(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    const int from = static_cast<int>(order[k]) + 1;
-    sortedRules[k] = RuleAt(rules, from);
-    sortedObjects[k] = (*objects)[from];
-    sortedLevels[k] = levels[order[k]];
+  constexpr long long kCountingSpan = 4096;
+  const long long span = static_cast<long long>(*high) - *low + 1;
+  if (span <= kCountingSpan) {
+    const int base = *low;
+    std::vector<std::size_t> next(static_cast<std::size_t>(span) + 1, 0);
+    for (std::size_t k = begin; k < levels.size(); ++k)
+      ++next[static_cast<std::size_t>(levels[k] - base) + 1];
+    for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+    for (std::size_t k = begin; k < levels.size(); ++k) {
+      const std::size_t slot = next[static_cast<std::size_t>(levels[k] - base)]++;
+      sortedRules[slot] = RuleAt(rules, static_cast<int>(k) + 1);
+      sortedObjects[slot] = (*objects)[static_cast<int>(k) + 1];
+    }
+  } else {
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = begin + k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&levels](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+    for (std::size_t k = 0; k < count; ++k) {
+      sortedRules[k] = RuleAt(rules, static_cast<int>(order[k]) + 1);
+      sortedObjects[k] = (*objects)[static_cast<int>(order[k]) + 1];
+    }
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const int to = static_cast<int>(begin + k) + 1;
-    SetRuleAt(rules, to, sortedRules[k]);
-    (*objects)[to] = sortedObjects[k];
-    levels[begin + k] = sortedLevels[k];
-  }
+  PlaceInOrder(rules, objects, begin, sortedRules, sortedObjects);
 }
 
-bool IsDocumentLevelCode(const ZAXUnicodeString& code) {
-  return code == kDocCode3 || code == kDocCode4 || code == kDocCode5;
+// Starts loading the rule and the object of pair `position` (nothing when outside the lists). After
+// the ordering the rules are met out of their memory order, and a run of a million pairs would
+// otherwise wait on each of them in turn. A hint only: it changes no state.
+void PrefetchPair(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, int position) {
+  if (const ZAXCheckRule* rule = RuleAt(rules, position); rule != nullptr) {
+    __builtin_prefetch(rule);
+    __builtin_prefetch(reinterpret_cast<const char*>(rule) + 64);  // the flags sit past the code
+  }
+  if (const ZAXBaseUnknown* object = ObjectAt(objects, position); object != nullptr)
+    __builtin_prefetch(object);
 }
 
 // The clean interface of `component`, with a reference that the caller releases; null when it has
@@ -141,9 +241,9 @@ class UnfixedMessage {
 };
 
 // Orders the pairs of the run from position `first` on by the level of their code (see OrderByLevel).
-void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, int first) {
+void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, int first, CodeMemo& memo) {
   if (rules == nullptr) return;
-  std::vector<int> levels = LevelsOfRun(rules, first);
+  std::vector<int> levels = LevelsOfRun(rules, first, memo);
   const int m = rules->Size();
   ZAX_CHKREP_TRACE(Log, "LaunchClean BubbleSort from %d to (levList.size) %d ((RuleList.size) %d)", first, m,
                    m);
@@ -153,7 +253,9 @@ void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, 
 // What the pairs of one LaunchClean run share.
 struct CleanRun {
   ZAXCheckReport& report;
-  const ZAXUnicodeString& ruleHash;  // "Rule.Hash"
+  CodeMemo& memo;
+  std::string textHead;  // "Rule.Hash" and a blank: what every text line starts with
+  std::string htmlHead;  // the same after the opening tags of the HTML row
   UnfixedMessage unfixed;
   bool done = false;     // the document-level cleaning was handed to a clean call
   bool pending = false;  // a document-level code was met and waits for a clean call
@@ -163,30 +265,38 @@ struct CleanRun {
 // The outcome of one pair: the run goes on (corrected or not), or stops on an unconfirmed call.
 enum class PairOutcome { kNotCorrected, kCorrected, kUnconfirmed };
 
-// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in place. The row links
-// the code's documentation address as GetAbsoluteErrorLink answers it, escaped piece by piece (escaping
-// works character by character). The address is read for every pair: a cleaner may change it.
-void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
-                     const ZAXUnicodeString& code) {
-  const Num number(position);
-  messages.Append(Join(run.ruleHash, " ", number, " (", code, ") => "));
-  constexpr std::string_view kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
+// The parts of the two pair lines of `code` that follow the pair's number: " (CODE) => " and the rest
+// of the HTML row, which links the code's documentation address as GetAbsoluteErrorLink answers it,
+// escaped piece by piece (escaping works character by character).
+void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
   constexpr std::string_view kClose = ")</FONT></B><TD> => ";
   constexpr std::string_view kLink = " (<A HREF = \"";
+  entry.textTail = Join(" (", code, ") => ").Utf8();
   const Escaped escapedCode(code);
+  entry.hasLines = true;
   if (code.IsEmpty() || code.Utf8() == std::string_view("Basic")) {
     const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
     if (!link.IsEmpty()) {
-      _HtmMessageList.Append(
-          Join(kOpen, run.ruleHash, " ", number, kLink, Escaped(link), "\">", escapedCode, "</A>", kClose));
+      entry.htmlTail = Join(kLink, Escaped(link), "\">", escapedCode, "</A>", kClose).Utf8();
       return;
     }
   } else if (!_DocPath.IsEmpty()) {
-    _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, kLink, Escaped(_DocPath), "#hj-",
-                                escapedCode, "\">", escapedCode, "</A>", kClose));
+    entry.htmlTail =
+        Join(kLink, Escaped(_DocPath), "#hj-", escapedCode, "\">", escapedCode, "</A>", kClose).Utf8();
     return;
   }
-  _HtmMessageList.Append(Join(kOpen, run.ruleHash, " ", number, " (", escapedCode, kClose));
+  entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
+}
+
+// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in one block. The
+// documentation addresses are compared for every pair: a cleaner may change them.
+void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
+                     const ZAXUnicodeString& code, CodeMemo::Entry& entry) {
+  run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
+  if (!entry.hasLines) BuildCodeLines(entry, code);
+  const Num number(position);
+  messages.Append(Join(run.textHead, number, entry.textTail));
+  _HtmMessageList.Append(Join(run.htmlHead, number, entry.htmlTail));
 }
 
 // Room for `pairs` more entries in the lists that get one per pair, when they are empty (a list that
@@ -225,8 +335,9 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
 PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
                       ZAXBaseUnknown* object) {
   const ZAXUnicodeString code = CodeOf(rule);
-  if (!run.done && IsDocumentLevelCode(code)) run.pending = true;
-  AppendPairLines(run, messages, position, code);
+  CodeMemo::Entry& entry = run.memo.For(code.Utf8());
+  if (!run.done && entry.documentLevel) run.pending = true;
+  AppendPairLines(run, messages, position, code, entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
   ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.ConvertToChar(),
@@ -290,18 +401,28 @@ void ZAXCheckReport::LaunchClean() noexcept {
   }
 
   const ZAXUnicodeString ruleHash = read_ChkRepMsg("Rule.Hash", "ZAXCheckReport", nullptr, 0);
+  CodeMemo memo;
   const int n = _ObjectList->Size();  // fixed for the run: pairs added by cleaners wait for the next
   ZAX_CHKREP_TRACE(Log, "LaunchClean Loop from %d to the (ObjectList.Size) %d errors detected ", _IdxToStart,
                    n);
-  OrderRun(_RuleList, _ObjectList, _IdxToStart);
+  OrderRun(_RuleList, _ObjectList, _IdxToStart, memo);
   ZAX_CHKREP_TRACE(Log, "LaunchClean: Update the Corrrected/Fixable/... list linked to RuleList [%d,%d]",
                    _IdxToStart, n);
 
-  CleanRun run{*this, ruleHash, UnfixedMessage(), false, false, false};
+  CleanRun run{*this,
+               memo,
+               Join(ruleHash, " ").Utf8(),
+               Join("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>", ruleHash, " ").Utf8(),
+               UnfixedMessage(),
+               false,
+               false,
+               false};
   ReserveRunLists(n - _IdxToStart + 1);
   for (int i = _IdxToStart; i <= n; ++i) {
     if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString(n);
     _CurrentIndex = i;
+    constexpr int kPrefetchDistance = 8;  // pairs ahead: about one pair's latency of memory each
+    PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
     const PairOutcome outcome =
         CleanPair(run, *_MessageList, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
     if (outcome == PairOutcome::kUnconfirmed) {
@@ -321,13 +442,23 @@ void ZAXCheckReport::LaunchClean() noexcept {
 
 void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
-  _CleanMessages.Append(message);
-  ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size(), message.ConvertToChar());
-  if (_CurrentIndex == 0) return;
-  if (_MessageList != nullptr && _CurrentIndex >= 1 && _CurrentIndex <= _MessageList->Size())
-    (*_MessageList)[_CurrentIndex] += message;
-  if (_CurrentIndex >= 1 && _CurrentIndex <= _HtmMessageList.Size())
-    _HtmMessageList[_CurrentIndex] += zax_cln_internal::HtmlEscape(message);
+  // The message is kept last, moved rather than copied; the trace names the size it then has.
+  ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size() + 1, message.ConvertToChar());
+  if (_CurrentIndex >= 1) {
+    if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
+      (*_MessageList)[_CurrentIndex] += message;
+    if (_CurrentIndex <= _HtmMessageList.Size()) {
+      // Escaped only when it holds one of the five characters (a plain message is appended as is).
+      const zax_cln_internal::Escaped escaped(message);
+      ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
+      if (escaped.firstMarkup == escaped.text.size()) {
+        row += message;
+      } else {
+        row += zax_cln_internal::Join(escaped);
+      }
+    }
+  }
+  _CleanMessages.Append(std::move(message));
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::GetAllCleanMessage(int /*unused*/) noexcept {

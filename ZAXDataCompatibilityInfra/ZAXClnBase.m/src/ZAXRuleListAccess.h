@@ -16,8 +16,10 @@ namespace zax_cln_internal {
 
 // The rule at a 1-based position, or null for an absent list or a position outside it. Not owned.
 [[nodiscard]] inline ZAXCheckRule* RuleAt(const ZAXListPtrZAXCheckRule* list, int position) {
-  if (list == nullptr || position < 1 || position > list->Size()) return nullptr;
-  return static_cast<ZAXCheckRule*>(static_cast<const ZAXRawCollPV&>(*list)[position]);
+  if (list == nullptr) return nullptr;
+  const ZAXRawCollPV& slots = *list;  // its Size is inline; the typed list's is an exported call
+  if (position < 1 || position > slots.Size()) return nullptr;
+  return static_cast<ZAXCheckRule*>(slots[position]);
 }
 
 // Stores `rule` (may be null; not owned) at a 1-based position.
