@@ -1,12 +1,16 @@
 // The HTML page of a batch run: overview, charts, legend and one folding section per document.
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CheckRepStaticInfo.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXCheckReport.h"
+#include "ZAXJsonStream.h"
+#include "ZAXThreads.h"
 
 namespace {
 
@@ -149,53 +153,127 @@ std::string Legend() {
          "<li><span class=\"state remaining\">remaining</span> still there</li></ul></section>\n";
 }
 
-std::string Fragments(const std::vector<std::string>& fragments) {
-  std::string html;
-  for (const std::string& fragment : fragments) html += fragment + "\n";
-  return html;
+// Appends `text` to `out` with & < > " ' as character references (ZAXBatchHtmlEscape without a copy).
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* reference = nullptr;
+    switch (text[i]) {
+      case '&':
+        reference = "&amp;";
+        break;
+      case '<':
+        reference = "&lt;";
+        break;
+      case '>':
+        reference = "&gt;";
+        break;
+      case '"':
+        reference = "&quot;";
+        break;
+      case '\'':
+        reference = "&#39;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    out += reference;
+    plain = i + 1;
+  }
+  out.append(text.data() + plain, text.size() - plain);
 }
 
-std::string FindingRow(const ZAXBatchViolation& v, const std::string& link, bool cleaned) {
+void AppendFragments(std::string& out, const std::vector<std::string>& fragments) {
+  for (const std::string& fragment : fragments) {
+    out += fragment;
+    out += '\n';
+  }
+}
+
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void AppendFindingRow(std::string& out, const ZAXBatchViolation& v, const std::string& link, bool cleaned) {
   const int severity = Clamped(v.severity);
   const char* state = v.corrected ? "corrected" : (cleaned || !v.fixable ? "remaining" : "fixable");
-  std::string code = ZAXBatchHtmlEscape(v.code);
-  if (!link.empty()) code = "<a href=\"" + ZAXBatchHtmlEscape(link) + "\">" + code + "</a>";
-  return "<tr class=\"finding sev-" + std::to_string(severity) + " " + state + "\" data-code=\"" +
-         ZAXBatchHtmlEscape(v.code) + "\" data-state=\"" + state + "\"><td class=\"sev\">" +
-         ZAXBatchSeverityWord(severity) + "</td><td>" + code + "</td><td>" +
-         ZAXBatchHtmlEscape(v.documentLevel ? "(document)" : v.objectName) + "</td><td>" +
-         ZAXBatchHtmlEscape(v.message) + "</td><td><span class=\"state " + state + "\">" + state +
-         "</span></td></tr>\n";
+  out += "<tr class=\"finding sev-";
+  AppendNumber(out, severity);
+  out += ' ';
+  out += state;
+  out += "\" data-code=\"";
+  AppendEscaped(out, v.code);
+  out += "\" data-state=\"";
+  out += state;
+  out += "\"><td class=\"sev\">";
+  out += ZAXBatchSeverityWord(severity);
+  out += "</td><td>";
+  if (!link.empty()) {
+    out += "<a href=\"";
+    AppendEscaped(out, link);
+    out += "\">";
+  }
+  AppendEscaped(out, v.code);
+  if (!link.empty()) out += "</a>";
+  out += "</td><td>";
+  AppendEscaped(out, v.documentLevel ? std::string_view("(document)") : std::string_view(v.objectName));
+  out += "</td><td>";
+  AppendEscaped(out, v.message);
+  out += "</td><td><span class=\"state ";
+  out += state;
+  out += "\">";
+  out += state;
+  out += "</span></td></tr>\n";
 }
 
-std::string DocumentSection(const ZAXBatchDocumentResult& document,
-                            const std::map<std::string, std::string>& links, bool cleaned) {
-  const std::string path = ZAXBatchHtmlEscape(document.path);
+void AppendDocumentSection(std::string& out, const ZAXBatchDocumentResult& document,
+                           const std::map<std::string, std::string>& links, bool cleaned) {
   if (!document.error.empty()) {
-    return "<details class=\"zax-document unreadable\" data-document=\"" + path + "\"><summary>" + path +
-           ": not processed</summary><p>" + ZAXBatchHtmlEscape(document.error) + "</p></details>\n";
+    out += "<details class=\"zax-document unreadable\" data-document=\"";
+    AppendEscaped(out, document.path);
+    out += "\"><summary>";
+    AppendEscaped(out, document.path);
+    out += ": not processed</summary><p>";
+    AppendEscaped(out, document.error);
+    out += "</p></details>\n";
+    return;
   }
   int corrected = 0;
   for (const ZAXBatchViolation& v : document.violations) corrected += v.corrected ? 1 : 0;
-  std::string html = "<details class=\"zax-document\" data-document=\"" + path + "\"" +
-                     (document.remaining > 0 ? " open" : "") + "><summary>" + path + ": " +
-                     std::to_string(document.violations.size()) + " found, " + std::to_string(corrected) +
-                     " corrected, " + std::to_string(document.remaining) + " remaining</summary>\n";
+  out += "<details class=\"zax-document\" data-document=\"";
+  AppendEscaped(out, document.path);
+  out += document.remaining > 0 ? "\" open><summary>" : "\"><summary>";
+  AppendEscaped(out, document.path);
+  out += ": ";
+  AppendNumber(out, static_cast<long long>(document.violations.size()));
+  out += " found, ";
+  AppendNumber(out, corrected);
+  out += " corrected, ";
+  AppendNumber(out, document.remaining);
+  out += " remaining</summary>\n";
   if (!document.violations.empty()) {
-    html +=
+    out +=
         "<table "
         "class=\"zax-findings\"><thead><tr><th>severity</th><th>code</th><th>object</th><th>message</th>"
         "<th>state</th></tr></thead><tbody>\n";
-    for (const ZAXBatchViolation& v : document.violations) html += FindingRow(v, links.at(v.code), cleaned);
-    html += "</tbody></table>\n";
+    for (const ZAXBatchViolation& v : document.violations)
+      AppendFindingRow(out, v, links.at(v.code), cleaned);
+    out += "</tbody></table>\n";
   }
-  html +=
+  out +=
       "<details class=\"zax-library\"><summary>Reports of the library</summary>\n<div "
-      "class=\"zax-check\">\n" +
-      Fragments(document.checkHtml) + "</div>\n";
-  if (!document.cleanHtml.empty())
-    html += "<div class=\"zax-clean\">\n" + Fragments(document.cleanHtml) + "</div>\n";
-  return html + "</details>\n</details>\n";
+      "class=\"zax-check\">\n";
+  AppendFragments(out, document.checkHtml);
+  out += "</div>\n";
+  if (!document.cleanHtml.empty()) {
+    out += "<div class=\"zax-clean\">\n";
+    AppendFragments(out, document.cleanHtml);
+    out += "</div>\n";
+  }
+  out += "</details>\n</details>\n";
 }
 
 constexpr const char* kStyle =
@@ -224,6 +302,11 @@ constexpr const char* kStyle =
 
 std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents,
                              const ZAXBatchSettings& settings) {
+  return ZAXJoinChunks(ZAXBatchHtmlPageChunks(documents, settings));
+}
+
+std::vector<std::string> ZAXBatchHtmlPageChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                const ZAXBatchSettings& settings) {
   std::map<std::string, std::string> links;
   {
     ZAXCheckReport report(nullptr, 1, 0);
@@ -235,18 +318,30 @@ std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& document
       }
     }
   }
-  std::string page =
+  std::string head =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
       "<title>Check and clean report</title>\n";
-  page += kStyle;
-  page += "</head>\n<body>\n<h1>Check and clean report</h1>\n";
-  page += OverviewSection(Count(documents));
-  page += ChartsSection(documents);
-  page += Legend();
-  page += "<section class=\"zax-documents\">\n<h2>Documents</h2>\n";
-  for (const ZAXBatchDocumentResult& document : documents)
-    page += DocumentSection(document, links, settings.clean);
-  return page + "</section>\n</body>\n</html>\n";
+  head += kStyle;
+  head += "</head>\n<body>\n<h1>Check and clean report</h1>\n";
+  head += OverviewSection(Count(documents));
+  head += ChartsSection(documents);
+  head += Legend();
+  head += "<section class=\"zax-documents\">\n<h2>Documents</h2>\n";
+  // The documents' sections in parts made side by side; each part begins with "<details" and ends
+  // with "</details>\n", so every chunk boundary lies between ASCII characters.
+  const std::size_t parts = documents.size() < 512 ? 1 : 32;
+  std::vector<std::string> chunks(parts + 2);
+  chunks.front() = std::move(head);
+  ZAXBatchForEachOnThreads(
+      parts,
+      [&](std::size_t p) {
+        std::string& part = chunks[p + 1];
+        for (std::size_t i = documents.size() * p / parts; i < documents.size() * (p + 1) / parts; ++i)
+          AppendDocumentSection(part, documents[i], links, settings.clean);
+      },
+      1);
+  chunks.back() = "</section>\n</body>\n</html>\n";
+  return chunks;
 }

@@ -2,13 +2,11 @@
 #include "ZAXBatchJson.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "ZAXBatchOutputs.h"
+#include "ZAXJsonStream.h"
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 struct Counts {
   int found = 0;
@@ -17,42 +15,64 @@ struct Counts {
   int remaining = 0;
 };
 
-json CountsValue(const Counts& c) {
-  return {{"found", c.found}, {"fixable", c.fixable}, {"corrected", c.corrected}, {"remaining", c.remaining}};
+void CountsFields(ZAXJsonStream& out, const Counts& c) {
+  out.Field("found", c.found);
+  out.Field("fixable", c.fixable);
+  out.Field("corrected", c.corrected);
+  out.Field("remaining", c.remaining);
 }
 
-json Finding(const std::string& path, const ZAXBatchViolation& v) {
-  json finding = {{"code", v.code},
-                  {"severity", v.severity},
-                  {"severityWord", ZAXBatchSeverityWord(v.severity)},
-                  {"fixable", v.fixable},
-                  {"corrected", v.corrected},
-                  {"documentLevel", v.documentLevel},
-                  {"object", v.documentLevel ? json(nullptr) : json(v.objectName)},
-                  {"line", v.line > 0 ? json(v.line) : json(nullptr)},
-                  {"shortMessage", v.shortMessage},
-                  {"message", v.message},
-                  {"fingerprint", ZAXBatchFingerprint(path, v)}};
-  return finding;
-}
-
-json Document(const ZAXBatchDocumentResult& document) {
-  json value = {{"path", document.path}};
-  if (!document.error.empty()) {
-    value["status"] = "unreadable";
-    value["error"] = document.error;
-    return value;
+// `normalPath` is the document's path lexically normalised (the fingerprint's input).
+void Finding(ZAXJsonStream& out, const std::string& normalPath, const ZAXBatchViolation& v) {
+  out.BeginObject();
+  out.Field("code", v.code);
+  out.Field("severity", static_cast<int>(v.severity));
+  out.Field("severityWord", ZAXBatchSeverityWord(v.severity));
+  out.Field("fixable", v.fixable);
+  out.Field("corrected", v.corrected);
+  out.Field("documentLevel", v.documentLevel);
+  out.Key("object");
+  if (v.documentLevel) {
+    out.Null();
+  } else {
+    out.String(v.objectName);
   }
-  value["status"] = "checked";
-  value["remaining"] = document.remaining;
-  if (!document.saveError.empty()) value["saveError"] = document.saveError;
-  json findings = json::array();
-  for (const ZAXBatchViolation& v : document.violations) findings.push_back(Finding(document.path, v));
-  value["findings"] = findings;
-  return value;
+  out.Key("line");
+  if (v.line > 0) {
+    out.Int(v.line);
+  } else {
+    out.Null();
+  }
+  out.Field("shortMessage", v.shortMessage);
+  out.Field("message", v.message);
+  out.Field("fingerprint", ZAXBatchFingerprintOfNormal(normalPath, v));
+  out.EndObject();
 }
 
-json Summary(const std::vector<ZAXBatchDocumentResult>& documents, const ZAXBatchJsonExtras& extras) {
+void Document(ZAXJsonStream& out, const ZAXBatchDocumentResult& document) {
+  out.BeginObject();
+  out.Field("path", document.path);
+  if (!document.error.empty()) {
+    out.Field("status", "unreadable");
+    out.Field("error", document.error);
+    out.EndObject();
+    return;
+  }
+  out.Field("status", "checked");
+  out.Field("remaining", document.remaining);
+  if (!document.saveError.empty()) out.Field("saveError", document.saveError);
+  out.Key("findings");
+  out.BeginArray();
+  if (!document.violations.empty()) {
+    const std::string normalPath = ZAXBatchNormalPath(document.path);
+    for (const ZAXBatchViolation& v : document.violations) Finding(out, normalPath, v);
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
+void Summary(ZAXJsonStream& out, const std::vector<ZAXBatchDocumentResult>& documents,
+             const ZAXBatchJsonExtras& extras) {
   Counts all;
   int checked = 0;
   int unreadable = 0;
@@ -83,22 +103,26 @@ json Summary(const std::vector<ZAXBatchDocumentResult>& documents, const ZAXBatc
     }
     for (const auto& [c, count] : document.remainingByCode) code(c).remaining += count;
   }
-  json severities = json::object();
-  for (int s = 0; s <= 3; ++s) severities[ZAXBatchSeverityWord(s)] = bySeverity[s];
-  json codes = json::array();
+  out.BeginObject();
+  CountsFields(out, all);
+  out.Field("documents", checked);
+  out.Field("unreadable", unreadable);
+  out.Field("baselined", extras.baselined);
+  out.Field("cached", extras.cached);
+  out.Key("bySeverity");
+  out.BeginObject();
+  for (int s = 0; s <= 3; ++s) out.Field(ZAXBatchSeverityWord(s), bySeverity[s]);
+  out.EndObject();
+  out.Key("byCode");
+  out.BeginArray();
   for (const auto& [c, counts] : byCode) {
-    json row = CountsValue(counts);
-    row["code"] = c;
-    codes.push_back(row);
+    out.BeginObject();
+    CountsFields(out, counts);
+    out.Field("code", c);
+    out.EndObject();
   }
-  json summary = CountsValue(all);
-  summary["documents"] = checked;
-  summary["unreadable"] = unreadable;
-  summary["baselined"] = extras.baselined;
-  summary["cached"] = extras.cached;
-  summary["bySeverity"] = severities;
-  summary["byCode"] = codes;
-  return summary;
+  out.EndArray();
+  out.EndObject();
 }
 
 }  // namespace
@@ -106,18 +130,42 @@ json Summary(const std::vector<ZAXBatchDocumentResult>& documents, const ZAXBatc
 std::string ZAXBatchJsonResult(const std::vector<ZAXBatchDocumentResult>& documents,
                                const ZAXBatchSettings& settings, int exitCode,
                                const ZAXBatchJsonExtras& extras) {
-  json docs = json::array();
-  for (const ZAXBatchDocumentResult& document : documents) docs.push_back(Document(document));
-  json result = {{"schema", "zaxbatchclean-result"},
-                 {"schemaVersion", kZAXBatchJsonSchemaVersion},
-                 {"tool", {{"name", "zaxbatchclean"}, {"version", ZAX_BATCH_TOOL_VERSION}}},
-                 {"settings",
-                  {{"repository", settings.repository},
-                   {"clean", settings.clean},
-                   {"repairOnly", settings.repairOnly},
-                   {"severities", settings.severities}}},
-                 {"exitCode", exitCode},
-                 {"summary", Summary(documents, extras)},
-                 {"documents", docs}};
-  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return ZAXJoinChunks(ZAXBatchJsonResultChunks(documents, settings, exitCode, extras));
+}
+
+std::vector<std::string> ZAXBatchJsonResultChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                  const ZAXBatchSettings& settings, int exitCode,
+                                                  const ZAXBatchJsonExtras& extras) {
+  // Written as it is produced (ZAXJsonStream), in the key order of the schema's examples.
+  std::vector<std::string> chunks;
+  ZAXJsonStream out(chunks, 2);
+  out.BeginObject();
+  out.Field("schema", "zaxbatchclean-result");
+  out.Field("schemaVersion", kZAXBatchJsonSchemaVersion);
+  out.Key("tool");
+  out.BeginObject();
+  out.Field("name", "zaxbatchclean");
+  out.Field("version", ZAX_BATCH_TOOL_VERSION);
+  out.EndObject();
+  out.Key("settings");
+  out.BeginObject();
+  out.Field("repository", settings.repository);
+  out.Field("clean", settings.clean);
+  out.Field("repairOnly", settings.repairOnly);
+  out.Key("severities");
+  out.BeginArray();
+  for (const int s : settings.severities) out.Int(s);
+  out.EndArray();
+  out.EndObject();
+  out.Field("exitCode", exitCode);
+  out.Key("summary");
+  Summary(out, documents, extras);
+  out.Key("documents");
+  out.BeginArray();
+  out.Items(documents.size(),
+            [&documents](ZAXJsonStream& part, std::size_t i) { Document(part, documents[i]); });
+  out.EndArray();
+  out.EndObject();
+  chunks.back() += '\n';
+  return chunks;
 }

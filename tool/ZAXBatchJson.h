@@ -24,3 +24,9 @@ struct ZAXBatchJsonExtras {
 std::string ZAXBatchJsonResult(const std::vector<ZAXBatchDocumentResult>& documents,
                                const ZAXBatchSettings& settings, int exitCode,
                                const ZAXBatchJsonExtras& extras);
+
+// ZAXBatchJsonResult as chunks whose concatenation is the result, so that a large result is never
+// copied into one string.
+std::vector<std::string> ZAXBatchJsonResultChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                  const ZAXBatchSettings& settings, int exitCode,
+                                                  const ZAXBatchJsonExtras& extras);

@@ -11,6 +11,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "ZAXBatchShard.h"
 #include "ZAXBatchSummary.h"
 #include "ZAXTextSafety.h"
+#include "ZAXThreads.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -88,26 +91,12 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
   return true;
 }
 
-// Calls `work(i)` for every i below `n`, on up to 8 threads; `work` touches only the i-th items.
-template <typename Work>
-void ForEachOnThreads(std::size_t n, const Work& work) {
-  const std::size_t threads =
-      std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (std::size_t w = 0; w < threads; ++w) {
-    pool.emplace_back([&, w] {
-      for (std::size_t i = w; i < n; i += threads) work(i);
-    });
-  }
-  for (std::thread& t : pool) t.join();
-}
-
 // Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
 bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
                  std::string& error) {
   records.assign(files.size(), ZAXBatchRecord{});
   std::vector<std::string> errors(files.size());
-  ForEachOnThreads(files.size(), [&](std::size_t i) {
+  ZAXBatchForEachOnThreads(files.size(), [&](std::size_t i) {
     std::string text;
     if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
     if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
@@ -164,7 +153,7 @@ std::vector<std::string> SarifRuleCodes(const std::vector<std::string>& activeCo
 // The (device, inode) pairs of the run's documents, so that no output replaces one of them.
 std::set<std::pair<dev_t, ino_t>> g_documents;
 
-bool WriteOutput(const std::string& path, const std::string& text) {
+bool WriteOutput(const std::string& path, const std::vector<std::string>& chunks) {
   std::string error;
   struct stat info;
   if (!path.empty() && ::stat(path.c_str(), &info) == 0 &&
@@ -172,10 +161,49 @@ bool WriteOutput(const std::string& path, const std::string& text) {
     Fail("will not write '" + path + "': it is one of the run's documents");
     return false;
   }
-  if (path.empty() || ZAXBatchWriteFileAtomically(path, text, error)) return true;
+  const std::vector<std::string_view> pieces(chunks.begin(), chunks.end());
+  if (path.empty() || ZAXBatchWriteFileAtomically(path, pieces, error)) return true;
   Fail("cannot write '" + error + "'");
   return false;
 }
+
+// Writes the merge's outputs one after the other on a thread of its own, so that the next output is
+// made while the last one goes to the disk. Writes run in the order given and print their errors
+// (WriteOutput) in that order. Not thread-safe: one caller.
+class BackgroundWriter {
+ public:
+  BackgroundWriter() = default;
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  ~BackgroundWriter() { (void)Wait(); }
+
+  // Starts writing the concatenation of `text` into `path` (nothing for an empty path) once the
+  // previous write is done.
+  void Start(const std::string& path, std::vector<std::string> text) {
+    (void)Wait();
+    if (path.empty()) return;
+    path_ = path;
+    text_ = std::move(text);
+    try {
+      thread_ = std::thread([this] { failed_ = !WriteOutput(path_, text_) || failed_; });
+    } catch (const std::system_error&) {
+      failed_ = !WriteOutput(path_, text_) || failed_;  // no thread to be had: written here
+    }
+  }
+
+  // Waits for the write in progress. Answers false when any write so far failed.
+  [[nodiscard]] bool Wait() {
+    if (thread_.joinable()) thread_.join();
+    text_.clear();
+    return !failed_;
+  }
+
+ private:
+  std::thread thread_;
+  std::string path_;               // of the write in progress, read by its thread only
+  std::vector<std::string> text_;  // likewise
+  bool failed_ = false;            // written by the thread, read after join
+};
 
 std::string Absolute(const std::string& path) {
   std::error_code failure;
@@ -221,38 +249,65 @@ bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const Ta
   return true;
 }
 
-// Writes the summary text into `path` (when given). False when it could not be written.
-bool WriteSummaryFile(const std::string& path, const std::vector<ZAXBatchDocumentResult>& documents) {
-  if (path.empty()) return true;
+// The summary text, as ZAXBatchPrintSummary prints it; false when no memory stream can be had.
+bool SummaryText(const std::vector<ZAXBatchDocumentResult>& documents, std::string& summary) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* memory = open_memstream(&text, &size);
-  if (memory == nullptr) return true;
+  if (memory == nullptr) return false;
   ZAXBatchPrintSummary(memory, documents);
   std::fclose(memory);
-  const std::string summary(text, size);
+  summary.assign(text, size);
   std::free(text);
-  return WriteOutput(path, summary);
+  return true;
 }
 
-// Writes the JSON result, the HTML page and the SARIF log of the merged run. Answers `status`, or 2
-// when an output could not be written.
-int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchRecord>& records,
-                       const std::vector<ZAXBatchDocumentResult>& documents,
-                       const ZAXBatchMergeOutputs& outputs, int status) {
+// The (device, inode) pairs of the run's documents under `root`, read on a few threads.
+std::set<std::pair<dev_t, ino_t>> DocumentFiles(const fs::path& root,
+                                                const std::vector<ZAXBatchRecord>& records) {
+  std::vector<std::pair<dev_t, ino_t>> files(records.size(), {0, 0});
+  std::vector<char> found(records.size(), 0);
+  ZAXBatchForEachOnThreads(records.size(), [&](std::size_t i) {
+    struct stat info;
+    if (::stat((root / records[i].relativePath).c_str(), &info) != 0) return;
+    files[i] = {info.st_dev, info.st_ino};
+    found[i] = 1;
+  });
+  std::set<std::pair<dev_t, ino_t>> set;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (found[i] != 0) set.insert(files[i]);
+  }
+  return set;
+}
+
+// Writes the JSON result, the HTML page and the SARIF log of the merged run with `writer`, after the
+// summary file it is writing. Each output carries the status known when it is written: 2 once an
+// output before it could not be written. An output is made while the one before it is written, with
+// the status expected; it is made again in the rare case that write fails. Answers the status, or 2
+// when an output could not be written (the last write may still be running: see `writer`).
+int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchDocumentResult>& documents,
+                       const ZAXBatchMergeOutputs& outputs, BackgroundWriter& writer, int status) {
   const ZAXBatchSettings run = SettingsOf(task);
   const fs::path root = task.value("root", std::string("."));
-  g_documents.clear();
-  for (const ZAXBatchRecord& r : records) {
-    struct stat info;
-    if (::stat((root / r.relativePath).c_str(), &info) == 0) g_documents.insert({info.st_dev, info.st_ino});
-  }
+  auto settle = [&writer, &status] {  // true when the status changed since the output was made
+    const bool changed = !writer.Wait() && status != 2;
+    if (!writer.Wait()) status = 2;
+    return changed;
+  };
   if (outputs.jsonToStdout || !outputs.json.empty()) {
-    const std::string result = ZAXBatchJsonResult(documents, run, status, ZAXBatchJsonExtras{});
-    if (outputs.jsonToStdout) std::fputs(result.c_str(), stdout);
-    if (!WriteOutput(outputs.json, result)) status = 2;
+    std::vector<std::string> result = ZAXBatchJsonResultChunks(documents, run, status, ZAXBatchJsonExtras{});
+    if (settle()) result = ZAXBatchJsonResultChunks(documents, run, status, ZAXBatchJsonExtras{});
+    if (outputs.jsonToStdout) {
+      for (const std::string& chunk : result) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+    }
+    writer.Start(outputs.json, std::move(result));
   }
-  if (run.html && !WriteOutput(outputs.html, ZAXValidUtf8(ZAXBatchHtmlPage(documents, run)))) status = 2;
+  if (run.html && !outputs.html.empty()) {
+    std::vector<std::string> page = ZAXBatchHtmlPageChunks(documents, run);
+    ZAXBatchForEachOnThreads(
+        page.size(), [&page](std::size_t i) { page[i] = ZAXValidUtf8(std::move(page[i])); }, 1);
+    writer.Start(outputs.html, std::move(page));
+  }
   if (!outputs.sarif.empty()) {
     // The SARIF writer makes URIs relative to the current folder: the run's root, where the tasks ran.
     const std::vector<ZAXBatchRuleText> texts = RuleTextsOf(task);
@@ -261,17 +316,25 @@ int WriteMergedOutputs(const json& task, const std::vector<ZAXBatchRecord>& reco
     std::error_code failure;
     const fs::path here = fs::current_path(failure);
     fs::current_path(root, failure);
-    if (failure) return Fail("cannot enter the run's root '" + root.string() + "': " + failure.message());
-    const std::string log = ZAXBatchSarif(documents, codes, texts, run, status);
+    if (failure) {
+      (void)writer.Wait();
+      return Fail("cannot enter the run's root '" + root.string() + "': " + failure.message());
+    }
+    std::vector<std::string> log = ZAXBatchSarifChunks(documents, codes, texts, run, status);
+    if (settle()) log = ZAXBatchSarifChunks(documents, codes, texts, run, status);
     fs::current_path(here, failure);
-    if (!WriteOutput(outputs.sarif, log)) status = 2;
+    writer.Start(outputs.sarif, std::move(log));
   }
+  (void)settle();
   return status;
 }
 
 }  // namespace
 
-int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given) {
+namespace {
+
+// ZAXBatchMergeRun but for the last write, which may still be running in `writer`.
+int MergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given, BackgroundWriter& writer) {
   std::vector<TaskFolder> tasks;
   const TaskFolder* settings = nullptr;
   std::string unfinished;
@@ -280,16 +343,20 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
   if (!LoadRun(runDir, tasks, settings, unfinished, records, error)) return Fail(error);
   const json& task = settings->task;
   const long long expected = task.value("documents", 0LL);
+  g_documents = DocumentFiles(task.value("root", std::string(".")), records);
   std::vector<ZAXBatchDocumentResult> documents;
   documents.reserve(records.size());
-  for (const ZAXBatchRecord& r : records) documents.push_back(r.result);
+  for (ZAXBatchRecord& r : records) documents.push_back(std::move(r.result));
 
   ZAXBatchMergeOutputs outputs = given;
   for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
     *path = Absolute(*path);
   int status = ZAXBatchRunStatus(documents);
   const long long missing = expected - static_cast<long long>(records.size());
-  if (!outputs.jsonToStdout) ZAXBatchPrintSummary(stdout, documents);
+  std::string summary;
+  const bool rendered = SummaryText(documents, summary);
+  if (!outputs.jsonToStdout && rendered) std::fwrite(summary.data(), 1, summary.size(), stdout);
+  if (!outputs.jsonToStdout && !rendered) ZAXBatchPrintSummary(stdout, documents);
   std::fflush(stdout);
   if (missing != 0) {
     status = 2;
@@ -297,8 +364,17 @@ int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& give
          (unfinished.empty() ? "" : " (unfinished: " + unfinished + ")") +
          "; resubmit the tasks with --resume");
   }
-  if (!WriteSummaryFile(outputs.summary, documents)) status = 2;
-  return WriteMergedOutputs(task, records, documents, outputs, status);
+  if (rendered) writer.Start(outputs.summary, {std::move(summary)});
+  return WriteMergedOutputs(task, documents, outputs, writer, status);
+}
+
+}  // namespace
+
+int ZAXBatchMergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& outputs) {
+  BackgroundWriter writer;
+  int status = MergeRun(runDir, outputs, writer);  // frees the records while the last output is written
+  if (!writer.Wait()) status = 2;
+  return status;
 }
 
 int ZAXBatchMergeMain(int argc, char** argv) {

@@ -18,6 +18,13 @@ const char* ZAXBatchSeverityWord(int severity);
 // on every run and machine.
 std::string ZAXBatchFingerprint(const std::string& document, const ZAXBatchViolation& violation);
 
+// The document path as the fingerprint reads it: lexically normalised, generic separators.
+std::string ZAXBatchNormalPath(const std::string& document);
+
+// ZAXBatchFingerprint of a path already normalised by ZAXBatchNormalPath (one normalisation per
+// document instead of one per finding).
+std::string ZAXBatchFingerprintOfNormal(const std::string& normalPath, const ZAXBatchViolation& violation);
+
 // What a loaded rule module says of the rule of a code, for the outputs.
 struct ZAXBatchRuleText {
   std::string code;
@@ -38,6 +45,13 @@ std::string ZAXBatchSarif(const std::vector<ZAXBatchDocumentResult>& documents,
                           const std::vector<ZAXBatchRuleText>& texts, const ZAXBatchSettings& settings,
                           int exitCode);
 
+// ZAXBatchSarif as chunks whose concatenation is the log, so that a large log is never copied into
+// one string.
+std::vector<std::string> ZAXBatchSarifChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                             const std::vector<std::string>& ruleCodes,
+                                             const std::vector<ZAXBatchRuleText>& texts,
+                                             const ZAXBatchSettings& settings, int exitCode);
+
 // `text` with & < > " ' written as character references.
 std::string ZAXBatchHtmlEscape(const std::string& text);
 
@@ -49,3 +63,9 @@ std::string ZAXBatchHtmlEscape(const std::string& text);
 // escaped; the page has no script, and its content security policy forbids scripts.
 std::string ZAXBatchHtmlPage(const std::vector<ZAXBatchDocumentResult>& documents,
                              const ZAXBatchSettings& settings);
+
+// ZAXBatchHtmlPage as chunks whose concatenation is the page, the documents' sections made on a few
+// threads. Every chunk begins and ends between two ASCII characters, so that ZAXValidUtf8 of each
+// chunk is the chunk of ZAXValidUtf8 of the page.
+std::vector<std::string> ZAXBatchHtmlPageChunks(const std::vector<ZAXBatchDocumentResult>& documents,
+                                                const ZAXBatchSettings& settings);

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
+
+#include "ZAXTextSafety.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -57,7 +60,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAllTo(int fd, const std::string& text) {
+bool WriteAllTo(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -100,7 +103,287 @@ std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
   return ZAXBatchRecordValue(record).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
+namespace {
+
+// A reader of the records that ZAXBatchRecordToJson writes, without a tree: the merge of 10^5 records
+// is bound by reading them. It accepts exactly the well-formed records (any key order, whitespace,
+// escapes, extra keys) and answers false on anything else (a field missing, repeated or of another
+// type, a number out of range or with a fraction, invalid UTF-8, trailing bytes), for which the caller
+// falls back to the tree and its error messages.
+// The fields of one object read so far, a bit each: a field read twice is left to the tree.
+struct Seen {
+  unsigned bits = 0;
+  bool Once(unsigned bit) {
+    if ((bits & (1u << bit)) != 0) return false;
+    bits |= 1u << bit;
+    return true;
+  }
+  bool All(unsigned count) const { return bits == (1u << count) - 1; }
+};
+
+class FastRecordReader {
+ public:
+  explicit FastRecordReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(ZAXBatchRecord& out) {
+    Seen seen;
+    int version = 0;
+    ZAXBatchDocumentResult& r = out.result;
+    const bool ok = Object([&](std::string_view key) {
+      if (key == "record") return seen.Once(0) && Integer(version);
+      if (key == "position") return seen.Once(1) && Integer(out.position);
+      if (key == "relativePath") return seen.Once(2) && String(out.relativePath);
+      if (key == "hashBefore") return seen.Once(3) && String(out.hashBefore);
+      if (key == "hashAfter") return seen.Once(4) && String(out.hashAfter);
+      if (key == "complete") return seen.Once(5) && Bool(out.complete);
+      if (key == "path") return seen.Once(6) && String(r.path);
+      if (key == "module") return seen.Once(7) && String(r.module);
+      if (key == "reportFile") return seen.Once(8) && String(r.reportFile);
+      if (key == "error") return seen.Once(9) && String(r.error);
+      if (key == "saveError") return seen.Once(10) && String(r.saveError);
+      if (key == "violations") return seen.Once(11) && Violations(r.violations);
+      if (key == "remaining") return seen.Once(12) && Integer(r.remaining);
+      if (key == "remainingByCode") return seen.Once(13) && RemainingByCode(r.remainingByCode);
+      if (key == "guardState") return seen.Once(14) && Integer(r.guardState);
+      if (key == "checkHtml") return seen.Once(15) && Strings(r.checkHtml);
+      if (key == "cleanHtml") return seen.Once(16) && Strings(r.cleanHtml);
+      return Skip();
+    });
+    Space();
+    return ok && p_ == end_ && seen.All(17) && version == 1;
+  }
+
+ private:
+  void Space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool Take(char c) {
+    Space();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+
+  bool Peek(char c) {
+    Space();
+    return p_ != end_ && *p_ == c;
+  }
+
+  // `{ "key": value, ... }`, calling `member(key)` to read each value.
+  template <typename Member>
+  bool Object(const Member& member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    std::string key;
+    do {
+      if (!String(key) || !Take(':') || !member(std::string_view(key))) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+
+  // `[ value, ... ]`, calling `element()` to read each value.
+  template <typename Element>
+  bool Array(const Element& element) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      if (!element()) return false;
+    } while (Take(','));
+    return Take(']');
+  }
+
+  bool Literal(std::string_view word) {
+    Space();
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
+      return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool Bool(bool& value) {
+    if (Literal("true")) return value = true, true;
+    if (Literal("false")) return value = false, true;
+    return false;
+  }
+
+  // An integer without fraction or exponent that fits `T`.
+  template <typename T>
+  bool Integer(T& value) {
+    Space();
+    const char* start = p_;
+    if (p_ != end_ && *p_ == '-') ++p_;
+    const char* digits = p_;
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    const std::size_t count = static_cast<std::size_t>(p_ - digits);
+    if (count == 0 || count > 18 || (count > 1 && *digits == '0')) return false;
+    if (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+    long long number = 0;
+    for (const char* d = digits; d != p_; ++d) number = number * 10 + (*d - '0');
+    if (*start == '-') number = -number;
+    if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) return false;
+    value = static_cast<T>(number);
+    return true;
+  }
+
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool Hex4(unsigned& code) {
+    if (end_ - p_ < 4) return false;
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = HexDigit(*p_++);
+      if (digit < 0) return false;
+      code = code * 16 + static_cast<unsigned>(digit);
+    }
+    return true;
+  }
+
+  // After "\\u": one code point, a surrogate pair taken together, appended as UTF-8.
+  bool Unicode(std::string& out) {
+    unsigned code = 0;
+    if (!Hex4(code)) return false;
+    if (code >= 0xDC00 && code <= 0xDFFF) return false;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      unsigned low = 0;
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+      p_ += 2;
+      if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return true;
+  }
+
+  bool Escape(std::string& out) {
+    if (p_ == end_) return false;
+    const char c = *p_++;
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        out += c;
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
+        return Unicode(out);
+      default:
+        return false;
+    }
+  }
+
+  // A string; its raw bytes must be valid UTF-8 without control characters, as the tree requires.
+  bool String(std::string& out) {
+    if (!Take('"')) return false;
+    out.clear();
+    for (;;) {
+      const char* run = p_;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      if (!ZAXIsValidUtf8(std::string_view(run, static_cast<std::size_t>(p_ - run)))) return false;
+      out.append(run, static_cast<std::size_t>(p_ - run));
+      if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+      if (*p_++ == '"') return true;
+      if (!Escape(out)) return false;
+    }
+  }
+
+  bool Strings(std::vector<std::string>& out) {
+    out.clear();
+    return Array([&] { return String(out.emplace_back()); });
+  }
+
+  bool RemainingByCode(std::vector<std::pair<std::string, int>>& out) {
+    out.clear();
+    return Array([&] {
+      auto& entry = out.emplace_back();
+      return Take('[') && String(entry.first) && Take(',') && Integer(entry.second) && Take(']');
+    });
+  }
+
+  bool Violation(ZAXBatchViolation& v) {
+    Seen seen;
+    const bool ok = Object([&](std::string_view key) {
+      if (key == "code") return seen.Once(0) && String(v.code);
+      if (key == "severity") return seen.Once(1) && Integer(v.severity);
+      if (key == "fixable") return seen.Once(2) && Bool(v.fixable);
+      if (key == "corrected") return seen.Once(3) && Bool(v.corrected);
+      if (key == "shortMessage") return seen.Once(4) && String(v.shortMessage);
+      if (key == "message") return seen.Once(5) && String(v.message);
+      if (key == "object") return seen.Once(6) && String(v.objectName);
+      if (key == "line") return seen.Once(7) && Integer(v.line);
+      if (key == "column") return seen.Once(8) && Integer(v.column);
+      if (key == "documentLevel") return seen.Once(9) && Bool(v.documentLevel);
+      return Skip();
+    });
+    return ok && seen.All(10);
+  }
+
+  bool Violations(std::vector<ZAXBatchViolation>& out) {
+    out.clear();
+    return Array([&] { return Violation(out.emplace_back()); });
+  }
+
+  // Any value, read and dropped (a key this reader does not know).
+  bool Skip() {
+    if (Peek('{')) return Object([&](std::string_view) { return Skip(); });
+    if (Peek('[')) return Array([&] { return Skip(); });
+    if (Peek('"')) {
+      std::string ignored;
+      return String(ignored);
+    }
+    bool flag = false;
+    long long number = 0;
+    return Literal("null") || Bool(flag) || Integer(number);
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
+
+bool ZAXBatchReadRecordDirect(std::string_view text, ZAXBatchRecord& record) {
+  ZAXBatchRecord out;
+  if (!FastRecordReader(text).Read(out)) return false;
+  record = std::move(out);
+  return true;
+}
+
 bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std::string& error) {
+  if (ZAXBatchReadRecordDirect(text, record)) return true;
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
@@ -185,6 +468,22 @@ bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& e
 
 bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& text, std::string& error,
                                  bool sync) {
+  return ZAXBatchWriteFileAtomically(given, std::vector<std::string_view>{text}, error, sync);
+}
+
+namespace {
+
+bool WriteAllTo(int fd, const std::vector<std::string_view>& pieces) {
+  for (const std::string_view piece : pieces) {
+    if (!WriteAllTo(fd, piece)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZAXBatchWriteFileAtomically(const std::string& given, const std::vector<std::string_view>& pieces,
+                                 std::string& error, bool sync) {
   // A symbolic link stays a link: its target is replaced. A device, FIFO or socket (/dev/null,
   // /dev/stdout) is written in place: renaming a file over it would replace the device itself.
   std::string path = given;
@@ -198,7 +497,7 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
   }
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && WriteAllTo(fd, text);
+    const bool ok = fd >= 0 && WriteAllTo(fd, pieces);
     const int savedErrno = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) error = given + ": " + std::strerror(savedErrno);
@@ -222,7 +521,7 @@ bool ZAXBatchWriteFileAtomically(const std::string& given, const std::string& te
   }();
   struct stat old;
   (void)::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-  const bool written = WriteAllTo(fd, text) && (!sync || ::fsync(fd) == 0);
+  const bool written = WriteAllTo(fd, pieces) && (!sync || ::fsync(fd) == 0);
   const int savedErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ZAXBatchRun.h"
 
@@ -40,6 +41,12 @@ void ZAXBatchViolationFromValue(const nlohmann::json& value, ZAXBatchViolation& 
 // `error` when `text` is no such record (not JSON, a field missing or of another type).
 bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std::string& error);
 
+// Reads a well-formed record (any key order, whitespace, escapes, unknown keys) into `record` without
+// building a JSON tree, for the merge of large runs. Answers false, leaving `record` as it was, on
+// anything else (malformed, a field missing, repeated or of another type, a number with a fraction or
+// out of range, invalid UTF-8), which ZAXBatchRecordFromJson then judges with the tree.
+bool ZAXBatchReadRecordDirect(std::string_view text, ZAXBatchRecord& record);
+
 // XXH3-64 of `bytes`, as 16 lowercase hexadecimal digits.
 std::string ZAXBatchHashText(std::string_view bytes);
 
@@ -59,6 +66,11 @@ bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& e
 // `error` naming the file on any failure, leaving `path` as it was and no temporary file.
 bool ZAXBatchWriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
                                  bool sync = true);
+
+// ZAXBatchWriteFileAtomically of the concatenation of `pieces` (which it never builds: a large output
+// made in parts is written as it is).
+bool ZAXBatchWriteFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                                 std::string& error, bool sync = true);
 
 // Makes every file written so far on the file system of `folder` durable (syncfs). False when the
 // folder cannot be opened or the sync fails.

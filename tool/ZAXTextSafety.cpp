@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 // The length of the valid UTF-8 sequence at `text[i]`, or 0 when none starts there.
-std::size_t ValidSequence(const std::string& text, std::size_t i) {
+std::size_t ValidSequence(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = byte(i);
   if (c < 0x80) return 1;
@@ -35,20 +35,45 @@ std::size_t ValidSequence(const std::string& text, std::size_t i) {
 
 }  // namespace
 
+bool ZAXIsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = ValidSequence(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string ZAXValidUtf8(const std::string& text) {
+  // Valid runs are copied whole; only the bytes of an invalid sequence are looked at twice.
   std::string out;
   out.reserve(text.size());
+  std::size_t plain = 0;  // start of the valid bytes not yet copied
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = ValidSequence(text, i);
-    if (length == 0) {
-      out += kReplacement;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-    } else {
-      out.append(text, i, length);
-      i += length;
+      continue;
     }
+    const std::size_t length = ValidSequence(text, i);
+    if (length != 0) {
+      i += length;
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    out += kReplacement;
+    plain = ++i;
   }
+  out.append(text, plain, text.size() - plain);
   return out;
+}
+
+std::string ZAXValidUtf8(std::string&& text) {
+  if (ZAXIsValidUtf8(text)) return std::move(text);
+  return ZAXValidUtf8(static_cast<const std::string&>(text));
 }
 
 std::string ZAXTerminalSafe(const std::string& text) {

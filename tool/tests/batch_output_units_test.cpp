@@ -1,6 +1,7 @@
 // Units of the batch tool's output for people and for later runs: the terminal lines, colour and
-// progress (ZAXBatchTerminal), the baseline file (ZAXBatchBaseline) and the cache entries
-// (ZAXBatchCache).
+// progress (ZAXBatchTerminal), the baseline file (ZAXBatchBaseline), the cache entries
+// (ZAXBatchCache), the record reader of the merge (ZAXBatchRecord) and the streaming JSON writer of the
+// SARIF and JSON outputs (ZAXJsonStream).
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -9,11 +10,13 @@
 #include "ToolTestFiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRecord.h"
 #include "ZAXBatchTerminal.h"
+#include "ZAXJsonStream.h"
 
 namespace {
 
@@ -417,3 +421,267 @@ TEST(BatchCache, StateAfterClean) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record with every field set, non-ASCII text (two and four bytes) and characters JSON escapes.
+ZAXBatchRecord RichRecord() {
+  ZAXBatchRecord record;
+  record.position = 4242;
+  record.relativePath = "docs/sub/\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80.ZAXPART";
+  record.hashBefore = ZAXBatchHashText("before");
+  record.hashAfter = ZAXBatchHashText("after");
+  record.complete = true;
+  ZAXBatchDocumentResult& r = record.result;
+  r.path = "./" + record.relativePath;
+  r.module = "sample";
+  r.reportFile = "/out/" + record.relativePath + ".report.txt";
+  r.error = "";
+  r.saveError = "tab\there \"quoted\" back\\slash \x01 ctl";
+  r.violations.push_back(
+      {"OBM_10", 1, true, true, "short", "line\nfeed \xe2\x82\xac", "Pad.1", 12, 3, false});
+  r.violations.push_back({"DOC_3", 3, false, false, "s", "m", "", 0, 0, true});
+  r.remaining = 3;
+  r.remainingByCode = {{"KNR_0", 2}, {"DOC_3", 1}};
+  r.guardState = 2;
+  r.checkHtml = {"<p class=\"a\">a</p>", ""};
+  r.cleanHtml = {};
+  return record;
+}
+
+// `text` with every "/" written as the escape "\/" (records hold "/" only inside strings).
+std::string SolidusEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '/' ? std::string("\\/") : std::string(1, c);
+  return out;
+}
+
+}  // namespace
+
+// Catches a record reader that reads a well-formed record otherwise than the JSON tree does: other
+// whitespace, \u escapes (surrogate pairs too), "\/", another key order and keys it does not know
+// must all give the same record; a float or a repeated key must give what the tree gives.
+TEST(BatchRecordReader, EveryFormOfARecordReadsAsTheTreeReadsIt) {
+  const ZAXBatchRecord record = RichRecord();
+  const std::string canonical = ZAXBatchRecordToJson(record);
+  const nlohmann::json value = nlohmann::json::parse(canonical);
+  nlohmann::ordered_json reversed = nlohmann::ordered_json::object();
+  reversed["unknown"] = nlohmann::ordered_json::parse(R"({"a":[1,-2,null,true,"x",{"b":[]}],"c":{}})");
+  for (auto it = value.rbegin(); it != value.rend(); ++it) reversed[it.key()] = *it;
+  const struct {
+    const char* name;
+    std::string text;
+  } forms[] = {
+      {"compact", canonical},
+      {"indented", value.dump(2)},
+      {"ascii escapes", value.dump(-1, ' ', true)},
+      {"escaped solidus", SolidusEscaped(canonical)},
+      {"reversed keys and an unknown one", "\r\n\t " + reversed.dump(3) + "\n\n"},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    ZAXBatchRecord back;
+    std::string error;
+    ASSERT_TRUE(ZAXBatchRecordFromJson(form.text, back, error)) << error;
+    EXPECT_EQ(ZAXBatchRecordToJson(back), canonical);
+    ZAXBatchRecord direct;
+    ASSERT_TRUE(ZAXBatchReadRecordDirect(form.text, direct));  // read without the tree
+    EXPECT_EQ(ZAXBatchRecordToJson(direct), canonical);
+  }
+  nlohmann::json floats = value;
+  floats["remaining"] = 3.0;
+  ZAXBatchRecord back;
+  std::string error;
+  ASSERT_TRUE(ZAXBatchRecordFromJson(floats.dump(), back, error)) << error;
+  EXPECT_EQ(back.result.remaining, 3);
+  EXPECT_FALSE(ZAXBatchReadRecordDirect(floats.dump(), back));  // left to the tree
+  std::string repeated = canonical;
+  repeated.insert(1, "\"guardState\":7,");  // a later "guardState" follows: the tree keeps the last
+  ASSERT_TRUE(ZAXBatchRecordFromJson(repeated, back, error)) << error;
+  EXPECT_EQ(back.result.guardState, 2);
+  EXPECT_FALSE(ZAXBatchReadRecordDirect(repeated, back));
+}
+
+// Catches a record reader that accepts what the JSON tree refuses (and so merges a broken record):
+// invalid UTF-8, a raw control character, a lone surrogate, a field missing or of another type, bytes
+// after the object, an unknown version.
+TEST(BatchRecordReader, RefusesWhatTheTreeRefusesWithItsMessage) {
+  const std::string canonical = ZAXBatchRecordToJson(RichRecord());
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = canonical;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const struct {
+    std::string text;
+    const char* message;  // a part of the error
+  } cases[] = {
+      {with("\"module\":\"sample\"", "\"module\":\"sa\xffmple\""), "not a JSON object"},
+      {with("\"module\":\"sample\"", "\"module\":\"sa\x01mple\""), "not a JSON object"},
+      {with("\"module\":\"sample\"", "\"module\":\"\\ud800\""), "not a JSON object"},
+      {with("\"guardState\":2,", ""), "guardState"},
+      {with("\"remaining\":3", "\"remaining\":\"3\""), "type must be number"},
+      {with("\"complete\":true", "\"complete\":1"), "type must be boolean"},
+      {with("\"record\":1", "\"record\":2"), "record version 2 is not 1"},
+      {canonical + "x", "not a JSON object"},
+      {with("\"severity\":1", "\"severity\":1e0"), ""},  // a float severity the tree reads as 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZAXBatchRecord back;
+    EXPECT_FALSE(ZAXBatchReadRecordDirect(c.text, back));  // never read without the tree
+    std::string error;
+    const bool read = ZAXBatchRecordFromJson(c.text, back, error);
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(read) << error;
+      EXPECT_EQ(back.result.violations.at(0).severity, 1);
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// Catches a streaming escape that differs from the tree's dump by one byte: control characters, quotes,
+// backslashes, DEL, valid sequences of every length and invalid, truncated, overlong and surrogate
+// sequences (each replaced by U+FFFD as the tree replaces it), over a fixed table and random bytes.
+TEST(JsonStream, EscapesEveryStringAsTheTreeDumpsIt) {
+  std::vector<std::string> texts = {"",
+                                    "plain",
+                                    "q\"b\\s/",
+                                    std::string("\0\x01\x1f\x7f", 4),
+                                    "\b\f\n\r\t",
+                                    "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+                                    "\xff",
+                                    "a\xe2\x82",
+                                    "\xe2\x82z",
+                                    "\xc0\xaf",
+                                    "\xed\xa0\x80",
+                                    "\xf4\x90\x80\x80",
+                                    "\x80\x80x",
+                                    "\xf0\x9f\x98"};
+  std::uint32_t seed = 12345;
+  const char alphabet[] = {'a',    '"',    '\\',   '\n',   '\x01', '\x7f', '\x80', '\xbf', '\xc2',
+                           '\xc3', '\xe2', '\xed', '\xf0', '\xf4', '\xff', '\xa9', '\x82', '\x9f'};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int k = 0; k < 1 + i % 9; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      text += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const std::string tree =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string streamed = "\"";
+    ZAXJsonEscape(streamed, text);
+    streamed += '"';
+    ASSERT_EQ(streamed, tree);
+  }
+}
+
+// Catches a streaming writer whose layout differs from the tree's dump: empty and nested containers,
+// keys, every kind of scalar, with indentation and without.
+TEST(JsonStream, LayoutIsTheTreeDumpsLayout) {
+  const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(
+      R"({"a":{},"b":[],"c":[1,[],{},[[]],{"d":null}],"e":{"f":{"g":[true,false,-7,18446744073709551615]}},"h":"x"})");
+  for (const int indent : {-1, 2, 4}) {
+    SCOPED_TRACE(indent);
+    std::string text;
+    ZAXJsonStream out(text, indent);
+    out.BeginObject();
+    out.Key("a");
+    out.BeginObject();
+    out.EndObject();
+    out.Key("b");
+    out.BeginArray();
+    out.EndArray();
+    out.Key("c");
+    out.BeginArray();
+    out.Int(1);
+    out.BeginArray();
+    out.EndArray();
+    out.BeginObject();
+    out.EndObject();
+    out.BeginArray();
+    out.BeginArray();
+    out.EndArray();
+    out.EndArray();
+    out.BeginObject();
+    out.Key("d");
+    out.Null();
+    out.EndObject();
+    out.EndArray();
+    out.Key("e");
+    out.BeginObject();
+    out.Key("f");
+    out.BeginObject();
+    out.Key("g");
+    out.BeginArray();
+    out.Bool(true);
+    out.Bool(false);
+    out.Int(-7);
+    out.UInt(18446744073709551615ULL);
+    out.EndArray();
+    out.EndObject();
+    out.EndObject();
+    out.Field("h", "x");
+    out.EndObject();
+    EXPECT_EQ(text, tree.dump(indent));
+  }
+}
+
+// Catches parts written on several threads that join otherwise than one writer would: a missing or
+// doubled ",", parts that write nothing (first, in the middle, last), elements out of order, in an
+// array and in an object, into one string and into chunks.
+TEST(JsonStream, ItemsOnThreadsJoinAsOneWriterWritesThem) {
+  const std::size_t n = 5000;
+  auto Key = [](std::size_t i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "k%04zu", i);
+    return std::string(key);
+  };
+  auto writes = [](std::size_t i) { return i >= 40 && i % 7 != 3 && (i < 2000 || i > 2600) && i < 4990; };
+  for (const int indent : {-1, 2}) {
+    SCOPED_TRACE(indent);
+    nlohmann::ordered_json tree = {{"head", 1}, {"array", nlohmann::ordered_json::array()}};
+    nlohmann::json members = nlohmann::json::object();  // sorted keys: "k0040" < "k0041" < ...
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!writes(i)) continue;
+      tree["array"].push_back({{"i", i}, {"s", std::to_string(i)}});
+      members[Key(i)] = i;
+    }
+    tree["members"] = members;
+    std::string text;
+    std::vector<std::string> chunks;
+    ZAXJsonStream one(text, indent);
+    ZAXJsonStream many(chunks, indent);
+    for (ZAXJsonStream* out : {&one, &many}) {
+      out->BeginObject();
+      out->Field("head", 1);
+      out->Key("array");
+      out->BeginArray();
+      out->Items(n, [&](ZAXJsonStream& part, std::size_t i) {
+        if (!writes(i)) return;
+        part.BeginObject();
+        part.Field("i", static_cast<long long>(i));
+        part.Field("s", std::to_string(i));
+        part.EndObject();
+      });
+      out->EndArray();
+      out->Key("members");
+      out->BeginObject();
+      out->Items(n, [&](ZAXJsonStream& part, std::size_t i) {
+        if (writes(i)) part.Field(Key(i), static_cast<long long>(i));
+      });
+      out->EndObject();
+      out->EndObject();
+    }
+    EXPECT_TRUE(text == tree.dump(indent));
+    EXPECT_GT(chunks.size(), 2u);
+    EXPECT_TRUE(ZAXJoinChunks(chunks) == text);
+  }
+}

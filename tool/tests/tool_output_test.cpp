@@ -13,6 +13,7 @@
 
 #include <signal.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -414,4 +415,92 @@ TEST(ToolCache, RefusedInShardedRuns) {
   }
   EXPECT_FALSE(fs::exists(dir / "cache"));
   EXPECT_FALSE(fs::exists(dir / "base.json"));
+}
+
+namespace {
+
+// `text` percent-encoded as the SARIF writer encodes a URI path: letters, digits and "/._-~" stay.
+std::string UriPathOf(const std::string& text) {
+  std::string uri;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) != 0 || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      static const char* const kDigits = "0123456789ABCDEF";
+      uri += '%';
+      uri += kDigits[c >> 4];
+      uri += kDigits[c & 15];
+    }
+  }
+  return uri;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// Catches any change of a byte of the merge's outputs (summary on standard output and in its file,
+// SARIF, JSON, HTML) or of its exit status, for a fixed run folder of two tasks whose records hold
+// escapes, non-ASCII text, replaced broken bytes, control characters, an unreadable document and an
+// unsaved one (tool/tests/merge-run; the expected files are those of the tree-building writers).
+TEST(ToolMerge, OutputsOfAFixedRunFolderAreTheExpectedBytes) {
+  const fs::path fixture = fs::path(ZAX_EXAMPLES_SOURCE_DIR) / ".." / "tool" / "tests" / "merge-run";
+  const fs::path dir = zax_tool_test::FreshDir("zaxmergegolden");
+  fs::copy(fixture / "run", dir / "run", fs::copy_options::recursive);
+  fs::copy(fixture / "root", dir / "root", fs::copy_options::recursive);
+  const std::string root = (dir / "root").lexically_normal().string();
+  for (const char* task : {"task-1-of-2", "task-2-of-2"}) {
+    const fs::path file = dir / "run" / task / "task.json";
+    WriteAll(file, Replaced(ReadAll(file), "@ROOT@", root));
+  }
+  const ToolRun run = Tool(dir, "merge run");
+  EXPECT_EQ(run.status, 2) << run.err;  // an unreadable and an unsaved document
+  EXPECT_EQ(run.err, "");
+  const fs::path expected = fixture / "expected";
+  const std::string summary = ReadAll(expected / "summary.txt");
+  ASSERT_FALSE(summary.empty()) << "no expected files in " << expected;
+  EXPECT_EQ(run.out, summary);
+  for (const char* name : {"summary.txt", "results.sarif", "results.json", "report.html"}) {
+    SCOPED_TRACE(name);
+    const std::string want =
+        Replaced(ReadAll(expected / name), "@ROOT_URI@", "file://" + UriPathOf(root) + "/");
+    EXPECT_TRUE(ReadAll(dir / "run" / "merged" / name) == want)
+        << "run/merged/" << name << " differs from " << (expected / name);
+  }
+  fs::remove_all(dir);
+}
+
+// Catches an output made ahead of the write before it (while that write runs) that keeps the status
+// it was made with: once the summary file or the JSON result cannot be written, every later output
+// must say exit status 2, as when each was made after the one before it was written.
+TEST(ToolMerge, AnOutputThatCannotBeWrittenMakesTheLaterOnesSayStatusTwo) {
+  const fs::path dir = SampleFolder();
+  ASSERT_EQ(Tool(dir, "--shard 1/1 --run-dir run .").status, 1);  // violations remain
+  const struct {
+    const char* args;   // one output cannot be written
+    const char* later;  // an output written after it
+  } cases[] = {
+      {"--summary missing/s.txt --json out/r.json --sarif out/r.sarif", "json"},
+      {"--summary missing/s.txt --json out/r.json --sarif out/r.sarif", "sarif"},
+      {"--summary out/s.txt --json missing/r.json --sarif out/r.sarif", "sarif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + ", then " + c.later);
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    const ToolRun run = Tool(dir, std::string("merge run --no-html ") + c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    const nlohmann::json later =
+        nlohmann::json::parse(ReadAll(dir / "out" / (std::string("r.") + c.later)), nullptr, false);
+    ASSERT_FALSE(later.is_discarded());
+    const nlohmann::json status =
+        std::string(c.later) == "json" ? later["exitCode"] : later["runs"][0]["invocations"][0]["exitCode"];
+    EXPECT_EQ(status, 2);
+  }
+  fs::remove_all(dir);
 }
