@@ -25,8 +25,8 @@
 
 #include "ZAXBaseUnknown.h"
 #include "ZAXCheckReport.h"
-#include "ZAXCheckReportTestPeer.h"
 #include "ZAXCheckRule.h"
+#include "ZAXListValZAXUnicodeString.h"
 
 namespace {
 
@@ -40,8 +40,9 @@ std::string ReportPath(const char* tag) {
 
 // ---- Timing inside the report file append ----------------------------------------------------------
 // The library opens the report file with open(2) (then fdopen) and closes it with fclose; the bench's
-// own definitions of open and fclose stand in front of the C library's, so that the time from the open
-// of the watched path to its close is the time spent inside the append.
+// own definitions of open and fclose (exported: default visibility, linked with ENABLE_EXPORTS) stand in
+// front of the C library's, so that the time from the open of the watched path to its close is the time
+// spent inside the append.
 struct AppendWatch {
   std::string path;  // the report file watched; empty: none
   int fd = -1;       // its descriptor while open
@@ -52,7 +53,7 @@ AppendWatch gWatch;
 
 }  // namespace
 
-extern "C" int open(const char* path, int flags, ...) {
+extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
   using Open = int (*)(const char*, int, ...);
   static Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
   mode_t mode = 0;
@@ -72,7 +73,7 @@ extern "C" int open(const char* path, int flags, ...) {
   return fd;
 }
 
-extern "C" int fclose(std::FILE* file) {
+extern "C" __attribute__((visibility("default"))) int fclose(std::FILE* file) {
   using Fclose = int (*)(std::FILE*);
   static Fclose real = reinterpret_cast<Fclose>(dlsym(RTLD_NEXT, "fclose"));
   const bool watched = file != nullptr && gWatch.fd >= 0 && fileno(file) == gWatch.fd;
@@ -86,24 +87,28 @@ extern "C" int fclose(std::FILE* file) {
 
 namespace {
 
-// A report with `errors` registrations over kCodes codes (every code active), built outside the timing.
-// A report needs a name to write anything; `withFile` false turns its report file off.
+// The code of the error at 0-based `i`: kCodes codes in turn.
+std::string CodeOf(int i) {
+  char code[16];
+  std::snprintf(code, sizeof code, "C%04d", i % kCodes);
+  return code;
+}
+
+// A report with `errors` registrations over kCodes codes (every code active), built outside the timing
+// through the exported API alone. A report needs a name to write anything; `withFile` false turns its
+// report file off.
 ZAXCheckReport* BuildReport(int errors, const std::string& name, bool withFile, int format) {
   auto* report = new ZAXCheckReport(name.c_str(), withFile ? 0 : 1, 0);
-  ZAXCheckReportTestPeer peer(*report);
-  ZAXHashDicZAXUnicodeString*& active = peer.ActiveCodes();
-  active->ApplyDelete();
-  delete active;
-  active = nullptr;
-  peer.CreationDateAndVersion() = "2024-05-01 v1.20";
+  ZAXListValZAXUnicodeString codes(kCodes);
+  for (int i = 0; i < kCodes; ++i) codes.Append(ZAXUnicodeString(CodeOf(i)));
+  report->SetActiveErrorsList(codes);
+  report->SetCreationDateAndVersion("2024-05-01 v1.20");
   report->SetChkRepReportFormat(format);
   report->SetDocPath("http://doc/basic.html", "http://doc/codes.html");
   auto* object = new ZAXBaseUnknown;
   for (int i = 0; i < errors; ++i) {
     auto* rule = new ZAXCheckRule;
-    char code[16];
-    std::snprintf(code, sizeof code, "C%04d", i % kCodes);
-    rule->_RuleCode = code;
+    rule->_RuleCode = ZAXUnicodeString(CodeOf(i));
     rule->_Severity = static_cast<short>(i % 4);
     rule->_Fixable = static_cast<unsigned char>(i % 3 == 0);
     rule->_ErrorMessage = "Face is open";
@@ -212,18 +217,18 @@ BENCHMARK(BM_WriteAfterCheck_TextFile) ZAX_WRITER_SIZES;
 
 constexpr int kAppendErrors = 1000000;
 
-// The text report of a 10^6-error check, held by a named report without rules: its short report adds
-// six elements and then appends the whole text sequence to the file.
+// The text report of a 10^6-error check, held by a report with its file on: once its verbose report
+// is written (untimed, the file removed), each short report adds its date line and then appends the
+// whole text sequence to the file. The synthetic report is not written again: the statistics lists
+// were emptied by the first one, so the short report's attempt fails and adds nothing.
 struct AppendWorkload {
   AppendWorkload() : path(ReportPath("append")) {
-    ZAXCheckReport* source = BuildReport(kAppendErrors, path, false, 1);
-    source->WriteAfterCheck(0);
-    ZAXListValZAXUnicodeString text = source->GetReportandFlush(0, 0);
-    delete source;
-    report = new ZAXCheckReport(path.c_str(), 0, 0);
-    ZAXCheckReportTestPeer peer(*report);
-    peer.CreationDateAndVersion() = "2024-05-01 v1.20";
-    peer.TxtLines() = text;
+    report = BuildReport(kAppendErrors, path, true, 1);
+    report->WriteAfterCheck(0);
+    report->NonVerboseWriteAfterCheck(1);
+    (void)std::remove(path.c_str());
+    // Flush 1 empties the (unused) HTML report and leaves the text report in place.
+    const ZAXListValZAXUnicodeString text = report->GetReportandFlush(0, 1);
     for (int i = 1; i <= text.Size(); ++i) joined += text[i].ConvertToChar();
     elements = text.Size();
   }
@@ -231,6 +236,8 @@ struct AppendWorkload {
     delete report;
     (void)std::remove(path.c_str());
   }
+  AppendWorkload(const AppendWorkload&) = delete;
+  AppendWorkload& operator=(const AppendWorkload&) = delete;
   std::string path;
   ZAXCheckReport* report = nullptr;
   std::string joined;

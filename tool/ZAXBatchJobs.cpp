@@ -2,6 +2,7 @@
 #include "ZAXBatchJobs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,37 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& folder, std::s
   return pid;
 }
 
+// Passes the stop signals received since `forwarded` were passed on to the running workers (those
+// whose `codes` entry is still -1): the first as it came, so that each worker ends after its current
+// document; from the second on SIGKILL, for a user who does not want to wait (the saves are atomic,
+// so a killed worker leaves each document whole and --resume redoes what lacks a record). Answers the
+// new count of signals passed on.
+int ForwardStopSignals(const std::vector<pid_t>& pids, const std::vector<int>& codes, int forwarded) {
+  const int received = ZAXBatchStopSignalCount();
+  if (received == forwarded) return forwarded;
+  const int signal = received >= 2 ? SIGKILL : ZAXBatchStopSignal();
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    if (codes[i] == -1) (void)kill(pids[i], signal);
+  }
+  return received;
+}
+
+// Ends a run stopped by a signal once every worker has ended: no merge; says how many documents have
+// records and, with --run-dir, that --resume finishes the run; removes a private run folder. Answers
+// the exit status, 2.
+int Stopped(const fs::path& runDir, bool keep, int workers, std::size_t documents) {
+  const std::size_t done = CountRecords(runDir, workers);
+  const std::string resume = keep ? "; --resume with the same --run-dir finishes the run" : "";
+  std::fprintf(stderr, "zaxbatchclean: stopped by %s: %zu of %zu documents done by %d processes%s\n",
+               ZAXBatchStopSignal() == SIGINT ? "SIGINT" : "SIGTERM", done, documents, workers,
+               resume.c_str());
+  if (!keep) {
+    std::error_code failure;
+    fs::remove_all(runDir, failure);
+  }
+  return 2;
+}
+
 }  // namespace
 
 int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
@@ -100,9 +132,12 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   }
   runDir = fs::absolute(runDir).lexically_normal();
   const std::vector<std::string> common = WorkerArguments(argc, argv);
+  // Before the first worker starts, so that no signal meant for the run is missed (a worker inherits
+  // the default actions through exec and catches the signals itself once its task folder is open).
+  ZAXBatchCatchStopSignals();
   std::vector<pid_t> pids;
   int status = 0;
-  for (int k = 1; k <= workers; ++k) {
+  for (int k = 1; k <= workers && ZAXBatchStopSignal() == 0; ++k) {
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers});
     std::error_code failure;
     fs::create_directories(folder, failure);
@@ -123,20 +158,28 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   }
   const bool terminal = isatty(2) != 0;
   std::vector<int> codes(pids.size(), -1);
+  int forwarded = 0;  // stop signals passed on to the workers
+  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
+  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
+  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   for (std::size_t running = pids.size(); running > 0;) {
+    forwarded = ForwardStopSignals(pids, codes, forwarded);
     for (std::size_t i = 0; i < pids.size(); ++i) {
       int raw = 0;
       if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
       codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
       --running;
     }
-    if (terminal) {
+    const auto now = std::chrono::steady_clock::now();
+    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
       std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", CountRecords(runDir, workers), documents,
                    workers);
+      shown = now;
     }
-    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (terminal) std::fprintf(stderr, "\n");
+  if (ZAXBatchStopSignal() != 0) return Stopped(runDir, keep, workers, documents);
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] <= 1) continue;
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers});

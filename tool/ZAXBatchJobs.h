@@ -14,6 +14,10 @@
 // temporary folder removed at the end. Each worker's standard output and error go to its task folder
 // (log.out, log.err). Shows one progress line on a terminal (standard error), then merges into
 // `outputs` (ZAXBatchMergeRun: the summary on standard output) and answers the run's exit status; 2
-// when a worker could not be started or failed (its log.err is printed).
+// when a worker could not be started or failed (its log.err is printed). SIGINT or SIGTERM to the
+// parent is passed on to the running workers, which end after their current document (a second
+// signal kills them); the parent waits for all of them, does not merge, says how many documents were
+// done and answers 2 (main then ends by the signal: ZAXBatchRaiseStopSignal). Every document is then
+// its original or its whole cleaned version, and with --run-dir a --resume run finishes the rest.
 int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
                     const std::vector<std::string>& documents, const ZAXBatchMergeOutputs& outputs);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "ZAXJsonStream.h"
 #include "ZAXTextSafety.h"
 
 #define XXH_INLINE_ALL
@@ -99,8 +100,72 @@ nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record) {
   return j;
 }
 
+namespace {
+
+// Writes `v` as ZAXBatchViolationValue(v) dumps it (keys in the tree's sorted order).
+void WriteViolation(ZAXJsonStream& w, const ZAXBatchViolation& v) {
+  w.BeginObject();
+  w.Field("code", v.code);
+  w.Field("column", v.column);
+  w.Field("corrected", v.corrected);
+  w.Field("documentLevel", v.documentLevel);
+  w.Field("fixable", v.fixable);
+  w.Field("line", v.line);
+  w.Field("message", v.message);
+  w.Field("object", v.objectName);
+  w.Field("severity", static_cast<int>(v.severity));
+  w.Field("shortMessage", v.shortMessage);
+  w.EndObject();
+}
+
+void WriteTexts(ZAXJsonStream& w, std::string_view key, const std::vector<std::string>& texts) {
+  w.Key(key);
+  w.BeginArray();
+  for (const std::string& text : texts) w.String(text);
+  w.EndArray();
+}
+
+}  // namespace
+
+// Streams the bytes ZAXBatchRecordValue(record).dump(-1, ' ', false, replace) gives, without the tree:
+// a sharded run writes one record (and one journal line) per document, and the tree cost as much as
+// the check of a small document. The keys are written in the tree's sorted order.
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
-  return ZAXBatchRecordValue(record).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  const ZAXBatchDocumentResult& r = record.result;
+  std::string out;
+  ZAXJsonStream w(out, -1);
+  w.BeginObject();
+  WriteTexts(w, "checkHtml", r.checkHtml);
+  WriteTexts(w, "cleanHtml", r.cleanHtml);
+  w.Field("complete", record.complete);
+  w.Field("error", r.error);
+  w.Field("guardState", r.guardState);
+  w.Field("hashAfter", record.hashAfter);
+  w.Field("hashBefore", record.hashBefore);
+  w.Field("module", r.module);
+  w.Field("path", r.path);
+  w.Field("position", record.position);
+  w.Field("record", 1);
+  w.Field("relativePath", record.relativePath);
+  w.Field("remaining", r.remaining);
+  w.Key("remainingByCode");
+  w.BeginArray();
+  for (const auto& [code, count] : r.remainingByCode) {
+    w.BeginArray();
+    w.String(code);
+    w.Int(count);
+    w.EndArray();
+  }
+  w.EndArray();
+  w.Field("reportFile", r.reportFile);
+  w.Field("saveError", r.saveError);
+  w.Key("violations");
+  w.BeginArray();
+  for (const ZAXBatchViolation& v : r.violations) WriteViolation(w, v);
+  w.EndArray();
+  w.EndObject();
+  out += '\n';
+  return out;
 }
 
 namespace {

@@ -4,15 +4,64 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+std::atomic<int> gStopSignalCount{0};  // lock-free on the platforms built for
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal) {
+  if (gStopSignal == 0) gStopSignal = signal;
+  gStopSignalCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void ZAXBatchCatchStopSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    (void)::sigaction(signal, &action, nullptr);
+  }
+}
+
+int ZAXBatchStopSignal() { return gStopSignal; }
+
+int ZAXBatchStopSignalCount() { return gStopSignalCount.load(std::memory_order_relaxed); }
+
+void ZAXBatchRaiseStopSignal() {
+  const int signal = gStopSignal;
+  if (signal == 0) return;
+  std::fflush(nullptr);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  (void)::sigaction(signal, &action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  (void)::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  (void)std::raise(signal);
+}
 
 void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options) {
   app.add_option("--shard", options.shard,
@@ -65,6 +114,9 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
     failure.clear();
   }
   if (!OpenJournal(error)) return false;
+  // A task that is cancelled (scancel, a --jobs parent's forwarded signal) ends after the document
+  // it is doing, with that document's record written.
+  ZAXBatchCatchStopSignals();
   auto inFolder = [&](std::string& file) {
     if (!file.empty()) file = (fs::path(folder_) / fs::path(file).filename()).string();
   };
@@ -78,6 +130,17 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
 }
 
 std::string ZAXBatchTask::RelativePath(const std::string& path) const {
+  // The document list names the documents as the tool walked them, mostly relative to the current
+  // folder, which is the root: such a path with no "." or ".." part and no empty one is already
+  // what the long way below answers, without its allocations.
+  bool plain = !path.empty() && path.front() != '/' && path.back() != '/';
+  for (std::size_t start = 0; plain && start <= path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part(path.data() + start, end - start);
+    plain = !part.empty() && part != "." && part != "..";
+    start = end + 1;
+  }
+  if (plain) return path;
   std::error_code failure;
   const fs::path absolute = fs::absolute(path, failure).lexically_normal();
   return absolute.lexically_relative(root_).string();
@@ -128,35 +191,47 @@ ZAXBatchTask::~ZAXBatchTask() {
 }
 
 void ZAXBatchTask::SyncRecords() {
-  // The first fdatasync commits the file system's journal for all of them; the others find their
-  // data written. Only this task's files are flushed, not the whole file system.
-  std::vector<std::string> files = std::move(unsynced_);
-  unsynced_.clear();
-  files.push_back(folder_ + "/records");
-  files.push_back(folder_ + "/journal.jsonl");
-  for (const std::string& file : files) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if ((fd < 0 || ::fdatasync(fd) != 0) && recordError_.empty()) {
-      recordError_ = "cannot sync '" + file + "': " + std::strerror(errno);
-    }
-    if (fd >= 0) ::close(fd);
+  // One syncfs of the task's file system makes every record and journal line written since the
+  // last sync durable with one journal commit. A fdatasync per record file, the other way, costs a
+  // journal commit each on a local disk (about 0.4 ms here, a fourth of what the documents' own
+  // saves cost), because each new file's blocks are allocated when it is flushed. syncfs also
+  // flushes other writers' data on that file system; the documents' saves have flushed theirs.
+  unsynced_ = 0;
+  lastSync_ = std::chrono::steady_clock::now();
+  const std::string records = folder_ + "/records";
+  const int fd = ::open(records.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if ((fd < 0 || ::syncfs(fd) != 0) && recordError_.empty()) {
+    recordError_ = "cannot sync '" + records + "': " + std::strerror(errno);
   }
+  if (fd >= 0) ::close(fd);
 }
 
 void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
-  unsynced_.push_back(path);
-  std::string error;
-  if (!ZAXBatchWriteFileAtomically(path, ZAXBatchRecordToJson(record), error, false) &&
-      recordError_.empty()) {
-    recordError_ = "cannot write record '" + error + "'";
+  // The records folder is the task's own (made by Open, written by no other process), so a record
+  // needs no more than a temporary file renamed over its name: nothing there is a link or a device
+  // to keep, and the process id makes the temporary's name its own. ".tmp." marks it for the progress
+  // count, the merge and the clean-up of a resumed attempt. No process ever reads half a record.
+  const std::string text = ZAXBatchRecordToJson(record);
+  const std::string temporary = path + ".tmp." + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  bool written = fd >= 0;
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
   }
-  // Group commit: the records of the last second are synced together, instead of an fsync per
-  // record, which would bound the task to a few hundred documents a second.
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastSync_ >= std::chrono::seconds(1)) {
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (recordError_.empty()) recordError_ = "cannot write record '" + path + "': " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return;
+  }
+  // Group commit: the records of the last second, or the last kUnsyncedRecords, are synced together.
+  constexpr int kUnsyncedRecords = 256;
+  if (++unsynced_ >= kUnsyncedRecords ||
+      std::chrono::steady_clock::now() - lastSync_ >= std::chrono::seconds(1))
     SyncRecords();
-    lastSync_ = now;
-  }
 }
 
 bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result) {
@@ -221,6 +296,16 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
             "\n");
   }
   return result;
+}
+
+int ZAXBatchTask::Stopped(std::size_t done, std::size_t documents) {
+  SyncRecords();
+  std::fprintf(stderr,
+               "zaxbatchclean: stopped by %s after %zu of the task's %zu documents; their records are in "
+               "%s (run the task again with --resume to finish it)\n",
+               ZAXBatchStopSignal() == SIGINT ? "SIGINT" : "SIGTERM", done, documents, folder_.c_str());
+  if (!recordError_.empty()) std::fprintf(stderr, "zaxbatchclean: %s\n", recordError_.c_str());
+  return 2;
 }
 
 bool ZAXBatchTask::Finish(const ZAXBatchSettings& settings, const std::vector<ZAXBatchRuleText>& texts,

@@ -9,10 +9,10 @@
 //     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
-// Records are written atomically (no process ever reads half of one) and made durable in groups, once
-// a second and before task.json: after a power loss the records of the last second may be
-// missing or empty, and a resumed task does those documents again (an unreadable record counts as
-// none); task.json is written only when every record of the task is durable.
+// Records are written atomically (no process ever reads half of one) and made durable in groups: once
+// a second, every 256 records and before task.json. After a power loss the records of the last
+// second may be missing or empty, and a resumed task does those documents again (an unreadable
+// record counts as none); task.json is written only when every record of the task is durable.
 //
 // A document's record is written only after its report is written and its save is over; with
 // --resume, a document whose complete record names it and whose content still has the record's hash
@@ -46,6 +46,22 @@ struct ZAXBatchParallelOptions {
 
 // Adds --shard, --shard-count, --run-dir, --resume and --jobs to `app`, filling `options`.
 void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options);
+
+// Makes SIGINT and SIGTERM ask the process to stop rather than end it (each handler installed with
+// SA_RESTART, so that a document's reads and writes are not cut by EINTR); a signal the process
+// ignores, as a background job ignores SIGINT, stays ignored. Called by a task with a run folder and by
+// the --jobs parent; a plain run keeps the signals' default actions.
+void ZAXBatchCatchStopSignals();
+
+// The first stop signal received since ZAXBatchCatchStopSignals, or 0 when none.
+int ZAXBatchStopSignal();
+
+// How many stop signals were received (the --jobs parent kills its workers at the second).
+int ZAXBatchStopSignalCount();
+
+// When a stop signal was received, ends the process by that signal with its default action, so that
+// the caller (a shell loop, the --jobs parent, Slurm) sees how it ended; otherwise returns.
+void ZAXBatchRaiseStopSignal();
 
 // The task of a (possibly) sharded run. Without --shard and --run-dir it selects every document and
 // processes it as a plain run does.
@@ -85,6 +101,11 @@ class ZAXBatchTask {
   ZAXBatchDocumentResult Process(const ZAXBatchSettings& settings, std::size_t position,
                                  const std::string& path);
 
+  // Ends a task stopped by a signal after `done` of its `documents`: makes the records written so far
+  // durable, writes no task.json (the merge calls the task unfinished) and says on standard error how
+  // many documents were done and that --resume finishes the rest. Answers the exit status, 2.
+  int Stopped(std::size_t done, std::size_t documents);
+
   // With a run folder, writes task.json: the settings and rule texts (`texts`, of the loaded modules)
   // that the merge's writers need, the size of the run's list (`documents`), the task's status. Answers
   // false with `error` when that or a record could not be written (the run's status is then 2).
@@ -111,6 +132,6 @@ class ZAXBatchTask {
   std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
   int processed_ = 0;
   int resumed_ = 0;
-  std::vector<std::string> unsynced_;  // records written since the last sync
+  int unsynced_ = 0;  // records written since the last sync
   std::chrono::steady_clock::time_point lastSync_ = std::chrono::steady_clock::now();
 };

@@ -409,7 +409,8 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                     false, 0};
   std::vector<ZAXBatchDocumentResult> results;
   ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
+  for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
     progress.Begin(static_cast<int>(i) + 1, paths[i]);
     results.push_back(ProcessOne(settings, i, positions[i], paths[i], progress, loop));
   }
@@ -564,7 +565,11 @@ int CheckCombinations(const CommandLine& cl) {
   const ZAXBatchParallelOptions& parallel = cl.parallel;
   if ((!cl.later.cache.empty() || !cl.later.baseline.empty()) &&
       (parallel.jobs > 0 || !parallel.shard.empty() || !parallel.runDir.empty()))
-    return UsageError("--cache and --baseline do not work with --jobs, --shard or --run-dir yet");
+    return UsageError(
+        "--cache and --baseline do not work with --jobs, --shard or --run-dir yet: the per-document records "
+        "do not say which results came from the cache or which findings the baseline left out, so the merge "
+        "could not give the run's counts, and a baseline is recorded from the whole run's findings, which no "
+        "task has");
   if (parallel.jobs > 0 && !parallel.shard.empty())
     return UsageError("--jobs and --shard exclude each other");
   return 0;
@@ -664,6 +669,7 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
   std::vector<ZAXBatchDocumentResult> results =
       ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(), inputError,
                  stdoutError);
+  if (ZAXBatchStopSignal() != 0) return task.Stopped(results.size(), paths.size());
   if (!cl.JsonOut()) {
     ZAXBatchPrintSummary(stdout, results);
     PrintLaterRunCounts(incremental, cl.later);
@@ -699,5 +705,7 @@ int main(int argc, char** argv) {
   if (const int status = SetUp(cl, modules); status != 0) return status;
   if (const int status = InformationCommand(app, argc, argv, cl, modules); status >= 0) return status;
   if (const int status = CheckCombinations(cl); status != 0) return status;
-  return RunDocuments(argc, argv, cl, modules);
+  const int status = RunDocuments(argc, argv, cl, modules);
+  ZAXBatchRaiseStopSignal();  // a stopped task or --jobs run ends by its signal, once its files are closed
+  return status;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Slurm test of sharded runs, on a real single-machine cluster (test-cluster.sh starts it when
-# SLURM_CONF is not set): over a generated archive of 2,000 sample documents,
+# SLURM_CONF is not set): over a generated archive of 2,000 sample documents and, when STEP_SAMPLES
+# (the STEP module's generated samples) is given, those and the real STEP files of
+# ../shared/data/step (copied into the test's temporary archive), so that every task loads both modules,
 #  1. the job array (submit.sh, 4 tasks, sbatch --wait) and its merge give the same summary, SARIF
 #     results and exit status as one process over a copy of the archive;
 #  2. a task of a 2-task array is cancelled with scancel part-way; the merge says the run is
@@ -8,14 +10,16 @@
 #     record, none was processed by both attempts, the merged result equals one process's, and every
 #     cleaned document reads back whole.
 #
-# usage: scripts/slurm/slurm-test.sh TOOL
+# usage: scripts/slurm/slurm-test.sh TOOL [STEP_SAMPLES]
 # Exit status 0 when all holds, 1 when something does not (each failure named), 77 when Slurm cannot
 # be started here.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 1 ] || { echo "usage: $0 TOOL" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 TOOL [STEP_SAMPLES]" >&2; exit 2; }
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-if [ -z "${SLURM_CONF:-}" ]; then exec "$here/test-cluster.sh" "$0" "$tool"; fi
+step_samples=${2:-}
+if [ -z "${SLURM_CONF:-}" ]; then exec "$here/test-cluster.sh" "$0" "$tool" ${step_samples:+"$step_samples"}; fi
+step_data=$here/../../../shared/data/step
 
 samples=$here/../../examples/documents
 work=$(mktemp -d "${TMPDIR:-/tmp}/zaxslurmtest.XXXXXX")
@@ -34,6 +38,12 @@ make_archive() {
     cp "$samples"/*.ZAX* "$sub/"
     if [ $((10#$n % 5)) -eq 0 ]; then for f in "$sub"/*; do echo >> "$f"; done; fi
   done
+  [ -n "$step_samples" ] || return 0
+  mkdir -p "$1/docs/step"
+  cp "$step_samples"/*.stp "$1/docs/step/"
+  # The real files read in place would be cleaned in place: they are copied (the split assembly with
+  # its folder, so that its external references resolve).
+  if [ -d "$step_data" ]; then cp -r "$step_data"/*.stp "$step_data"/*/ "$1/docs/step/"; fi
 }
 options=(--clean --quiet --no-backup --creation-date "December 22 2026" --sarif run.sarif)
 # The SARIF results and artifacts with the archive's folder replaced, to compare two runs.
@@ -41,7 +51,11 @@ sarif_of() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["runs"]
 summary_of() { sed -n '/^==== Summary$/,$p' "$1"; }
 
 for d in single array cancel; do make_archive "$work/$d"; done
-note "archive: $(find "$work/single/docs" -type f | wc -l) documents"
+documents=$(find "$work/single/docs" -type f | wc -l)
+step_documents=$(find "$work/single/docs" -name '*.stp' | wc -l)
+note "archive: $documents documents ($step_documents STEP)"
+[ -n "$step_samples" ] && [ ! -d "$step_data" ] && note "no real STEP files: $step_data is absent"
+if [ -n "$step_samples" ] && [ "$step_documents" -eq 0 ]; then fail "no STEP sample in $step_samples"; fi
 
 single_status=0
 (cd "$work/single" && "$tool" "${options[@]}" docs > single.out 2> single.err) || single_status=$?
@@ -59,7 +73,7 @@ cmp -s "$work/array/run/merged/summary.txt" "$work/single/summary.txt" ||
 [ "$(sarif_of "$work/array/run/merged/results.sarif" "$work/array")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "merged SARIF results differ from one process's"
 records=$(find "$work/array/run" -path '*/records/*.json' | wc -l)
-[ "$records" -eq 2000 ] || fail "array: $records records, expected 2000"
+[ "$records" -eq "$documents" ] || fail "array: $records records, expected $documents"
 
 # 2. Cancel a task part-way, resume.
 SHARED=$work/cancel RUN_DIR=$work/cancel/run TASKS=2 TOOL=$tool TIME_LIMIT=00:10:00 \
@@ -87,13 +101,13 @@ cmp -s "$work/cancel/run/merged/summary.txt" "$work/single/summary.txt" || fail 
 [ "$(sarif_of "$work/cancel/run/merged/results.sarif" "$work/cancel")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "resumed merged SARIF results differ from one process's"
 records=$(find "$work/cancel/run" -path '*/records/*.json' | wc -l)
-[ "$records" -eq 2000 ] || fail "resumed run: $records records, expected 2000"
+[ "$records" -eq "$documents" ] || fail "resumed run: $records records, expected $documents"
 # The progress lines of both attempts (appended to log.err) name each document at most once.
 twice=$(cat "$work"/cancel/run/task-*/log.err | sed -n 's/^\[[0-9]*\/[0-9]*\] \(.*\): [0-9]* found.*/\1/p' | sort | uniq -d)
 [ -z "$twice" ] || fail "processed twice: $(echo "$twice" | head -3)"
 lines=$(cat "$work"/cancel/run/task-*/log.err | grep -c '^\[')
-[ "$lines" -ge 1999 ] || fail "only $lines documents reported processed"
-# Every cleaned document is whole: a check reads all 2,000 and finds what one process's clean left.
+[ "$lines" -ge $((documents - 1)) ] || fail "only $lines documents reported processed"
+# Every cleaned document is whole: a check reads them all and finds what one process's clean left.
 check_status=0
 (cd "$work/cancel" && "$tool" --quiet docs > check.out 2> check.err) || check_status=$?
 (cd "$work/single" && "$tool" --quiet docs > check.out 2> check.err)

@@ -4,27 +4,48 @@
 # replaces), for P = 1, 2, 4 and all cores; then the time to merge 100,000 per-document records.
 #
 # usage: scripts/slurm/throughput.sh [documents (default 8000)]
+#   ROUNDS=N (default 3) rounds of measures; TMPDIR chooses the file system of the archive
+#   (TMPDIR=/dev/shm keeps the disk out of the figures).
 # Builds an optimised tool in build/throughput. Every run cleans (--clean --quiet --no-backup) a fresh
-# copy of the same generated archive. The array figure is the tasks' own span (first start to last
-# end, taken by a wrapper around the tool) and, in brackets, the whole time from sbatch to the end of
-# the merge, which adds the scheduler's latency. Needs root for the Slurm figures (skipped otherwise).
+# copy of the same generated archive. A machine shared with other work changes speed from one minute
+# to the next, so each round measures, for each P in turn, one process and then the three ways with P
+# processes, and each of those is divided by P times the one process measured just before it. The
+# table gives the median over the rounds of the rates and of these ratios (the goal is a ratio of 0.8
+# or more), with the rounds' lowest and highest ratio. The array figure is the tasks' own span
+# (first start to last end, taken by a wrapper around the tool); the time from sbatch to the end of
+# the merge job, which adds the scheduler's latency and the merge, is given beside it, and so is the
+# time between the first and the last task's start. The Slurm figures
+# need root (the test cluster is started once for all rounds; skipped otherwise).
 set -eu
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 cd "$(dirname "$0")/../.."
 root=$PWD
 documents=${1:-8000}
+rounds=${ROUNDS:-3}
 copies=$((documents / 4))
 documents=$((copies * 4))
 build=build/throughput
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" --target zaxbatchclean ZAXSampleRuleModule > /dev/null
 tool=$root/$build/tool/zaxbatchclean
+
+if [ -z "${ZAX_THROUGHPUT_INNER:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$build" --target zaxbatchclean ZAXSampleRuleModule > /dev/null
+  export ZAX_THROUGHPUT_INNER=1
+  if [ "$(id -u)" -eq 0 ] && command -v sbatch > /dev/null 2>&1; then
+    status=0
+    scripts/slurm/test-cluster.sh "$self" "$@" 2> "${TMPDIR:-/tmp}/zaxthroughput-cluster.err" || status=$?
+    [ "$status" -ne 77 ] && exit "$status"
+    echo "(Slurm test cluster did not start: $(tail -1 "${TMPDIR:-/tmp}/zaxthroughput-cluster.err"))"
+  fi
+  exec "$self" "$@"
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/zaxthroughput.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 options=(--clean --quiet --no-backup --creation-date "December 22 2026")
-
 mkdir -p "$work/master"
 for n in $(seq -w 0 $((copies - 1))); do mkdir -p "$work/master/docs/$n"; cp examples/documents/*.ZAX* "$work/master/docs/$n/"; done
-fresh() { rm -rf "$work/run"; cp -r "$work/master" "$work/run"; }
+fresh() { rm -rf "$work/run"; cp -r "$work/master" "$work/run"; sync -f "$work/run" 2> /dev/null || true; }
 now() { date +%s.%N; }
 rate() { python3 -c "import sys; print('%.0f' % ($documents / (float(sys.argv[2]) - float(sys.argv[1]))))" "$1" "$2"; }
 
@@ -34,60 +55,98 @@ for p in 1 2 4 "$cores"; do
   [ "$p" -le "$cores" ] || continue
   case " ${counts[*]:-} " in *" $p "*) ;; *) counts+=("$p") ;; esac
 done
-
-fresh
-t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" docs > /dev/null 2>&1) || true; t1=$(now)
-single=$(rate "$t0" "$t1")
-echo "documents: $documents, cores: $cores"
-echo "one process: $single documents/s"
-
 slurm=0
-if [ "$(id -u)" -eq 0 ] && command -v sbatch > /dev/null 2>&1; then slurm=1; fi
+[ -n "${SLURM_CONF:-}" ] && slurm=1
+# The array's tasks and its merge job run this wrapper: it keeps the tasks' start and end times and
+# the merge's end apart (a span that ended with the merge would add the merge and the scheduler's
+# wait for the dependency to the tasks' time).
 cat > "$work/timed-tool" <<WRAP
 #!/usr/bin/env bash
-echo "\$(date +%s.%N)" >> "$work/times/start"
+kind=task
+[ "\${1:-}" = merge ] && kind=merge
+echo "\$(date +%s.%N)" >> "$work/times/\$kind-start"
 status=0
 "$tool" "\$@" || status=\$?
-echo "\$(date +%s.%N)" >> "$work/times/end"
+echo "\$(date +%s.%N)" >> "$work/times/\$kind-end"
 exit \$status
 WRAP
 chmod +x "$work/timed-tool"
 
-array_rate() {  # P: runs inside the test cluster
+single_rate() {
+  fresh
+  local t0 t1
+  t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" docs > /dev/null 2>&1) || true; t1=$(now)
+  rate "$t0" "$t1"
+}
+array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds"
   fresh
   rm -rf "$work/times"; mkdir -p "$work/times"
-  local t0 t1
+  local t0 first last
   t0=$(now)
   SHARED=$work/run RUN_DIR=$work/run/rundir TASKS=$1 TOOL=$work/timed-tool TIME_LIMIT=00:30:00 \
     scripts/slurm/submit.sh --wait "${options[@]}" docs > /dev/null || true
-  t1=$(now)
-  local first last
-  first=$(sort -n "$work/times/start" | head -1)
-  last=$(sort -n "$work/times/end" | tail -1)
-  echo "$(rate "$first" "$last") ($(rate "$t0" "$t1") from sbatch to merged)"
+  first=$(sort -n "$work/times/task-start" | head -1)
+  last=$(sort -n "$work/times/task-start" | tail -1)
+  # sbatch --wait polls the job's state every few seconds: the whole time ends at the merge's end.
+  echo "$(rate "$first" "$(sort -n "$work/times/task-end" | tail -1)") $(rate "$t0" "$(cat "$work/times/merge-end")")" \
+    "$(python3 -c "print('%.2f' % ($last - $first))")"
 }
-export -f array_rate fresh now rate
-export work tool documents
-
-printf '%-6s %-28s %-12s %-12s %s\n' P "array (tasks' span)" "--jobs P" "xargs -P P" "goal 0.8 x P x one process"
-for p in "${counts[@]}"; do
-  array="skipped (no Slurm here)"
-  if [ "$slurm" = 1 ]; then
-    array=$(OPTIONS="${options[*]}" scripts/slurm/test-cluster.sh bash -c "$(declare -p options); array_rate $p" 2> /dev/null) ||
-      array="skipped (cluster did not start)"
-  fi
+jobs_rate() {
   fresh
-  t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" --jobs "$p" docs > /dev/null 2>&1) || true; t1=$(now)
-  jobs=$(rate "$t0" "$t1")
+  local t0 t1
+  t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" --jobs "$1" docs > /dev/null 2>&1) || true; t1=$(now)
+  rate "$t0" "$t1"
+}
+xargs_rate() {
   fresh
+  local t0 t1
   t0=$(now)
   (cd "$work/run" && find docs -type f -print0 | sort -z |
-    xargs -0 -n 100 -P "$p" "$tool" "${options[@]}" > /dev/null 2>&1) || true
+    xargs -0 -n 100 -P "$1" "$tool" "${options[@]}" > /dev/null 2>&1) || true
   t1=$(now)
-  xargs=$(rate "$t0" "$t1")
-  printf '%-6s %-28s %-12s %-12s %s\n' "$p" "$array" "$jobs" "$xargs" \
-    "$(python3 -c "print('%.0f' % (0.8 * $p * $single))")"
+  rate "$t0" "$t1"
+}
+
+echo "documents: $documents, cores: $cores, rounds: $rounds, archive in ${TMPDIR:-/tmp}, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+: > "$work/measures"  # lines: P mode rate single
+for round in $(seq 1 "$rounds"); do
+  for p in "${counts[@]}"; do
+    single=$(single_rate)
+    echo "$p single $single $single" >> "$work/measures"
+    if [ "$slurm" = 1 ]; then
+      read -r span whole spread <<< "$(array_rate "$p")"
+      echo "$p array $span $single" >> "$work/measures"
+      echo "$p array-whole $whole $single" >> "$work/measures"
+      echo "$p array-spread $spread 1" >> "$work/measures"
+    fi
+    echo "$p jobs $(jobs_rate "$p") $single" >> "$work/measures"
+    echo "$p xargs $(xargs_rate "$p") $single" >> "$work/measures"
+  done
+  echo "round $round of $rounds done, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 done
+
+python3 - "$work/measures" "$slurm" <<'PY'
+import statistics, sys
+rows = [l.split() for l in open(sys.argv[1])]
+slurm = sys.argv[2] == "1"
+def cell(p, mode):
+    got = [(float(r), float(s)) for q, m, r, s in rows if int(q) == p and m == mode]
+    if not got:
+        return "skipped"
+    rate = statistics.median(r for r, _ in got)
+    ratios = [r / (p * s) for r, s in got]
+    return "%.0f (%.2f, %.2f-%.2f)" % (rate, statistics.median(ratios), min(ratios), max(ratios))
+print("documents/s, median of the rounds (ratio to P x one process: median, lowest-highest)")
+print("%-4s %-7s %-24s %-24s %-24s %-24s %s" % ("P", "one", "array (tasks' span)", "--jobs P", "xargs -P P",
+                                               "array, sbatch to merged", "array starts spread"))
+for p in sorted({int(r[0]) for r in rows}):
+    one = statistics.median(float(r) for q, m, r, s in rows if int(q) == p and m == "single")
+    spread = [float(r) for q, m, r, s in rows if int(q) == p and m == "array-spread"]
+    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %s" % (
+        p, one, cell(p, "array") if slurm else "skipped (no Slurm)", cell(p, "jobs"), cell(p, "xargs"),
+        cell(p, "array-whole") if slurm else "skipped",
+        "%.2f s" % statistics.median(spread) if spread else "-"))
+PY
 
 # The merge of 100,000 records: 16 task folders of records made from one real record.
 rm -rf "$work/merge"; mkdir -p "$work/merge/one"
@@ -124,3 +183,4 @@ merge_time() {  # options of the merge
 echo "merge of 100000 records (goal < 5 s): $(merge_time --no-sarif --no-json --no-html) s to the summary;" \
   "$(merge_time --no-sarif --no-html) s with the JSON result; $(merge_time) s with JSON and SARIF" \
   "($(du -h "$work/merge/run/merged/results.sarif" | cut -f1) SARIF); $(tail -1 "$work/merge/merge.out")"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -210,6 +210,69 @@ TEST_F(WritersGlobalStatTest, CodeRowsFollowTheLevelsAndFirstOccurrences) {
             "Fixable codes:  6/9\n");
 }
 
+// Catches a code index that merges or splits codes once it holds many: 5000 codes of 2 to 21 bytes (one,
+// two and three words of the hash; a third of them sharing their first eight bytes; more codes than the
+// index first makes room for, so that it grows) spread over the four levels must give each level its own
+// codes in order of first occurrence, with their own counts.
+TEST_F(WritersGlobalStatTest, ManyCodesKeepTheirOwnRows) {
+  std::vector<std::string> codes;
+  for (int c = 0; c < 5000; ++c) {
+    const char* prefix = c % 3 == 0 ? "X" : (c % 3 == 1 ? "LONGPREF" : "VERYLONGCODENAME_");
+    codes.push_back(prefix + std::to_string(c));
+  }
+  std::vector<Entry> entries;
+  for (int i = 0; i < 10000; ++i) {
+    entries.push_back({codes[static_cast<std::size_t>(i * 7 % 5000)].c_str(), i / 5 % 4, i % 2, 0});
+  }
+  // The rows as a reference computes them: per level, codes by first occurrence (a linear search).
+  struct Row {
+    std::string code;
+    int errors, fixable;
+  };
+  std::vector<Row> rows[4];
+  int levelErrors[4] = {}, levelFixable[4] = {};
+  for (const Entry& e : entries) {
+    std::vector<Row>& level = rows[e.priority];
+    std::size_t k = 0;
+    while (k < level.size() && level[k].code != e.code) ++k;
+    if (k == level.size()) level.push_back({e.code, 0, 0});
+    level[k].errors += 1;
+    level[k].fixable += e.fixable;
+    levelErrors[e.priority] += 1;
+    levelFixable[e.priority] += e.fixable;
+  }
+  std::string expected;
+  for (int level = 0; level <= 3; ++level) {
+    expected += "Level " + std::to_string(level) + " " + std::to_string(levelErrors[level]) + " " +
+                std::to_string(levelFixable[level]) + "\n";
+    for (const Row& row : rows[level]) {
+      expected += row.code + " " + std::to_string(row.errors) + " " + std::to_string(row.fixable) + "\n";
+    }
+  }
+  Fill(report, entries);
+  ASSERT_EQ(report.WriteGlobalStatistics(0), S_OK);
+  // Each row of the text box after its header, as "<first cell> <count> <value>".
+  std::string got;
+  const std::string text = peer.JoinedText().substr(7 * 36);
+  std::size_t start = 0;
+  for (std::size_t end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    const std::string line = text.substr(start, end - start);
+    if (line.empty() || line[0] != '|') continue;
+    std::string cells;
+    std::size_t from = 1;
+    for (std::size_t bar = line.find('|', from); bar != std::string::npos;
+         from = bar + 1, bar = line.find('|', from)) {
+      std::string cell = line.substr(from, bar - from);
+      cell.erase(0, cell.find_first_not_of(' '));
+      cell.erase(cell.find_last_not_of(' ') + 1);
+      cells += (cells.empty() ? "" : " ") + cell;
+    }
+    got += cells + "\n";
+  }
+  EXPECT_EQ(got, expected);
+}
+
 // Lists that do not fit together must fail without touching the text report or
 // the lists, with the variant's red paragraph and every length in the trace; a
 // check must ignore the corrected list.

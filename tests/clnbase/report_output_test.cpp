@@ -8,6 +8,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "CheckRepTrace.h"
 #include "WritersTestSupport.h"

@@ -11,6 +11,7 @@
 #include "ToolTestFiles.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,6 +45,39 @@ void MakeArchive(const fs::path& dir, int copies) {
   }
 }
 
+// The STEP documents of the sharded runs' archive, copied under dir/docs/step/: the STEP module's
+// generated samples and the real STEP files (the split assembly keeps its folder, so that its external
+// references resolve). Answers how many were copied; 0 without the STEP module. A missing folder of
+// real files is said once on standard error: the run then has the samples only.
+int AddStepDocuments(const fs::path& dir) {
+#ifdef ZAX_STEP_SAMPLES_DIR
+  const fs::path step = dir / "docs" / "step";
+  fs::create_directories(step);
+  for (const auto& entry : fs::directory_iterator(ZAX_STEP_SAMPLES_DIR)) {
+    if (entry.path().extension() == ".stp") fs::copy_file(entry.path(), step / entry.path().filename());
+  }
+  std::error_code absent;
+  if (fs::is_directory(ZAX_STEP_DATA_DIR, absent)) {
+    for (const auto& entry : fs::directory_iterator(ZAX_STEP_DATA_DIR)) {
+      if (entry.path().extension() == ".stp" || entry.is_directory())
+        fs::copy(entry.path(), step / entry.path().filename(), fs::copy_options::recursive);
+    }
+  } else {
+    static bool said = false;
+    if (!said)
+      std::fprintf(stderr, "note: %s is absent: no real STEP files in the archive\n", ZAX_STEP_DATA_DIR);
+    said = true;
+  }
+  int copied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(step))
+    copied += entry.path().extension() == ".stp";
+  return copied;
+#else
+  (void)dir;
+  return 0;
+#endif
+}
+
 struct ToolRun {
   int status = -1;
   std::string out;
@@ -59,6 +93,20 @@ ToolRun Tool(const fs::path& dir, const std::string& args) {
   run.out = ReadAll(dir / "tool.out");
   run.err = ReadAll(dir / "tool.err");
   return run;
+}
+
+// Starts the tool with `args` in `dir` without waiting (output in first.out, first.err); the process
+// is the tool itself (the shell execs it), so a signal to the answered pid reaches the tool. -1 when
+// fork fails.
+pid_t StartTool(const fs::path& dir, const std::string& args) {
+  const std::string start =
+      "cd '" + dir.string() + "' && exec '" + ZAX_EXAMPLES_TOOL + "' " + args + " > first.out 2> first.err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", start.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
 }
 
 std::string SummaryOf(const std::string& out) {
@@ -86,6 +134,41 @@ std::string SarifResults(const fs::path& file, const fs::path& root) {
     text.replace(at, from.size(), "ROOT");
   }
   return text;
+}
+
+// The documents that the progress lines of a task's standard error name as processed.
+std::multiset<std::string> ProcessedNames(const std::string& err) {
+  std::multiset<std::string> names;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t close = line.find("] "), colon = line.find(": ");
+    if (line.rfind("[", 0) == 0 && close != std::string::npos && colon != std::string::npos)
+      names.insert(line.substr(close + 2, colon - close - 2));
+  }
+  return names;
+}
+
+// Complete records in the task folders of the run folder `run`.
+std::size_t RecordCount(const fs::path& run) {
+  std::size_t n = 0;
+  std::error_code e;
+  for (fs::recursive_directory_iterator it(run, e), end; !e && it != end; it.increment(e)) {
+    if (it->path().parent_path().filename() == "records" && it->path().extension() == ".json") ++n;
+  }
+  return n;
+}
+
+// Processes whose current folder is `dir` or below it (the tool's workers run there).
+int ProcessesIn(const fs::path& dir) {
+  int n = 0;
+  std::error_code e;
+  for (fs::directory_iterator it("/proc", e), end; !e && it != end; it.increment(e)) {
+    std::error_code ignored;
+    const fs::path cwd = fs::read_symlink(it->path() / "cwd", ignored);
+    const std::string text = cwd.string(), root = dir.string();
+    if (!ignored && text.compare(0, root.size(), root) == 0) ++n;
+  }
+  return n;
 }
 
 const std::string kRun =
@@ -241,6 +324,34 @@ TEST(BatchRecord, RoundTripKeepsEveryFieldAndSurvivesInvalidUtf8) {
   }
 }
 
+// Catches a streamed record whose bytes differ from the tree's dump that existing run folders hold:
+// a key out of order, a number or flag written another way, an escape or a U+FFFD replacement missed.
+TEST(BatchRecord, StreamedRecordIsTheTreesDump) {
+  ZAXBatchRecord full;
+  full.position = -12345678901LL;
+  full.relativePath = "docs/\xc3\xa9t\xc3\xa9 \"q\"\\.ZAXPART";
+  full.hashBefore = ZAXBatchHashText("before");
+  full.complete = true;
+  ZAXBatchDocumentResult& r = full.result;
+  r.path = "./\x1b[31m\t" + full.relativePath;
+  r.module = "step";
+  r.error = "bad \xff byte";
+  r.violations.push_back(
+      {"OBM_10", 3, true, false, "\x01\x7f", "\xe2\x82", "Pad.\xc0\xaf", -1, 2147483648L, true});
+  r.violations.push_back({"", 0, false, true, "", "", "", 0, 0, false});
+  r.remaining = -7;
+  r.remainingByCode = {{"KNR_0", 2}, {"\xfe", -1}};
+  r.guardState = 1;
+  r.checkHtml = {"", "<p>\r\n\b\f</p>"};
+  const std::vector<ZAXBatchRecord> records = {ZAXBatchRecord{}, full};
+  for (const ZAXBatchRecord& record : records) {
+    SCOPED_TRACE(record.relativePath);
+    EXPECT_EQ(
+        ZAXBatchRecordToJson(record),
+        ZAXBatchRecordValue(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  }
+}
+
 // Catches an atomic write that leaves its temporary file, or that reports success it did not have.
 TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
   const fs::path dir = FreshDir();
@@ -273,15 +384,24 @@ TEST(BatchRecord, AtomicWriteReplacesWholeOrFailsCleanly) {
 }
 
 // Catches a merge of N tasks whose summary, SARIF, JSON totals or exit status differ from one process.
+// With the STEP module, its samples and the real STEP files are in the archive too: every task loads
+// both modules and the comparison covers the STEP findings.
 TEST(BatchShardTool, MergeOfOneThreeAndSevenShardsEqualsOneProcess) {
   const fs::path single = FreshDir();
-  MakeArchive(single, 3);  // 12 documents
+  MakeArchive(single, 3);  // 12 sample documents
+  const int step = AddStepDocuments(single);
   const ToolRun one = Tool(single, kRun + "--sarif one.sarif --json one.json docs");
   ASSERT_EQ(one.status, 1) << one.err;
+  if (step > 0) {
+    const std::string total = "total: " + std::to_string(12 + step) + " documents";
+    EXPECT_NE(one.out.find(total), std::string::npos) << one.out;
+    EXPECT_NE(ReadAll(single / "one.sarif").find("docs/step/"), std::string::npos) << "no STEP finding";
+  }
   for (int n : {1, 3, 7}) {
     SCOPED_TRACE(n);
     const fs::path dir = FreshDir();
     MakeArchive(dir, 3);
+    EXPECT_EQ(AddStepDocuments(dir), step);
     for (int k = 1; k <= n; ++k) {
       const ToolRun task = Tool(dir, kRun + "--sarif task.sarif --shard " + std::to_string(k) + "/" +
                                          std::to_string(n) + " --run-dir run docs");
@@ -323,14 +443,8 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   const ToolRun one = Tool(single, kRun + "docs");
   const fs::path dir = FreshDir();
   MakeArchive(dir, 60);
-  const std::string start = "cd '" + dir.string() + "' && exec '" + ZAX_EXAMPLES_TOOL + "' " + kRun +
-                            "--shard 1/1 --run-dir run docs > first.out 2> first.err";
-  const pid_t pid = fork();
+  const pid_t pid = StartTool(dir, kRun + "--shard 1/1 --run-dir run docs");
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", start.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   const fs::path records = dir / "run" / "task-1-of-1" / "records";
   for (int i = 0; i < 2000; ++i) {
     std::error_code e;
@@ -348,18 +462,8 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   const ToolRun second = Tool(dir, kRun + "--shard 1/1 --run-dir run --resume docs");
   EXPECT_EQ(second.status, one.status) << second.err;
   // Each document is processed by one attempt only (progress lines name the documents processed).
-  auto processed = [](const std::string& err) {
-    std::multiset<std::string> names;
-    std::istringstream in(err);
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t close = line.find("] "), colon = line.find(": ");
-      if (line.rfind("[", 0) == 0 && close != std::string::npos && colon != std::string::npos)
-        names.insert(line.substr(close + 2, colon - close - 2));
-    }
-    return names;
-  };
-  const std::multiset<std::string> before = processed(ReadAll(dir / "first.err"));
-  const std::multiset<std::string> after = processed(second.err);
+  const std::multiset<std::string> before = ProcessedNames(ReadAll(dir / "first.err"));
+  const std::multiset<std::string> after = ProcessedNames(second.err);
   EXPECT_GE(before.size(), 30u);
   for (const std::string& name : after) EXPECT_EQ(before.count(name), 0u) << name << " was done twice";
   EXPECT_LE(before.size() + after.size(), 240u);
@@ -405,6 +509,56 @@ TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
   const ToolRun bad = Tool(dir, kRun + "--jobs 2 docs");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("cannot read 'docs/0/Bad.ZAXPART'"), std::string::npos) << bad.err;
+}
+
+// Catches a --jobs run whose workers outlive a SIGINT or SIGTERM to the parent, a stopped run that
+// merges or exits 0, a stop that tears a document, or a resume that loses one or does one twice.
+TEST(BatchShardTool, SignalToJobsStopsWorkersAndResumeFinishes) {
+  constexpr int kCopies = 300;  // 1,200 documents
+  const fs::path single = FreshDir();
+  MakeArchive(single, kCopies);
+  const ToolRun one = Tool(single, kRun + "docs");
+  const ToolRun oneCheck = Tool(single, "--quiet docs");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path dir = FreshDir();
+    MakeArchive(dir, kCopies);
+    const pid_t pid = StartTool(dir, kRun + "--jobs 3 --run-dir run docs");
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 5000 && RecordCount(dir / "run") < 60; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, signal);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFSIGNALED(raw)) << "status " << raw << ": " << ReadAll(dir / "first.err");
+    EXPECT_EQ(WTERMSIG(raw), signal);
+    EXPECT_EQ(ProcessesIn(dir), 0) << "a worker outlived its parent";
+    const std::size_t done = RecordCount(dir / "run");
+    EXPECT_LT(done, 4u * kCopies) << "the run ended before the signal";
+    EXPECT_NE(ReadAll(dir / "first.err").find("zaxbatchclean: stopped by SIG"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "first.out"), "");  // no merged summary of a stopped run
+    EXPECT_FALSE(fs::exists(dir / "run" / "merged"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(RecordCount(dir / "run"), done) << "records written after the parent ended";
+
+    const ToolRun resumed = Tool(dir, kRun + "--jobs 3 --run-dir run --resume docs");
+    EXPECT_EQ(resumed.status, one.status) << resumed.err;
+    EXPECT_EQ(resumed.out, SummaryOf(one.out));
+    EXPECT_EQ(RecordCount(dir / "run"), 4u * kCopies);
+    // The task logs hold both attempts' progress lines: each document was processed once.
+    std::multiset<std::string> processed;
+    for (int k = 1; k <= 3; ++k) {
+      const std::multiset<std::string> names =
+          ProcessedNames(ReadAll(dir / "run" / ("task-" + std::to_string(k) + "-of-3") / "log.err"));
+      processed.insert(names.begin(), names.end());
+    }
+    EXPECT_EQ(processed.size(), 4u * kCopies);
+    EXPECT_EQ(std::set<std::string>(processed.begin(), processed.end()).size(), processed.size());
+    // Every document is whole: a check reads them all and finds what one process's clean left.
+    const ToolRun check = Tool(dir, "--quiet docs");
+    EXPECT_EQ(check.status, oneCheck.status) << check.err;
+    EXPECT_EQ(SummaryOf(check.out), SummaryOf(oneCheck.out));
+  }
 }
 
 // Catches option combinations of sharded runs that are taken although they cannot work.

@@ -452,6 +452,8 @@ TEST(ToolMerge, OutputsOfAFixedRunFolderAreTheExpectedBytes) {
   const fs::path dir = zax_tool_test::FreshDir("zaxmergegolden");
   fs::copy(fixture / "run", dir / "run", fs::copy_options::recursive);
   fs::copy(fixture / "root", dir / "root", fs::copy_options::recursive);
+  // A record names its document through "docs/sub/..", a folder git cannot keep empty.
+  fs::create_directories(dir / "root" / "docs" / "sub");
   const std::string root = (dir / "root").lexically_normal().string();
   for (const char* task : {"task-1-of-2", "task-2-of-2"}) {
     const fs::path file = dir / "run" / task / "task.json";

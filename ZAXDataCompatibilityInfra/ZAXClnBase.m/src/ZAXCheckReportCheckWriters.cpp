@@ -22,11 +22,16 @@ using zax_cln_internal::_RuleCodeList;
 using zax_cln_internal::ClampSeverity;
 using zax_cln_internal::CountsAsFixable;
 using zax_cln_internal::Escaped;
+using zax_cln_internal::FragmentRun;
+using zax_cln_internal::FragmentSequence;
 using zax_cln_internal::Join;
 using zax_cln_internal::Num;
+using zax_cln_internal::PrebuiltFragments;
 using zax_cln_internal::ReportChannel;
 using zax_cln_internal::ReportText;
 using zax_cln_internal::ReportTexts;
+using zax_cln_internal::SizeOf;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -78,104 +83,143 @@ void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnico
   if (out.HtmlOn()) out.Html(zax_cln_internal::ClosingBanner(colour, texts[ReportText::kEndCheck]));
 }
 
+// The fragments of an error block that depend only on its severity and fixability (and on the report's
+// texts and message level): its text tail from the fixability line on, and its HTML tail from the
+// fixability on. Built once per report, each appended with one copy.
+struct BlockTails {
+  PrebuiltFragments text[4][2];  // [clamped severity][fixable]
+  PrebuiltFragments html[4][2];
+  std::size_t textSkip = 0;  // fragments of the text tail left out: its leading line feed, at message level 3
+};
+
+// Builds the tails of every severity and fixability, as WriteCheckError once wrote them piece by piece.
+void BuildBlockTails(BlockTails& tails, const ReportTexts& texts, int messageLevel) {
+  const ZAXUnicodeString& severityLabel = texts[ReportText::kSeverity];
+  for (short severity = 0; severity <= 3; ++severity) {
+    const Num severityText(severity);
+    for (int fixable = 0; fixable <= 1; ++fixable) {
+      const ZAXUnicodeString& fixability = texts[fixable != 0 ? ReportText::kFixed : ReportText::kUnfixed];
+      PrebuiltFragments& text = tails.text[severity][fixable];
+      text.Add("\n"sv);
+      text.Add(fixability);
+      text.Add("\n"sv);
+      text.Add("         --> "sv);
+      text.Add(severityLabel);
+      text.Add(" : "sv);
+      text.Add(severityText);
+      text.Add("\n"sv);
+      text.Add("\n"sv);
+      PrebuiltFragments& html = tails.html[severity][fixable];
+      html.Add(fixability);
+      html.Add("--> "sv, severityLabel, " : "sv);
+      html.Add("<FONT COLOR="sv, std::string_view(zax_cln_internal::SeverityColour(severity)), "><B> "sv,
+               severityText);
+      html.Add("</B></FONT><BR>&nbsp"sv);
+    }
+  }
+  // At message level 3 the short message, the indented error message and the fixability share a line.
+  tails.textSkip = messageLevel >= 3 ? 1 : 0;
+}
+
 // What every error block of one verbose check report shares.
 struct CheckBlockContext {
   ReportChannel& out;
-  const ReportTexts& texts;
+  FragmentSequence& text;
+  FragmentSequence& html;
   const ZAXUnicodeString& colon;  // "Rule.Colon"
   bool nativeStream;              // stream quality "K7Native": no error counts as fixable
   int* severities;                // the report's counts by clamped severity
   int messageLevel;
   bool recordStatistics;  // mode 0: the statistics lists get the error
   Escaped docPath;        // the page of the codes' documentation, scanned once per report
+  const BlockTails& tails;
 };
 
-// The head of an error's HTML row followed by `message`, escaped, built in the HTML sequence. The link is
-// the code's documentation address as GetAbsoluteErrorLink answers it, escaped piece by piece (escaping
-// works character by character, so the pieces escaped one by one give the escaped whole).
-void HtmlErrorHead(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
-                   const ZAXUnicodeString& message) {
-  using zax_cln_internal::_BasicDocPath;
-  using zax_cln_internal::_DocPath;
+// Hands `sink` the pieces of the head of an error's HTML row followed by `message`, escaped (one call,
+// one fragment). The link is the code's documentation address as GetAbsoluteErrorLink answers it,
+// escaped piece by piece (escaping works character by character, so the pieces escaped one by one give
+// the escaped whole). The same pieces size the fragment and then write it.
+template <class Sink>
+void HtmlErrorHead(Sink&& sink, const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
+                   const Escaped& escapedCode, const Escaped& escapedMessage, const Escaped& basicLink,
+                   const Escaped& plainLink) {
   constexpr std::string_view kOpen = "<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>";
   constexpr std::string_view kLinkOpen = " (<A HREF= \"";
   constexpr std::string_view kCodeClose = "</A>)</FONT></B><TD VALIGN=TOP> ";
-  const Escaped escapedCode(code);
-  const Escaped escapedMessage(message);
   if (code.IsEmpty() || code.Utf8() == std::string_view("Basic")) {
-    const ZAXUnicodeString& link = code.IsEmpty() ? _DocPath : _BasicDocPath;
-    if (!link.IsEmpty()) {
-      c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, Escaped(link), "\">", escapedCode, kCodeClose,
-                     escapedMessage);
+    const Escaped& link = code.IsEmpty() ? plainLink : basicLink;
+    if (!link.text.empty()) {
+      sink(kOpen, c.colon, num, kLinkOpen, link, "\">"sv, escapedCode, kCodeClose, escapedMessage);
       return;
     }
-  } else if (!_DocPath.IsEmpty()) {
-    c.out.HtmlJoin(kOpen, c.colon, num, kLinkOpen, c.docPath, "#hj-", escapedCode, "\">", escapedCode,
-                   kCodeClose, escapedMessage);
+  } else if (!c.docPath.text.empty()) {
+    sink(kOpen, c.colon, num, kLinkOpen, c.docPath, "#hj-"sv, escapedCode, "\">"sv, escapedCode, kCodeClose,
+         escapedMessage);
     return;
   }
-  c.out.HtmlJoin(kOpen, c.colon, num, " (", escapedCode, ")</FONT></B><TD VALIGN=TOP> ", escapedMessage);
+  sink(kOpen, c.colon, num, " ("sv, escapedCode, ")</FONT></B><TD VALIGN=TOP> "sv, escapedMessage);
 }
 
-// The messages of one error, as the message level chooses them.
-void WriteErrorMessages(const CheckBlockContext& c, const Num& num, const ZAXUnicodeString& code,
-                        const ZAXUnicodeString& shortMessage, const ZAXUnicodeString& errorMessage) {
-  ReportChannel& out = c.out;
-  const ZAXUnicodeString& message = c.messageLevel >= 2 ? shortMessage : errorMessage;
-  out.TextJoin(c.colon, num, " (", code, ") => ", message);
-  if (c.messageLevel >= 3) {
-    // No line break: the short message, the indented error message and the fixability share a line.
-    out.TextJoin("         ", errorMessage);
-    if (out.HtmlOn()) {
-      HtmlErrorHead(c, num, code, shortMessage);
-      out.HtmlJoin("         ", Escaped(errorMessage));
-    }
-    return;
-  }
-  out.LineFeeds(1);
-  if (out.HtmlOn()) HtmlErrorHead(c, num, code, message);
-}
-
-// The block of the error at `position`; answers 1 when it counts as fixable.
-int WriteCheckError(const CheckBlockContext& c, int position, ZAXCheckRule& rule) {
-  ReportChannel& out = c.out;
-  const Num num(position, 4);
-  // The members that GetRuleCode, GetShortMessage and GetErrorMessage copy, read in place.
+// The text fragments of one error: its message line (two fragments at message level 3), then its tail.
+void WriteErrorText(const CheckBlockContext& c, const Num& num, const ZAXCheckRule& rule,
+                    const PrebuiltFragments& tail) {
   const ZAXUnicodeString& code = rule._RuleCode;
-  const ZAXUnicodeString& shortMessage = rule._ShortMessage;
-  const ZAXUnicodeString& errorMessage = rule._ErrorMessage;
-  WriteErrorMessages(c, num, code, shortMessage, errorMessage);
+  const ZAXUnicodeString& message = c.messageLevel >= 2 ? rule._ShortMessage : rule._ErrorMessage;
+  const bool indented = c.messageLevel >= 3;
+  constexpr std::string_view kIndent = "         ";
+  std::size_t bytes = SizeOf(c.colon, num, " ("sv, code, ") => "sv, message) + tail.Bytes().size();
+  if (indented) bytes += SizeOf(kIndent, rule._ErrorMessage);
+  FragmentRun run(c.text, bytes);
+  run.Add(c.colon, num, " ("sv, code, ") => "sv, message);
+  if (indented) run.Add(kIndent, rule._ErrorMessage);
+  run.Add(tail, c.tails.textSkip);
+}
 
+// The HTML fragments of one error: its row head with the message (and, at message level 3, the indented
+// error message), then its tail.
+void WriteErrorHtml(const CheckBlockContext& c, const Num& num, const ZAXCheckRule& rule,
+                    const PrebuiltFragments& tail) {
+  using zax_cln_internal::_BasicDocPath;
+  using zax_cln_internal::_DocPath;
+  const ZAXUnicodeString& code = rule._RuleCode;
+  const bool indented = c.messageLevel >= 3;
+  const ZAXUnicodeString& message = indented || c.messageLevel >= 2 ? rule._ShortMessage : rule._ErrorMessage;
+  constexpr std::string_view kIndent = "         ";
+  const Escaped escapedCode(code);
+  const Escaped escapedMessage(message);
+  // Only the links of the codes "" and "Basic" are scanned here; every other code's is c.docPath.
+  const bool special = code.IsEmpty() || code.Utf8() == std::string_view("Basic");
+  const Escaped basicLink(special ? std::string_view(_BasicDocPath.Utf8()) : std::string_view());
+  const Escaped plainLink(special ? std::string_view(_DocPath.Utf8()) : std::string_view());
+  std::size_t bytes = tail.Bytes().size();
+  HtmlErrorHead([&bytes](const auto&... pieces) { bytes += SizeOf(pieces...); }, c, num, code, escapedCode,
+                escapedMessage, basicLink, plainLink);
+  const Escaped escapedError(indented ? std::string_view(rule._ErrorMessage.Utf8()) : std::string_view());
+  if (indented) bytes += SizeOf(kIndent, escapedError);
+  FragmentRun run(c.html, bytes);
+  HtmlErrorHead([&run](const auto&... pieces) { run.Add(pieces...); }, c, num, code, escapedCode,
+                escapedMessage, basicLink, plainLink);
+  if (indented) run.Add(kIndent, escapedError);
+  run.Add(tail);
+}
+
+// The block of the error at `position`; answers 1 when it counts as fixable. The statistics lists get
+// the error first (their trace lines keep their order); the text and HTML sequences are independent.
+int WriteCheckError(const CheckBlockContext& c, int position, const ZAXCheckRule& rule) {
+  const ZAXUnicodeString& code = rule._RuleCode;  // what GetRuleCode copies, read in place
+  const int fixable = rule._Fixable != 0 && !c.nativeStream ? 1 : 0;  // CountsAsFixable, hoisted
+  const short severity = ClampSeverity(rule._Severity);
+  c.severities[severity] += 1;
   if (c.recordStatistics) {
     const int size = _RuleCodeList.Append(code);
     ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add RuleCode[%d] =<%s>", size, code.ConvertToChar());
+    _FixableList.Append(fixable);
+    const int priorities = _PrioritiesList.Append(severity);
+    ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", priorities, static_cast<int>(severity));
   }
-  const int fixable = rule.IsFixable() != 0 && !c.nativeStream ? 1 : 0;  // CountsAsFixable, hoisted
-  if (c.recordStatistics) _FixableList.Append(fixable);
-  const ZAXUnicodeString& fixability = c.texts[fixable != 0 ? ReportText::kFixed : ReportText::kUnfixed];
-  out.TextLine(fixability);
-  out.Html(fixability);
-
-  const short severity = ClampSeverity(rule.GetSeverity());
-  c.severities[severity] += 1;
-  if (c.recordStatistics) {
-    const int size = _PrioritiesList.Append(severity);
-    ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Add Priorities[%d] =<%d>", size, static_cast<int>(severity));
-  }
-  const ZAXUnicodeString& severityLabel = c.texts[ReportText::kSeverity];
-  const Num severityText(severity);
-  if (out.TextOn()) {
-    out.Text("         --> ");
-    out.Text(severityLabel);
-    out.Text(" : ");
-    out.TextJoin(severityText);
-    out.LineFeeds(2);
-  }
-  if (out.HtmlOn()) {
-    out.HtmlJoin("--> ", severityLabel, " : ");
-    out.HtmlJoin("<FONT COLOR=", zax_cln_internal::SeverityColour(severity), "><B> ", severityText);
-    out.Html("</B></FONT><BR>&nbsp");
-  }
+  const Num num(position, 4);
+  if (c.out.TextOn()) WriteErrorText(c, num, rule, c.tails.text[severity][fixable]);
+  if (c.out.HtmlOn()) WriteErrorHtml(c, num, rule, c.tails.html[severity][fixable]);
   return fixable;
 }
 
@@ -202,14 +246,18 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
+    BlockTails tails;
+    BuildBlockTails(tails, texts, _MessageLevel);
     const CheckBlockContext block{out,
-                                  texts,
+                                  _Sequences->text,
+                                  _Sequences->html,
                                   colon,
                                   _StreamQuality == "K7Native" ? true : false,
                                   _SeveritiesTab,
                                   _MessageLevel,
                                   mode == 0,
-                                  Escaped(zax_cln_internal::_DocPath)};
+                                  Escaped(zax_cln_internal::_DocPath),
+                                  tails};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);

@@ -1,10 +1,35 @@
 // The report's compact fragment sequences (see ZAXCheckReportFragments.h).
 #include "ZAXCheckReportFragments.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zax_cln_internal {
+namespace {
+
+// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A
+// report of a million errors writes some 350 MB of fresh memory once; with 4 KiB pages the faults cost
+// more than the writing (they took two thirds of the writer's time). Only the aligned interior of a
+// region of at least 4 MiB is advised, so memory that the allocator keeps around it is left alone. A
+// refusal (no such support, or turned off) changes nothing but the speed.
+void AdviseHugePages(void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes == nullptr || size < 2 * kHuge) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
+  const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
+  if (head + tail < size) (void)madvise(static_cast<char*>(bytes) + head, size - head - tail, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
+}  // namespace
 
 std::size_t FragmentSequence::Bytes() const {
   std::size_t bytes = 0;
@@ -29,6 +54,14 @@ void FragmentSequence::NewBlock(std::size_t bytes) {
   Block& block = _blocks.emplace_back();
   block.bytes.reset(new char[capacity]);
   block.capacity = capacity;
+  AdviseHugePages(block.bytes.get(), capacity);
+}
+
+void FragmentSequence::Reserve(std::size_t fragments) {
+  const std::size_t before = _lengths.capacity();
+  _lengths.reserve(_lengths.size() + fragments);
+  if (_lengths.capacity() != before)
+    AdviseHugePages(_lengths.data(), _lengths.capacity() * sizeof(std::uint32_t));
 }
 
 void FragmentSequence::Append(const ZAXListValZAXUnicodeString& list) {

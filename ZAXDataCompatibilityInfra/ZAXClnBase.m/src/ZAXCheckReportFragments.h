@@ -23,7 +23,10 @@ namespace zax_cln_internal {
 // Copies `length` bytes to `out` and answers the end: fixed-size copies for the short pieces that make
 // most fragments (a call to memcpy per piece cost more than the copy).
 inline char* PutBytes(char* out, const char* bytes, std::size_t length) {
-  if (length >= 8 && length <= 16) {
+  if (length > 16 && length <= 32) {
+    std::memcpy(out, bytes, 16);
+    std::memcpy(out + length - 16, bytes + length - 16, 16);
+  } else if (length >= 8 && length <= 16) {
     std::memcpy(out, bytes, 8);
     std::memcpy(out + length - 8, bytes + length - 8, 8);
   } else if (length >= 4 && length < 8) {
@@ -57,6 +60,13 @@ class FragmentSequence {
     _blocks.back().size += bytes;
     _lengths.push_back(static_cast<std::uint32_t>(bytes));
   }
+  // Records `count` fragments, of the `lengths` given in order, whose bytes (`bytes` in all) the caller
+  // wrote end to end where Open answered. REQUIRES: `bytes` is at most the count given to that Open, and
+  // nothing else was appended to the sequence in between.
+  void CloseRun(const std::uint32_t* lengths, std::size_t count, std::size_t bytes) {
+    _blocks.back().size += bytes;
+    _lengths.insert(_lengths.end(), lengths, lengths + count);
+  }
 
   // Appends one fragment; answers the new number of fragments.
   int Append(std::string_view fragment) {
@@ -70,7 +80,7 @@ class FragmentSequence {
   void Append(const ZAXListValZAXUnicodeString& list);
 
   // Room for `fragments` more fragments without moving the lengths.
-  void Reserve(std::size_t fragments) { _lengths.reserve(_lengths.size() + fragments); }
+  void Reserve(std::size_t fragments);
   // Removes every fragment and gives the storage back.
   void RemoveAll();
 
@@ -106,7 +116,9 @@ class FragmentSequence {
   void NewBlock(std::size_t bytes);
 
   static constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
-  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+  // Large enough that most of a block lies in whole huge pages (see AdviseHugePages in the .cpp), small
+  // enough that the unused end of the last block stays a few per cent of a large report.
+  static constexpr std::size_t kMaxBlock = std::size_t{16} << 20;
 
   // Storage of `capacity` bytes of which the first `size` hold fragments; a copy holds the fragments only.
   struct Block {

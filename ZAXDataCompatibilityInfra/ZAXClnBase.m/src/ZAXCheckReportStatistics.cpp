@@ -1,10 +1,11 @@
 // The synthetic report of ZAXCheckReport: counts of the listed errors by
 // priority level and, inside each level, by rule code, in HTML and as a text
 // box; its rows; and its reading back from the report file.
+#include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,78 @@ struct LevelCounts {
   int fixable = 0;
   int corrected = 0;
   std::vector<CodeCounts> codes;
-  std::unordered_map<std::string_view, int> codeIndex;  // code -> index into `codes`
+  std::vector<int> slotOfCode;  // by dense code id (see CodeIds): index into `codes`, -1 when none yet
+};
+
+// Dense ids of the distinct codes met, 0, 1, 2... in order of first occurrence: one probe of an open
+// table per error, whatever the level. A code of up to 16 bytes (the usual) is keyed by its size and two
+// words (see WordsOf), compared without a call; a longer one by a hash of all its words, then its bytes.
+// The keys are views of texts that must outlive the table.
+class CodeIds {
+ public:
+  explicit CodeIds(int expected) {
+    std::size_t capacity = 64;
+    // Distinct codes are far fewer than errors; the table grows when they are not.
+    const std::size_t hint = expected > 0 ? static_cast<std::size_t>(expected < 4096 ? expected : 4096) : 0;
+    while (capacity < 2 * hint) capacity *= 2;
+    _slots.assign(capacity, Slot{});
+  }
+  // The id of `code`, a new one (the count so far) when it is met for the first time.
+  int IdOf(std::string_view code) {
+    const bool isShort = code.size() <= 16;
+    const zax_cln_internal::ShortWords words =
+        isShort ? zax_cln_internal::WordsOf(code.data(), code.size()) : LongWords(code);
+    const std::uint64_t hash = Mix(words, code.size());
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      Slot& slot = _slots[k];
+      if (slot.id < 0) {
+        slot = Slot{words, hash, code, _count};
+        ++_count;
+        if (2 * static_cast<std::size_t>(_count) > _slots.size()) Grow();
+        return _count - 1;
+      }
+      if (slot.hash == hash && slot.key.size() == code.size() && slot.words.first == words.first &&
+          slot.words.second == words.second && (isShort || slot.key == code)) {
+        return slot.id;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    zax_cln_internal::ShortWords words;
+    std::uint64_t hash = 0;
+    std::string_view key;
+    int id = -1;
+  };
+  // Two words folded from every word of a code longer than 16 bytes (the last one overlapping).
+  static zax_cln_internal::ShortWords LongWords(std::string_view code) {
+    zax_cln_internal::ShortWords words;
+    for (std::size_t k = 0; k < code.size(); k += 8) {
+      const std::size_t at = k + 8 <= code.size() ? k : code.size() - 8;
+      words.first = (words.first ^ zax_cln_internal::Word8(code.data() + at)) * 0xFF51AFD7ED558CCDULL;
+      words.second += words.first >> 29;
+    }
+    return words;
+  }
+  static std::uint64_t Mix(const zax_cln_internal::ShortWords& words, std::size_t size) {
+    std::uint64_t hash = (words.first ^ (0x9E3779B97F4A7C15ULL * (size + 1))) * 0xFF51AFD7ED558CCDULL;
+    hash = (hash ^ (hash >> 29) ^ words.second) * 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 32);
+  }
+  void Grow() {
+    std::vector<Slot> old(2 * _slots.size(), Slot{});
+    old.swap(_slots);
+    for (const Slot& slot : old) {
+      if (slot.id < 0) continue;
+      std::size_t k = slot.hash & (_slots.size() - 1);
+      while (_slots[k].id >= 0) k = (k + 1) & (_slots.size() - 1);
+      _slots[k] = slot;
+    }
+  }
+  std::vector<Slot> _slots;
+  int _count = 0;
 };
 
 // Appends the closing border "+----------+-------+--------------+" as its 25
@@ -116,6 +188,7 @@ void WriteSizeFailure(ReportChannel& out, const ListSizes& sizes, bool clean) {
 // One pass over the `n` listed errors counts every level and every (level, code) pair. The codes of
 // a level keep their order of first occurrence at that level, which is the order of the rows.
 void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
+  CodeIds ids(n);
   for (int k = 1; k <= n; ++k) {
     const int level = _PrioritiesList[k];
     if (level < 0 || level > 3) continue;  // counted at no level
@@ -125,10 +198,14 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
     counts.errors += 1;
     counts.fixable += fixable ? 1 : 0;
     counts.corrected += corrected ? 1 : 0;
-    const std::string_view code(_RuleCodeList[k].Utf8());
-    auto [slot, inserted] = counts.codeIndex.try_emplace(code, static_cast<int>(counts.codes.size()));
-    if (inserted) counts.codes.push_back(CodeCounts{k, 0, 0, 0});
-    CodeCounts& codeCounts = counts.codes[static_cast<std::size_t>(slot->second)];
+    const std::size_t id = static_cast<std::size_t>(ids.IdOf(_RuleCodeList[k].Utf8()));
+    if (counts.slotOfCode.size() <= id) counts.slotOfCode.resize(id + 1, -1);
+    int& slot = counts.slotOfCode[id];
+    if (slot < 0) {
+      slot = static_cast<int>(counts.codes.size());
+      counts.codes.push_back(CodeCounts{k, 0, 0, 0});
+    }
+    CodeCounts& codeCounts = counts.codes[static_cast<std::size_t>(slot)];
     codeCounts.errors += 1;
     codeCounts.fixable += fixable ? 1 : 0;
     codeCounts.corrected += corrected ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -106,12 +107,73 @@ struct MarkupTable {
 };
 inline constexpr MarkupTable kMarkup;
 
-// Position of the first of the five characters in `text`, or text.size() when it holds none.
-inline std::size_t FirstMarkup(std::string_view text) {
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (kMarkup.extra[static_cast<unsigned char>(text[k])] != 0) return k;
+// Non-zero when one of the eight bytes of `word` is one of the five characters (an exact test: the
+// classic zero-byte test of the word compared with each character, which sees no zero where none is).
+inline std::uint64_t HasMarkup(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::uint64_t found = 0;
+  for (const unsigned char c : {'&', '<', '>', '"', '\''}) {
+    const std::uint64_t x = word ^ (kOnes * c);
+    found |= (x - kOnes) & ~x;
   }
-  return text.size();
+  return found & kHighs;
+}
+
+// The eight bytes at `bytes`, as one word.
+inline std::uint64_t Word8(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// A text of at most 16 bytes as two words: with its size, they determine it (each byte is in one of
+// them: two overlapping loads from its ends; below 4 bytes, its first, middle and last bytes; NULs for
+// the rest). REQUIRES: size <= 16. Every load has a fixed size, so none is a call.
+struct ShortWords {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+inline ShortWords WordsOf(const char* bytes, std::size_t size) {
+  ShortWords words;
+  if (size >= 8) {
+    words.first = Word8(bytes);
+    words.second = Word8(bytes + size - 8);
+  } else if (size >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + size - 4, 4);
+    words.first = low | (std::uint64_t{high} << 32);
+  } else if (size > 0) {
+    words.first = static_cast<unsigned char>(bytes[0]) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[size / 2])} << 8) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[size - 1])} << 16);
+  }
+  return words;
+}
+
+// Position of the first of the five characters in `text`, or text.size() when it holds none. Eight
+// bytes are tested at a time, the last word overlapping the one before (a text shorter than eight bytes
+// is tested as one word of its bytes, some repeated, the rest NUL, which is no markup); only from a word
+// that holds one is the text looked at byte by byte. Every load has a fixed size, so none is a call.
+inline std::size_t FirstMarkup(std::string_view text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t from = 0;
+  if (size < 8) {
+    const std::uint64_t word = WordsOf(bytes, size).first;
+    if (HasMarkup(word) == 0) return size;
+  } else {
+    for (; from + 8 <= size; from += 8) {
+      if (HasMarkup(Word8(bytes + from)) != 0) break;
+    }
+    // Bytes before `from` are clean; the last word, overlapping, covers the rest.
+    if (from + 8 > size && (from == size || HasMarkup(Word8(bytes + size - 8)) == 0)) return size;
+  }
+  for (std::size_t k = from; k < size; ++k) {
+    if (kMarkup.extra[static_cast<unsigned char>(bytes[k])] != 0) return k;
+  }
+  return size;
 }
 // Bytes that `text` takes once escaped; one scan, no copy.
 std::size_t EscapedSize(std::string_view text);
@@ -122,6 +184,7 @@ struct Escaped {
   std::string_view text;
   std::size_t firstMarkup;  // see FirstMarkup
   explicit Escaped(const ZAXUnicodeString& value) : text(value.Utf8()), firstMarkup(FirstMarkup(text)) {}
+  explicit Escaped(std::string_view value) : text(value), firstMarkup(FirstMarkup(text)) {}
 };
 
 // A number as printf "%<width>d" writes it (right-aligned, padded with spaces).
@@ -181,6 +244,77 @@ template <class... Pieces>
   char* cursor = sequence.Open(size);
   ((cursor = PutPiece(cursor, PieceView(pieces))), ...);
   sequence.Close(size);
+}
+
+// The bytes of a few fragments end to end with their lengths, built once (per report, say) and then
+// appended as many times as needed with one copy. Owns its bytes.
+class PrebuiltFragments {
+ public:
+  static constexpr std::size_t kMaxFragments = 12;
+  // Adds one fragment joined from `pieces` (see Join). REQUIRES: fewer than kMaxFragments so far.
+  template <class... Pieces>
+  void Add(const Pieces&... pieces) {
+    const std::size_t before = _bytes.size();
+    _bytes += Join(pieces...).Utf8();
+    _lengths[_count++] = static_cast<std::uint32_t>(_bytes.size() - before);
+  }
+  std::string_view Bytes() const { return _bytes; }
+  const std::uint32_t* Lengths() const { return _lengths; }
+  std::size_t Count() const { return _count; }
+
+ private:
+  std::string _bytes;
+  std::uint32_t _lengths[kMaxFragments] = {};
+  std::size_t _count = 0;
+};
+
+// Several fragments appended to one sequence in one go: room for `bytes` bytes (at least the sum of
+// their sizes) is taken once, each Add writes one fragment in place, and the destructor records them.
+// A fragment costs its copy and one length, not a look at the sequence's block. REQUIRES: the Adds write
+// at most `bytes` bytes and at most kMaxFragments fragments, and nothing else is appended to the
+// sequence while the run lives.
+class FragmentRun {
+ public:
+  static constexpr std::size_t kMaxFragments = 24;
+  FragmentRun(FragmentSequence& sequence, std::size_t bytes)
+      : _sequence(sequence), _start(sequence.Open(bytes)), _cursor(_start), _fragment(_start) {}
+  ~FragmentRun() { _sequence.CloseRun(_lengths, _count, static_cast<std::size_t>(_cursor - _start)); }
+  FragmentRun(const FragmentRun&) = delete;
+  FragmentRun& operator=(const FragmentRun&) = delete;
+
+  // One fragment joined from `pieces` (see Join).
+  template <class... Pieces>
+  [[gnu::always_inline]] void Add(const Pieces&... pieces) {
+    ((_cursor = PutPiece(_cursor, PieceView(pieces))), ...);
+    _lengths[_count++] = static_cast<std::uint32_t>(_cursor - _fragment);
+    _fragment = _cursor;
+  }
+  // The fragments of `prebuilt`, after `skip` of them (with their bytes) are left out.
+  void Add(const PrebuiltFragments& prebuilt, std::size_t skip = 0) {
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < skip; ++k) offset += prebuilt.Lengths()[k];
+    const std::string_view bytes = prebuilt.Bytes().substr(offset);
+    std::memcpy(_cursor, bytes.data(), bytes.size());
+    _cursor += bytes.size();
+    _fragment = _cursor;
+    const std::size_t count = prebuilt.Count() - skip;
+    std::memcpy(_lengths + _count, prebuilt.Lengths() + skip, count * sizeof(std::uint32_t));
+    _count += count;
+  }
+
+ private:
+  FragmentSequence& _sequence;
+  char* const _start;
+  char* _cursor;
+  char* _fragment;  // where the fragment being written starts
+  std::uint32_t _lengths[kMaxFragments];
+  std::size_t _count = 0;
+};
+
+// The sum of the sizes of `pieces`, as Join or FragmentRun::Add writes them.
+template <class... Pieces>
+[[gnu::always_inline]] inline std::size_t SizeOf(const Pieces&... pieces) {
+  return (std::size_t{0} + ... + PieceSize(PieceView(pieces)));
 }
 
 // `value` escaped for HTML (see Escaped); a value without the five characters is answered as is.
