@@ -206,7 +206,7 @@ void ZAXSampleObjectList::EraseAll(const ZAXSampleObject* object) {
 
 void ZAXSampleDocument::Index::Reserve(std::size_t count) {
   std::size_t capacity = 16;
-  while (capacity / 8 * 7 < count) capacity *= 2;
+  while (capacity / 2 < count) capacity *= 2;
   if (capacity > _entries.size()) Grow(capacity);
   _nodes.reserve(count);
 }
@@ -239,7 +239,7 @@ ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) co
 }
 
 ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
-  if (_used + 1 > _entries.size() / 8 * 7) Grow(_entries.empty() ? 16 : _entries.size() * 2);
+  if (_used + 1 > _entries.size() / 2) Grow(_entries.empty() ? 16 : _entries.size() * 2);
   const std::size_t hash = std::hash<std::string_view>{}(key);
   Entry& entry = _entries[Probe(hash, key)];
   if (entry.node == 0) {

@@ -322,3 +322,38 @@ TEST(ExampleDocumentModel, ObjectsHeldElsewhereOutliveTheirDocument) {
   EXPECT_EQ(detached->GetDocument(), nullptr);
   detached->Release();
 }
+
+// Catches changed-since-load flags kept for the wrong object: a change must mark only its own object
+// (not one at the same position, e.g. an object made with new for the document but not in its list),
+// objects added after the load count as changed, and a held object keeps its flag once the document
+// goes.
+TEST(ExampleDocumentModel, ChangedSinceLoadFollowsEachObject) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\nobject C Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* a = document->Objects()[0];
+  ZAXSampleObject* b = document->Objects()[1];
+  ZAXSampleObject* c = document->Objects()[2];
+  for (const ZAXSampleObject* object : document->Objects()) EXPECT_FALSE(object->ChangedSinceLoad());
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");  // not in the document's list
+  outside->SetProperty("length", "1");
+  EXPECT_TRUE(outside->ChangedSinceLoad());
+  EXPECT_FALSE(a->ChangedSinceLoad()) << "a change outside the list marked the first object";
+  b->SetProperty("length", "2");
+  ZAXSampleObject* added = document->AddObject("D", "Pad");
+  EXPECT_FALSE(a->ChangedSinceLoad());
+  EXPECT_TRUE(b->ChangedSinceLoad());
+  EXPECT_FALSE(c->ChangedSinceLoad());
+  EXPECT_TRUE(added->ChangedSinceLoad());
+  a->AddRef();
+  b->AddRef();
+  document->Release();
+  EXPECT_FALSE(a->ChangedSinceLoad()) << "the flag was lost with the document";
+  EXPECT_TRUE(b->ChangedSinceLoad()) << "the flag was lost with the document";
+  a->SetName("A2");
+  EXPECT_TRUE(a->ChangedSinceLoad());
+  a->Release();
+  b->Release();
+  outside->Release();
+}
