@@ -12,9 +12,9 @@
 
 #include "ZAXBaseUnknown.h"
 #include "ZAXCheckReport.h"
-#include "ZAXCheckReportTestPeer.h"
 #include "ZAXCheckRule.h"
 #include "ZAXListPtrZAXCheckRule.h"
+#include "ZAXListValZAXUnicodeString.h"
 
 namespace {
 
@@ -105,11 +105,9 @@ void BM_AddRuleAndObject(benchmark::State& state) {
   for (auto _ : state) {
     Workload work;
     auto* report = new ZAXCheckReport(nullptr, 1, 0);
-    ZAXHashDicZAXUnicodeString* active = ZAXCheckReportTestPeer(*report).ActiveCodes();
-    for (int i = 0; i < kActiveCodes; ++i) {
-      const ZAXUnicodeString code(CodeName(i).c_str());
-      active->Insert(code, new ZAXUnicodeString(code));
-    }
+    ZAXListValZAXUnicodeString codes;
+    for (int i = 0; i < kActiveCodes; ++i) codes.Append(ZAXUnicodeString(CodeName(i).c_str()));
+    report->SetActiveErrorsList(codes);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kPairs; ++i)
       report->AddRuleAndObject(work.rules[static_cast<std::size_t>(i)], work.ObjectFor(i));

@@ -27,7 +27,7 @@ generated=$out/generated
 rm -rf "$out/html" "$generated"
 mkdir -p "$generated"
 cp "$build/docs/catalogue.md" "$generated/catalogue.md"
-cp "$build/share/ZAXClnBase/msgcatalog/ZAXErrorCodeCatalogue.csv" "$generated/ZAXErrorCodeCatalogue.csv"
+cp "$build/staged-data/ZAXClnBase/msgcatalog/ZAXErrorCodeCatalogue.csv" "$generated/ZAXErrorCodeCatalogue.csv"
 
 status=0
 ZAX_SOURCE_DIR=$root ZAX_DOCS_OUTPUT=$out ZAX_DOCS_GENERATED=$generated doxygen docs/Doxyfile || status=$?

@@ -45,7 +45,7 @@ echo "memcheck.sh: $count tests under memcheck, $jobs at a time"
 # Runs one test; a failure leaves its log in $work/logs/failed.<n>.
 export ZAX_TEST_TMPDIR=$work/tmp
 # The build tree's catalogues are reached only through ZAX_MSGCATALOG_PATH, as under CTest.
-ZAX_MSGCATALOG_PATH="$(cd "$build" && pwd)/share/ZAXClnBase/msgcatalog"
+ZAX_MSGCATALOG_PATH="$(cd "$build" && pwd)/staged-data/ZAXClnBase/msgcatalog"
 export ZAX_MSGCATALOG_PATH
 run_one() {
   local exe=$1 name=$2 log

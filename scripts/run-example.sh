@@ -18,7 +18,7 @@ cp examples/documents/*.ZAX* "$work/"
 echo "Sample documents copied to $work"
 status=0
 # The build tree's catalogues are reached through ZAX_MSGCATALOG_PATH, as in the tests.
-(cd "$work" && ZAX_MSGCATALOG_PATH="$OLDPWD/$build/share/ZAXClnBase/msgcatalog" \
+(cd "$work" && ZAX_MSGCATALOG_PATH="$OLDPWD/$build/staged-data/ZAXClnBase/msgcatalog" \
   "$OLDPWD/$build/tool/zaxbatchclean" --clean "$@" .) || status=$?
 echo "Cleaned documents and their backups (*.bak) are in $work, the report files in $work/zaxbatchclean-out/"
 echo "zaxbatchclean exit status: $status (0: no violation remains, 1: some remain, 2: usage or input error)"

@@ -197,6 +197,7 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
 
  private:
   friend class ZAXCheckReportTestPeer;
+  friend struct ZAXCheckReportTestingAccess;  // the testing interface's view of the sequences
   struct SharedRules;
   struct ReportSequences;
 

@@ -22,9 +22,11 @@ struct GUID {
 using IID = GUID;
 
 /// 1 when the 16 bytes are equal.
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool operator==(const GUID& a, const GUID& b) noexcept {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 /// 1 when some byte differs.
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) noexcept { return !(a == b); }
 
 /// Result of component-model calls: negative values are failures.
 using HRESULT = long;
@@ -39,6 +41,6 @@ constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(static_cast<std::int32_t>
 /// An argument is invalid (for example a null pointer where one is required).
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(static_cast<std::int32_t>(0x80070057u));
 /// True for S_OK, S_FALSE and every other non-negative result.
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool SUCCEEDED(HRESULT hr) noexcept { return hr >= 0; }
 /// True for every negative result.
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool FAILED(HRESULT hr) noexcept { return hr < 0; }

@@ -20,11 +20,11 @@ ZAX_PLATFORM_EXPORT extern const IID IID_ZAXBaseUnknown;
 class ZAX_PLATFORM_EXPORT ZAXBaseUnknown : public IDispatch {
  public:
   /// A new component holding one reference, its creator's.
-  ZAXBaseUnknown();
+  ZAXBaseUnknown() noexcept;
   /// A copy is a new component with one reference of its own.
-  ZAXBaseUnknown(const ZAXBaseUnknown& other);
+  ZAXBaseUnknown(const ZAXBaseUnknown& other) noexcept;
   /// Assignment keeps the reference count of the target.
-  ZAXBaseUnknown& operator=(const ZAXBaseUnknown& other);
+  ZAXBaseUnknown& operator=(const ZAXBaseUnknown& other) noexcept;
 
   /// IUnknown. QueryInterface answers IID_IUnknown and IID_ZAXBaseUnknown with this component;
   /// derived components answer their own interfaces and call this one for the rest.
@@ -65,11 +65,11 @@ class ZAX_PLATFORM_EXPORT ZAXBaseUnknown : public IDispatch {
   virtual HRESULT ChangeComponentState(int fromState, int toState, const ZAXBaseUnknown* context = nullptr);
 
   /// The meta-object of the root class, created on first use.
-  static ZAXMetaClass* MetaObject();
+  static ZAXMetaClass* MetaObject() noexcept;
   /// "ZAXBaseUnknown", the name of the root class.
-  static const char* ClassName() { return "ZAXBaseUnknown"; }
+  static const char* ClassName() noexcept { return "ZAXBaseUnknown"; }
   /// The current count, for tests and diagnostics.
-  unsigned long GetRefCount() const { return _refCount; }
+  unsigned long GetRefCount() const noexcept { return _refCount; }
 
  private:
   unsigned long _refCount = 1;

@@ -17,7 +17,7 @@ class ZAX_PLATFORM_EXPORT ZAXFillDictionary {
   /// Enters `meta` for `iid`. Answers S_OK for a new entry, S_FALSE when `iid` already has this very
   /// meta-object, E_INVALIDARG for a null meta-object, and E_FAIL (the first entry stays) when `iid`
   /// already has another meta-object.
-  static HRESULT Register(const IID& iid, ZAXMetaClass* meta);
+  static HRESULT Register(const IID& iid, ZAXMetaClass* meta) noexcept;
   /// The meta-object entered for `iid`, or null. Runs the pending module registrations first.
   static ZAXMetaClass* Lookup(const IID& iid);
   /// Number of identifiers in the dictionary, after running the pending module registrations.

@@ -23,4 +23,4 @@ static_assert(sizeof(std::int16_t) == 2, "16-bit fields");
 /// Fills `*info` with the product level of this build (its major version as level, its minor version as
 /// sub-level) and answers 0. Answers 1 and writes nothing for a null `info`. (Tests can make it answer
 /// other numbers through the platform's testing interface, which is not installed.)
-ZAX_PLATFORM_EXPORT int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info);
+ZAX_PLATFORM_EXPORT int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info) noexcept;

@@ -23,7 +23,7 @@
 class ZAX_PLATFORM_EXPORT ZAXHashDico {
  public:
   /// `dimension` below 1 counts as 1.
-  explicit ZAXHashDico(int dimension);
+  explicit ZAXHashDico(int dimension) noexcept;
   /// Copies the entries (the values are shared, not copied) and the dimension; a copy of a dictionary
   /// that shares another's entries (ShareWith) shares them too, on the same terms.
   ZAXHashDico(const ZAXHashDico& other);
@@ -37,7 +37,7 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   int Insert(const ZAXUnicodeString& key, void* value);
   /// The value stored under `key`, or null. Inline: a key of up to 16 bytes is found from its slot alone,
   /// which holds the key itself (one load reaches it); longer keys take one out-of-line call.
-  void* Locate(const ZAXUnicodeString& key) const {
+  void* Locate(const ZAXUnicodeString& key) const noexcept {
     const char* data = key.ConvertToChar();
     const std::size_t length = static_cast<std::size_t>(key.GetLengthInByte());
     if (length > kInlineKey) return LocateLong(data, length);
@@ -54,9 +54,9 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   void RemoveAll();
 
   /// Number of entries.
-  int Size() const { return _size; }
+  int Size() const noexcept { return _size; }
   /// The dimension given at construction (after the clamp to 1).
-  int GetDimension() const { return _dimension; }
+  int GetDimension() const noexcept { return _dimension; }
 
  protected:
   /// Replaces the entries by those of `other` as operator= does, then each value by `copy(value)`.
@@ -71,7 +71,7 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
   /// happens when `other` is this dictionary.
   void ShareWith(const ZAXHashDico& other, void* (*copy)(const void*), std::shared_ptr<const void> owner);
   /// Whether the values are still those of a dictionary shared by ShareWith (not this one's to free).
-  bool SharesValues() const { return _copyShared != nullptr; }
+  bool SharesValues() const noexcept { return _copyShared != nullptr; }
 
  private:
   friend class ZAXHashCodeIter;
@@ -175,15 +175,15 @@ class ZAX_PLATFORM_EXPORT ZAXHashDico {
 class ZAX_PLATFORM_EXPORT ZAXHashCodeIter {
  public:
   /// An iterator at the first value of `dictionary`, which must outlive it.
-  explicit ZAXHashCodeIter(const ZAXHashDico& dictionary) : _dictionary(&dictionary) {}
+  explicit ZAXHashCodeIter(const ZAXHashDico& dictionary) noexcept : _dictionary(&dictionary) {}
   /// The next value, or null after the last one.
-  void* Next();
+  void* Next() noexcept;
   /// Same as Next().
-  void* operator++() { return Next(); }
+  void* operator++() noexcept { return Next(); }
   /// Same as Next().
-  void* operator++(int) { return Next(); }
+  void* operator++(int) noexcept { return Next(); }
   /// Start again from the first value.
-  void Reset() { _next = 0; }
+  void Reset() noexcept { _next = 0; }
 
  private:
   const ZAXHashDico* _dictionary;

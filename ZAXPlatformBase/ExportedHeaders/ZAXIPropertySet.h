@@ -56,7 +56,7 @@ class ZAX_PLATFORM_EXPORT ZAXIPropertySet_var : public ZAXBaseUnknown_var {
   ~ZAXIPropertySet_var() override;
 
   /// The property set held. REQUIRES: the handle is not null.
-  ZAXIPropertySet* operator->() const { return static_cast<ZAXIPropertySet*>(_pointer); }
+  ZAXIPropertySet* operator->() const noexcept { return static_cast<ZAXIPropertySet*>(_pointer); }
 
  protected:
   /// The narrowing cast: CastTo(p, IID_ZAXIPropertySet).

@@ -62,7 +62,7 @@ class ZAX_PLATFORM_EXPORT ZAXIStorageProperty_var : public ZAXBaseUnknown_var {
   ~ZAXIStorageProperty_var() override;
 
   /// The interface held. REQUIRES: the handle is not null.
-  ZAXIStorageProperty* operator->() const { return static_cast<ZAXIStorageProperty*>(_pointer); }
+  ZAXIStorageProperty* operator->() const noexcept { return static_cast<ZAXIStorageProperty*>(_pointer); }
 
  protected:
   /// The narrowing cast: CastTo(p, IID_ZAXIStorageProperty).

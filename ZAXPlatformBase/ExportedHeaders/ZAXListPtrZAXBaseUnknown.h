@@ -12,5 +12,5 @@ class ZAX_PLATFORM_EXPORT ZAXListPtrZAXBaseUnknown : public ZAXCollecList<ZAXBas
   using ZAXCollecList<ZAXBaseUnknown*>::ZAXCollecList;
   /// Releases nothing.
   /// Remove every null pointer; answers the number removed.
-  int RemoveNulls() { return static_cast<int>(std::erase(Items(), nullptr)); }
+  int RemoveNulls() noexcept { return static_cast<int>(std::erase(Items(), nullptr)); }
 };

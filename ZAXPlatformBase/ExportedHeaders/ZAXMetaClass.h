@@ -9,21 +9,22 @@
 class ZAX_PLATFORM_EXPORT ZAXMetaClass {
  public:
   /// `className` and `frameworkName` must outlive the meta-object (string literals in practice).
-  ZAXMetaClass(const IID& iid, ZAXMetaClass* parent, const char* className, const char* frameworkName);
+  ZAXMetaClass(const IID& iid, ZAXMetaClass* parent, const char* className,
+               const char* frameworkName) noexcept;
   ZAXMetaClass(const ZAXMetaClass&) = delete;
   ZAXMetaClass& operator=(const ZAXMetaClass&) = delete;
   ~ZAXMetaClass() = default;
 
   /// The identifier described.
-  const IID& GetIID() const { return _iid; }
+  const IID& GetIID() const noexcept { return _iid; }
   /// The parent meta-object, or null for a root; not owned by this one.
-  ZAXMetaClass* GetParent() const { return _parent; }
+  ZAXMetaClass* GetParent() const noexcept { return _parent; }
   /// The class name given at construction.
-  const char* IsA() const { return _className; }
+  const char* IsA() const noexcept { return _className; }
   /// The framework name given at construction.
-  const char* GetFrameworkName() const { return _frameworkName; }
+  const char* GetFrameworkName() const noexcept { return _frameworkName; }
   /// 1 when this meta-object or one of its parents has the class name `className`.
-  int IsAKindOf(const char* className) const;
+  int IsAKindOf(const char* className) const noexcept;
 
  private:
   IID _iid;

@@ -55,9 +55,9 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
   /// Loads the message catalogue `name` (may be null). Answers 1 when it was found and read, 0 when it is
   /// missing or the name is refused; then nothing is loaded and every GetCatalogMsg answers an empty message.
   /// A loaded catalogue stays readable through this object even after ResetCache.
-  int LoadMsgCatalog(const char* name);
+  int LoadMsgCatalog(const char* name) noexcept;
   /// The message of `key` in the loaded catalogue; an empty message when none is loaded or the key is absent.
-  ZAXMsg GetCatalogMsg(const ZAXString& key) const;
+  ZAXMsg GetCatalogMsg(const ZAXString& key) const noexcept;
 
   /// The message `key` of the message catalogue `catalog` with its parameters substituted (see
   /// ZAXMsg::BuildMessage), or `defaultText` when the catalogue or the key cannot be found. A key whose text
@@ -66,7 +66,7 @@ class ZAX_PLATFORM_EXPORT ZAXMsgCatalog {
   static ZAXUnicodeString BuildMessage(const ZAXString& catalog, const ZAXString& key,
                                        const ZAXUnicodeString* params = nullptr, int count = 0,
                                        const ZAXUnicodeString& defaultText = ZAXUnicodeString(),
-                                       ZAXString* errorKey = nullptr);
+                                       ZAXString* errorKey = nullptr) noexcept;
 
   /// Replaces the whole search path by the ':'-separated `folders` (empty items are ignored, so "" means
   /// "search nowhere"); null restores the default path. Drops the cache, as ResetCache does.

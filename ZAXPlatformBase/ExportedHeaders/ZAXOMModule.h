@@ -16,16 +16,16 @@
 class ZAX_PLATFORM_EXPORT ZAXOMModule {
  public:
   /// Records the table of `info` as pending. The table itself must outlive the module object.
-  explicit ZAXOMModule(const ZAXOMModuleInfo& info);
+  explicit ZAXOMModule(const ZAXOMModuleInfo& info) noexcept;
   /// Withdraws the table if it has not run yet. Entries already in the dictionary stay.
   ~ZAXOMModule();
   ZAXOMModule(const ZAXOMModule&) = delete;
   ZAXOMModule& operator=(const ZAXOMModule&) = delete;
 
   /// The table given at construction.
-  const ZAXOMModuleInfo& GetInfo() const { return _info; }
+  const ZAXOMModuleInfo& GetInfo() const noexcept { return _info; }
   /// 1 once the platform ran this module's table, else 0.
-  int IsRegistered() const;
+  int IsRegistered() const noexcept;
 
   /// Runs, in order of module construction, the tables of every module not run yet: each non-null
   /// function between the bounds, in table order, their answers ignored. Answers the number of

@@ -17,15 +17,16 @@ class ZAX_PLATFORM_EXPORT ZAXOMModuleInfo {
   /// The table [first, last); null entries inside the bounds are skipped. The array must outlive every
   /// ZAXOMModule built from this description (a constant table of the module in practice). Either
   /// bound null, or `last` before `first`, describes an empty table.
-  constexpr ZAXOMModuleInfo(const ZAXOMRegistrationFunction* first, const ZAXOMRegistrationFunction* last)
+  constexpr ZAXOMModuleInfo(const ZAXOMRegistrationFunction* first,
+                            const ZAXOMRegistrationFunction* last) noexcept
       : _first(first), _last(last) {}
 
   /// The first entry of the table (may be null).
-  constexpr const ZAXOMRegistrationFunction* First() const { return _first; }
+  constexpr const ZAXOMRegistrationFunction* First() const noexcept { return _first; }
   /// One past the last entry of the table (may be null).
-  constexpr const ZAXOMRegistrationFunction* Last() const { return _last; }
+  constexpr const ZAXOMRegistrationFunction* Last() const noexcept { return _last; }
   /// Number of positions between the bounds (null entries included); 0 for an empty table.
-  constexpr int Size() const {
+  constexpr int Size() const noexcept {
     return (_first == nullptr || _last == nullptr || _last < _first) ? 0 : static_cast<int>(_last - _first);
   }
 

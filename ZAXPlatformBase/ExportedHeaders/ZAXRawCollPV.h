@@ -10,5 +10,5 @@ class ZAX_PLATFORM_EXPORT ZAXRawCollPV : public ZAXCollecList<void*> {
   using ZAXCollecList<void*>::ZAXCollecList;
   /// Frees nothing that the pointers point to.
   /// Remove every null pointer; answers the number removed.
-  int RemoveNulls() { return static_cast<int>(std::erase(Items(), nullptr)); }
+  int RemoveNulls() noexcept { return static_cast<int>(std::erase(Items(), nullptr)); }
 };

@@ -17,5 +17,5 @@ class ZAX_PLATFORM_EXPORT ZAXRscCatalog {
   /// `defaultText` when the catalogue or the key cannot be found. A key whose text is empty answers "".
   static ZAXUnicodeString BuildResource(const ZAXString& catalog, const ZAXString& key,
                                         const ZAXUnicodeString* params = nullptr, int count = 0,
-                                        const ZAXUnicodeString& defaultText = ZAXUnicodeString());
+                                        const ZAXUnicodeString& defaultText = ZAXUnicodeString()) noexcept;
 };

@@ -14,36 +14,36 @@ class ZAX_PLATFORM_EXPORT ZAXString {
   /// The empty string.
   ZAXString() = default;
   /// Copies the text; a null pointer gives the empty string.
-  ZAXString(const char* text);  // NOLINT(google-explicit-constructor): strings convert freely.
+  ZAXString(const char* text) noexcept;  // NOLINT(google-explicit-constructor): strings convert freely.
   /// The UTF-8 bytes of `text`.
-  explicit ZAXString(const ZAXUnicodeString& text);
+  explicit ZAXString(const ZAXUnicodeString& text) noexcept;
 
   /// 1 when the bytes are equal, else 0.
-  int operator==(const ZAXString& other) const { return _text == other._text ? 1 : 0; }
+  int operator==(const ZAXString& other) const noexcept { return _text == other._text ? 1 : 0; }
   /// 1 when the bytes equal `other` (null counts as ""), else 0.
-  int operator==(const char* other) const { return _text == (other ? other : "") ? 1 : 0; }
+  int operator==(const char* other) const noexcept { return _text == (other ? other : "") ? 1 : 0; }
   /// 1 when the bytes differ, else 0.
-  int operator!=(const ZAXString& other) const { return _text != other._text ? 1 : 0; }
+  int operator!=(const ZAXString& other) const noexcept { return _text != other._text ? 1 : 0; }
   /// Appends `other`; answers this string.
-  ZAXString& operator+=(const ZAXString& other) {
+  ZAXString& operator+=(const ZAXString& other) noexcept {
     _text += other._text;
     return *this;
   }
   /// The concatenation of `a` and `b`.
-  friend ZAXString operator+(const ZAXString& a, const ZAXString& b) {
+  friend ZAXString operator+(const ZAXString& a, const ZAXString& b) noexcept {
     ZAXString r(a);
     r += b;
     return r;
   }
 
   /// The text, valid while the string is unchanged and alive. Never null.
-  const char* CastToCharPtr() const { return _text.c_str(); }
+  const char* CastToCharPtr() const noexcept { return _text.c_str(); }
   /// Same as CastToCharPtr().
-  const char* ConvertToChar() const { return _text.c_str(); }
+  const char* ConvertToChar() const noexcept { return _text.c_str(); }
   /// Number of bytes.
-  int GetLengthInByte() const { return static_cast<int>(_text.size()); }
+  int GetLengthInByte() const noexcept { return static_cast<int>(_text.size()); }
   /// 1 for the empty string, else 0.
-  int IsEmpty() const { return _text.empty() ? 1 : 0; }
+  int IsEmpty() const noexcept { return _text.empty() ? 1 : 0; }
 
  private:
   std::string _text;

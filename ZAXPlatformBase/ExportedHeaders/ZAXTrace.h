@@ -25,22 +25,22 @@ class ZAX_PLATFORM_EXPORT ZAXTrace {
   /// `name` selects the trace in "ZAX_TRACE"; `title` is written as the first line when the trace is
   /// active at construction; `output` is "STDOUT" (or "STDERR"); `bufferSize` is a hint.
   ZAXTrace(const char* name, const char* title, ZAXTraMode mode = ZAXTraModeDefault,
-           const char* output = "STDOUT", int bufferSize = 1024);
+           const char* output = "STDOUT", int bufferSize = 1024) noexcept;
   ZAXTrace(const ZAXTrace&) = delete;
   ZAXTrace& operator=(const ZAXTrace&) = delete;
   ~ZAXTrace();
 
   /// Non-zero when lines are to be written. One load; callers test it before computing arguments.
-  int IsActive() const { return _active; }
+  int IsActive() const noexcept { return _active; }
   /// Writes one line and a line end. Answers 0 (also when the trace is inactive: nothing is written).
   int TraPutLN(const char* line);
 
   /// Switches the trace on (non-zero) or off.
-  void SetActive(int active) { _active = active != 0 ? 1 : 0; }
+  void SetActive(int active) noexcept { _active = active != 0 ? 1 : 0; }
   /// Sends lines to `sink` instead of the output; a null sink restores the output.
-  void SetLineSink(LineSink sink, void* context);
+  void SetLineSink(LineSink sink, void* context) noexcept;
   /// The trace's name, as given at construction (at most 63 bytes).
-  const char* GetName() const { return _name; }
+  const char* GetName() const noexcept { return _name; }
 
  private:
   int _active = 0;

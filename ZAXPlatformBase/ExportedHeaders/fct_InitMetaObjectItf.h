@@ -17,10 +17,11 @@ class ZAXMetaClass;
 /// `frameworkName` must outlive it (string literals). Answers null, and counts nothing, when
 /// `className` or `frameworkName` is null.
 ZAX_PLATFORM_EXPORT ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaClass* parentMeta,
-                                                        const char* className, const char* frameworkName);
+                                                        const char* className,
+                                                        const char* frameworkName) noexcept;
 
 /// Completes the initialisation of `meta`: checks that it describes `iid` in the framework
 /// `frameworkName`. Answers S_OK, or E_FAIL (counting nothing) for a null meta-object or framework
 /// name, or a meta-object of another identifier or framework.
 ZAX_PLATFORM_EXPORT HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkName,
-                                                        const IID& iid);
+                                                        const IID& iid) noexcept;

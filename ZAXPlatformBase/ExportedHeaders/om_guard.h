@@ -14,7 +14,7 @@
 class ZAX_PLATFORM_EXPORT om_guard {
  public:
   /// Blocks until the calling thread holds the mutex.
-  om_guard();
+  om_guard() noexcept;
   /// Releases the mutex taken by the constructor.
   ~om_guard();
   om_guard(const om_guard&) = delete;

@@ -11,25 +11,32 @@
 #include "WritersTestSupport.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 
 namespace {
 
 using writers_test::Fragments;
 using writers_test::Missing;
-using zax_cln_internal::_FixableList;
-using zax_cln_internal::_PrioritiesList;
-using zax_cln_internal::_RuleCodeList;
 
 constexpr const char* kDate = "2024-05-01 v1.20";
 
+// Stands in for an entry that an earlier report left in the statistics lists.
+void SeedEntry(const char* code, int fixable, int priority) {
+  const ZAXClnBaseTesting::Accumulators lists = ZAXClnBaseTesting::EditAccumulators();
+  lists.ruleCodes.Append(code);
+  lists.fixable.Append(fixable);
+  lists.priorities.Append(priority);
+}
+
 std::string Lists() {
+  const ZAXClnBaseTesting::AccumulatorsView lists = ZAXClnBaseTesting::ReadAccumulators();
   std::string out = "codes:";
-  for (int i = 1; i <= _RuleCodeList.Size(); ++i) out += std::string(" ") + _RuleCodeList[i].ConvertToChar();
+  for (int i = 1; i <= lists.ruleCodes.Size(); ++i)
+    out += std::string(" ") + lists.ruleCodes[i].ConvertToChar();
   out += " fix:";
-  for (int i = 1; i <= _FixableList.Size(); ++i) out += " " + std::to_string(_FixableList[i]);
+  for (int i = 1; i <= lists.fixable.Size(); ++i) out += " " + std::to_string(lists.fixable[i]);
   out += " prio:";
-  for (int i = 1; i <= _PrioritiesList.Size(); ++i) out += " " + std::to_string(_PrioritiesList[i]);
+  for (int i = 1; i <= lists.priorities.Size(); ++i) out += " " + std::to_string(lists.priorities[i]);
   return out;
 }
 
@@ -131,7 +138,7 @@ TEST_F(WritersCheckTest, WholeTextReportOfASmallCheck) {
 // line of the synthetic box is 35 characters wide; the box reads back from the file.
 TEST(WritersCheckShipped, WholeTextReportWithTheShippedCatalogues) {
   zax_test::ScopedEnv message("CHECKREP_MESSAGE", nullptr);
-  zax_test::ScopedEnv path("ZAX_MSGCATALOG_PATH", nullptr);
+  zax_test::ScopedEnv path("ZAX_MSGCATALOG_PATH", ZAX_TEST_CATALOG_DIR);  // the build's copies only
   zax_test::ScopedEnv language("ZAX_LANGUAGE", nullptr);
   ZAXMsgCatalog::SetSearchPath(nullptr);
   zax_test::TempDir dir;
@@ -422,9 +429,7 @@ TEST_F(WritersCheckTest, NoRuleListEndsWithTheNoErrorLineInMode0Only) {
 // writes nothing but mode 0 still empties them.
 TEST_F(WritersCheckTest, ModesAndTheStatisticsLists) {
   writers_test::Register(report, {{"ERR01", 2, true}, {"ERR02", 1, false}});
-  _RuleCodeList.Append("OLD01");
-  _FixableList.Append(1);
-  _PrioritiesList.Append(3);
+  SeedEntry("OLD01", 1, 3);
   report.WriteAfterCheck(1);
   EXPECT_EQ(Lists(), "codes: OLD01 fix: 1 prio: 3");
   EXPECT_EQ(peer.JoinedText().find("Global Results"), std::string::npos);
@@ -433,9 +438,7 @@ TEST_F(WritersCheckTest, ModesAndTheStatisticsLists) {
   ZAXCheckReportTestPeer unnamedPeer(unnamed);
   unnamed.SetChkRepReportFormat(0);
   writers_test::Register(unnamed, {{"ERR01", 2, true}});
-  _RuleCodeList.Append("OLD01");
-  _FixableList.Append(1);
-  _PrioritiesList.Append(3);
+  SeedEntry("OLD01", 1, 3);
   unnamed.WriteAfterCheck(0);
   EXPECT_EQ(unnamedPeer.TxtLines().Size(), 0);
   EXPECT_EQ(unnamedPeer.HtmLines().Size(), 0);
@@ -590,12 +593,8 @@ TEST_F(WritersCheckTest, ShortReportWritesTheSyntheticReport) {
   ZAXCheckReportTestPeer laterPeer(later);
   Configure(later);
   writers_test::Register(later, {{"NEW01", 0, false}, {"NEW02", 0, false}});
-  _RuleCodeList.Append("OLD01");
-  _RuleCodeList.Append("OLD02");
-  _FixableList.Append(1);
-  _FixableList.Append(1);
-  _PrioritiesList.Append(3);
-  _PrioritiesList.Append(3);
+  SeedEntry("OLD01", 1, 3);
+  SeedEntry("OLD02", 1, 3);
   later.NonVerboseWriteAfterCheck(1);
   const std::string text = laterPeer.JoinedText();
   EXPECT_NE(text.find("|  OLD01   |  1    |     1        |"), std::string::npos);

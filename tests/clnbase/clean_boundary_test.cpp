@@ -15,7 +15,7 @@
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanTestSupport.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXTestSupport.h"
@@ -42,10 +42,10 @@ std::string State(ZAXCheckReport& r) {
       " doc=" + std::to_string(r._DocumentCleanCall) + " base=" + std::to_string(r._BaseCleanCall);
   text += "\ntext: " +
           (peer.MessageList() != nullptr ? zax_test::Join(*peer.MessageList(), "|") : std::string("(none)"));
-  text += "\nhtml: " + zax_test::Join(zax_cln_internal::_HtmMessageList, "|");
-  text += "\ncodes: " + zax_test::Join(zax_cln_internal::_RuleCodeList, "|");
-  text += "\nfixable: " + Digits(zax_cln_internal::_FixableList);
-  text += "\ncorrected: " + Digits(zax_cln_internal::_CorrectedList);
+  text += "\nhtml: " + zax_test::Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows, "|");
+  text += "\ncodes: " + zax_test::Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes, "|");
+  text += "\nfixable: " + Digits(ZAXClnBaseTesting::ReadAccumulators().fixable);
+  text += "\ncorrected: " + Digits(ZAXClnBaseTesting::ReadAccumulators().corrected);
   text += "\nmessages: " + zax_test::Join(r.GetAllCleanMessage(0), "|") + "\n";
   return text;
 }
@@ -187,7 +187,7 @@ TEST(CleanBoundary, ThrowingDocumentCleanerEndsTheRunNormally) {
   EXPECT_EQ(peer.IdxToStart(), 4);
   EXPECT_EQ(run.report->GetCorrectedErrors(), 3);
   EXPECT_EQ(run.report->_DocumentCleanCall, 0);
-  EXPECT_EQ(Digits(zax_cln_internal::_CorrectedList), "111");
+  EXPECT_EQ(Digits(ZAXClnBaseTesting::ReadAccumulators().corrected), "111");
   EXPECT_TRUE(trace.Contains(
       "*** LaunchClean - Clean threw on code <DOC_4> (document locked): the call counts as not confirmed"));
   EXPECT_EQ(trace.Lines().back(), "<-- ZAXCheckReport:LaunchClean");

@@ -15,7 +15,7 @@
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXCleanTestSupport.h"
 #include "ZAXCleanerUtilities.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXMsgCatalog.h"
@@ -111,11 +111,11 @@ class CleanDriverTest : public ::testing::Test {
             " corrected=" + std::to_string(r.GetCorrectedErrors()) +
             " doc=" + std::to_string(r._DocumentCleanCall);
     text += "\ntext: " + (peer.MessageList() != nullptr ? Join(*peer.MessageList()) : std::string("(none)"));
-    text += "\nhtml: " + Join(zax_cln_internal::_HtmMessageList);
-    text += "\ncodes: " + Join(zax_cln_internal::_RuleCodeList);
-    text += "\npriorities: " + Join(zax_cln_internal::_PrioritiesList);
-    text += "\nfixable: " + Join(zax_cln_internal::_FixableList);
-    text += "\ncorrected: " + Join(zax_cln_internal::_CorrectedList);
+    text += "\nhtml: " + Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows);
+    text += "\ncodes: " + Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes);
+    text += "\npriorities: " + Join(ZAXClnBaseTesting::ReadAccumulators().priorities);
+    text += "\nfixable: " + Join(ZAXClnBaseTesting::ReadAccumulators().fixable);
+    text += "\ncorrected: " + Join(ZAXClnBaseTesting::ReadAccumulators().corrected);
     text += "\nmessages: " + Join(r.GetAllCleanMessage(0)) + "\n";
     return text;
   }
@@ -185,7 +185,9 @@ TEST_F(CleanDriverTest, UnknownCodeFirstAndFallbacks) {
   ZAXCheckReportTestPeer peer(*report);
   ASSERT_NE(peer.MessageList(), nullptr);
   EXPECT_EQ(Join(*peer.MessageList()), hash + " 1 (ZZZ_9) => |" + hash + " 2 (OBM_0) => ");
-  EXPECT_EQ(Join(zax_cln_internal::_FixableList) + "/" + Join(zax_cln_internal::_CorrectedList), "11/01");
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().fixable) + "/" +
+                Join(ZAXClnBaseTesting::ReadAccumulators().corrected),
+            "11/01");
   EXPECT_EQ(report->GetCorrectedErrors(), 1);
   EXPECT_EQ(report->GetAllCleanMessage(0).Size(), 0);
 
@@ -374,8 +376,8 @@ TEST_F(CleanDriverTest, UnconfirmedCleanStopsTheRunAndTheNextRunStartsAgain) {
   EXPECT_EQ(Join(*peer.MessageList()),
             "Rule # 1 (OBM_0) => |Rule # 2 (OBM_0) => |Rule # 1 (OBM_0) => third|Rule # 2 (OBM_0) => |"
             "Rule # 3 (OBM_0) => |Rule # 4 (OBM_0) => ");
-  EXPECT_EQ(Join(zax_cln_internal::_CorrectedList), "11111");
-  EXPECT_EQ(zax_cln_internal::_FixableList.Size(), 6);
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().corrected), "11111");
+  EXPECT_EQ(ZAXClnBaseTesting::ReadAccumulators().fixable.Size(), 6);
 }
 
 // Catches pairs registered by a cleaner being processed in the same run (N must stay fixed), or
@@ -413,7 +415,7 @@ TEST_F(CleanDriverTest, CleanerMessagesGoToItsLineRawAndEscapedInHtml) {
   };
   report->LaunchClean();
   EXPECT_EQ(Join(*peer.MessageList()), "Rule # 1 (A&B) => fixed <a> & \"b\"");
-  EXPECT_EQ(Join(zax_cln_internal::_HtmMessageList),
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
             Row(1, "<A HREF = \"errors.htm?a=1&amp;b=2#hj-A&amp;B\">A&amp;B</A>") +
                 "fixed &lt;a&gt; &amp; &quot;b&quot;");
   EXPECT_EQ(Join(report->GetAllCleanMessage(7)), "fixed <a>| & \"b\"");
@@ -520,7 +522,7 @@ TEST_F(CleanDriverTest, MessageOutsideARunGoesToTheListOnly) {
   report->AddCleanMessage("later");
   ZAXCheckReportTestPeer peer(*report);
   EXPECT_EQ(Join(*peer.MessageList()), "Rule # 1 (MEA_0) => ");
-  EXPECT_EQ(Join(zax_cln_internal::_HtmMessageList), Row(1, "MEA_0"));
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows), Row(1, "MEA_0"));
   EXPECT_EQ(Join(report->GetAllCleanMessage(0)), "later");
   EXPECT_EQ(Join(report->GetAllCleanMessage(7)), "later");
 }
@@ -550,14 +552,15 @@ TEST_F(CleanDriverTest, PairLinesFollowEachCodeAndTheAddressesOfTheMoment) {
                                            unfixed + "|Rule # 5 (Basic) => " + unfixed +
                                            "|Rule # 6 (LONGCODE_2) => " + unfixed);
   const std::string link = "<A HREF = \"";
-  EXPECT_EQ(Join(zax_cln_internal::_HtmMessageList),
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
             Row(1, link + "errors.htm#hj-LONGCODE_1\">LONGCODE_1</A>") + unfixed + "|" +
                 Row(2, link + "basic.htm\">Basic</A>") + unfixed + "|" +
                 Row(3, link + "errors.htm#hj-LONGCODE_2\">LONGCODE_2</A>") + "|" +
                 Row(4, link + "other.htm#hj-LONGCODE_1\">LONGCODE_1</A>") + unfixed + "|" +
                 Row(5, link + "other-basic.htm\">Basic</A>") + unfixed + "|" +
                 Row(6, link + "other.htm#hj-LONGCODE_2\">LONGCODE_2</A>") + unfixed);
-  EXPECT_EQ(Join(zax_cln_internal::_RuleCodeList), "LONGCODE_1|Basic|LONGCODE_2|LONGCODE_1|Basic|LONGCODE_2");
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes),
+            "LONGCODE_1|Basic|LONGCODE_2|LONGCODE_1|Basic|LONGCODE_2");
 }
 
 }  // namespace

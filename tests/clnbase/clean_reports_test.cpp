@@ -9,7 +9,7 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXCleanTestSupport.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXTestSupport.h"
@@ -85,8 +85,10 @@ class CleanReportsTest : public ::testing::Test {
   ZAXListValZAXUnicodeString Txt() { return ZAXCheckReportTestPeer(*report).TxtLines(); }
   ZAXListValZAXUnicodeString Htm() { return ZAXCheckReportTestPeer(*report).HtmLines(); }
   static bool StatisticsEmpty() {
-    return zax_cln_internal::_RuleCodeList.Size() + zax_cln_internal::_PrioritiesList.Size() +
-               zax_cln_internal::_FixableList.Size() + zax_cln_internal::_CorrectedList.Size() ==
+    return ZAXClnBaseTesting::ReadAccumulators().ruleCodes.Size() +
+               ZAXClnBaseTesting::ReadAccumulators().priorities.Size() +
+               ZAXClnBaseTesting::ReadAccumulators().fixable.Size() +
+               ZAXClnBaseTesting::ReadAccumulators().corrected.Size() ==
            0;
   }
 

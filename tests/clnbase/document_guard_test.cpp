@@ -9,7 +9,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXDocument.h"
 #include "ZAXTestSupport.h"
 
@@ -97,7 +97,7 @@ TEST_F(GuardTest, ModificationByTheLastRuleIsNotSeen) {
 // Catches an inactive code taking the blame, or the code under check advanced by inactive codes.
 TEST_F(GuardTest, InactiveCodesLeaveTheCodeUnderCheck) {
   EXPECT_EQ(std::string(kMessage) + "A>", Run({"A", "X*", "C"}));
-  EXPECT_EQ("C", std::string(zax_cln_internal::_CodeUnderCheck.ConvertToChar()));
+  EXPECT_EQ("C", std::string(ZAXClnBaseTesting::Guard().codeUnderCheck.ConvertToChar()));
   EXPECT_EQ("1:A", Verdict());
 }
 
@@ -143,7 +143,7 @@ TEST_F(GuardTest, DestructorReleasesTheDocument) {
   delete report;
   report = nullptr;
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(nullptr, zax_cln_internal::_CheckedDocument);
+  EXPECT_EQ(nullptr, ZAXClnBaseTesting::Guard().checkedDocument);
 }
 
 // Catches the trace lines of the verdicts.
@@ -186,7 +186,7 @@ TEST(GuardOff, WithoutTheTestedRuleEnvironment) {
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     ZAXListValZAXUnicodeString codes;
     EXPECT_EQ(0, report.IsObjModifiedInCheckMode(codes));
-    EXPECT_EQ("NoCode", std::string(zax_cln_internal::_CodeUnderCheck.ConvertToChar()));
+    EXPECT_EQ("NoCode", std::string(ZAXClnBaseTesting::Guard().codeUnderCheck.ConvertToChar()));
   }
   EXPECT_FALSE(deleted);
   document->Release();

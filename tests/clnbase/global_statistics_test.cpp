@@ -10,15 +10,11 @@
 #include "WritersTestSupport.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 
 namespace {
 
 using writers_test::Fragments;
-using zax_cln_internal::_CorrectedList;
-using zax_cln_internal::_FixableList;
-using zax_cln_internal::_PrioritiesList;
-using zax_cln_internal::_RuleCodeList;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
@@ -42,23 +38,26 @@ void Fill(ZAXCheckReport& report, const std::vector<Entry>& entries) {
   std::vector<writers_test::RuleSpec> specs;
   for (const Entry& e : entries) specs.push_back({e.code, static_cast<short>(e.priority), e.fixable == 1});
   writers_test::Register(report, specs);
+  const ZAXClnBaseTesting::Accumulators lists = ZAXClnBaseTesting::EditAccumulators();
   for (const Entry& e : entries) {
-    _RuleCodeList.Append(e.code);
-    _PrioritiesList.Append(e.priority);
-    _FixableList.Append(e.fixable);
-    _CorrectedList.Append(e.corrected);
+    lists.ruleCodes.Append(e.code);
+    lists.priorities.Append(e.priority);
+    lists.fixable.Append(e.fixable);
+    lists.corrected.Append(e.corrected);
   }
 }
 
 std::string DumpLists() {
+  const ZAXClnBaseTesting::AccumulatorsView lists = ZAXClnBaseTesting::ReadAccumulators();
   std::string out = "codes:";
-  for (int i = 1; i <= _RuleCodeList.Size(); ++i) out += std::string(" ") + _RuleCodeList[i].ConvertToChar();
+  for (int i = 1; i <= lists.ruleCodes.Size(); ++i)
+    out += std::string(" ") + lists.ruleCodes[i].ConvertToChar();
   out += " prio:";
-  for (int i = 1; i <= _PrioritiesList.Size(); ++i) out += " " + std::to_string(_PrioritiesList[i]);
+  for (int i = 1; i <= lists.priorities.Size(); ++i) out += " " + std::to_string(lists.priorities[i]);
   out += " fix:";
-  for (int i = 1; i <= _FixableList.Size(); ++i) out += " " + std::to_string(_FixableList[i]);
+  for (int i = 1; i <= lists.fixable.Size(); ++i) out += " " + std::to_string(lists.fixable[i]);
   out += " corr:";
-  for (int i = 1; i <= _CorrectedList.Size(); ++i) out += " " + std::to_string(_CorrectedList[i]);
+  for (int i = 1; i <= lists.corrected.Size(); ++i) out += " " + std::to_string(lists.corrected[i]);
   return out;
 }
 
@@ -280,8 +279,8 @@ TEST_F(WritersGlobalStatTest, ManyCodesKeepTheirOwnRows) {
 TEST_F(WritersGlobalStatTest, SizeTestFailsOnListsThatDoNotFit) {
   struct Case {
     int fromClean;
-    int dropCorrected;  // entries removed from _CorrectedList
-    int dropCodes;      // entries removed from _RuleCodeList
+    int dropCorrected;  // entries removed from the corrected list
+    int dropCodes;      // entries removed from the rule-code list
     HRESULT result;
     const char* trace;
   };
@@ -313,8 +312,9 @@ TEST_F(WritersGlobalStatTest, SizeTestFailsOnListsThatDoNotFit) {
     ZAXCheckReportTestPeer localPeer(local);
     local.SetChkRepReportFormat(0);
     Fill(local, {{"ERR01", 2, 1, 1}, {"ERR02", 1, 0, 0}});
-    for (int i = 0; i < c.dropCorrected; ++i) _CorrectedList.RemovePosition(1);
-    for (int i = 0; i < c.dropCodes; ++i) _RuleCodeList.RemovePosition(1);
+    for (int i = 0; i < c.dropCorrected; ++i)
+      ZAXClnBaseTesting::EditAccumulators().corrected.RemovePosition(1);
+    for (int i = 0; i < c.dropCodes; ++i) ZAXClnBaseTesting::EditAccumulators().ruleCodes.RemovePosition(1);
     const std::string before = DumpLists();
     zax_test::TraceCapture trace(CheckRepTrace);
     EXPECT_EQ(local.WriteGlobalStatistics(c.fromClean), c.result);

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "ZAXCleanTestSupport.h"
-#include "ZAXClnBaseInterfaceRegistration.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXFillDictionary.h"
 #include "ZAXICheckObject.h"
 #include "ZAXICleanObject.h"
 #include "ZAXMetaClass.h"
+#include "ZAXOMModule.h"
 #include "ZAXPlatformTesting.h"
 #include "fct_InitMetaObjectItf.h"
 
@@ -125,15 +126,15 @@ TEST(InterfacesMeta, ConcurrentFirstCallsCreateOneMetaObject) {
 // meta-object, or creates a second meta-object when it runs after a first use.
 TEST(InterfacesRegistration, DictionaryKnowsBothInterfacesAfterLoad) {
   ZAXMetaClass* cleanMeta = ZAXICleanObject::MetaObject();  // created before the table runs
-  EXPECT_EQ(zax_cln_internal::_ClnBaseOMModule.IsRegistered(), 0);
+  EXPECT_EQ(ZAXClnBaseTesting::InterfaceModule().IsRegistered(), 0);
   EXPECT_EQ(ZAXFillDictionary::Lookup(IID_ZAXICheckObject), ZAXICheckObject::MetaObject());
   EXPECT_EQ(ZAXFillDictionary::Lookup(IID_ZAXICleanObject), cleanMeta);
-  EXPECT_EQ(zax_cln_internal::_ClnBaseOMModule.IsRegistered(), 1);
+  EXPECT_EQ(ZAXClnBaseTesting::InterfaceModule().IsRegistered(), 1);
   EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICheckObject), 1);
   EXPECT_EQ(ZAXPlatformTesting::InitMetaObjectItfCount(IID_ZAXICleanObject), 1);
   // The registration functions answer the module object.
-  EXPECT_EQ(zax_cln_internal::RegisterZAXICheckObject(), &zax_cln_internal::_ClnBaseOMModule);
-  EXPECT_EQ(zax_cln_internal::RegisterZAXICleanObject(), &zax_cln_internal::_ClnBaseOMModule);
+  EXPECT_EQ(ZAXClnBaseTesting::RegisterCheckObjectInterface(), &ZAXClnBaseTesting::InterfaceModule());
+  EXPECT_EQ(ZAXClnBaseTesting::RegisterCleanObjectInterface(), &ZAXClnBaseTesting::InterfaceModule());
 }
 
 // Catches copies that share the source's reference count (a copy would be released twice) or an

@@ -10,7 +10,6 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
-#include "ZAXClnBaseModuleState.h"
 #include "ZAXClnBaseTesting.h"
 #include "ZAXDocument.h"
 #include "ZAXTestSupport.h"
@@ -71,23 +70,25 @@ TEST_F(ModuleState, FirstCallValuesStayUntilTheReset) {
 // the trace depth and the statistics lists.
 TEST_F(ModuleState, ResetClearsTheStateAndReleasesTheGuardsDocument) {
   auto* document = new ZAXDocument();  // the test's reference
-  zax_cln_internal::_CheckedDocument = document;
+  ZAXClnBaseTesting::SetCheckedDocument(document);
   document->AddRef();  // the guard's reference, as SetZAXDoc takes it
-  zax_cln_internal::_TestedRuleMode = 1;
-  zax_cln_internal::_ReportRUXMode = 1;
-  zax_cln_internal::_CodeUnderCheck = "X";
-  zax_cln_internal::_RuleCodeList.Append("X");
-  zax_cln_internal::_FixableList.Append(1);
+  ZAXClnBaseTesting::SetTestedRuleMode(1);
+  ZAXClnBaseTesting::SetReportRUXMode(1);
+  ZAXClnBaseTesting::SetCodeUnderCheck("X");
+  ZAXClnBaseTesting::EditAccumulators().ruleCodes.Append("X");
+  ZAXClnBaseTesting::EditAccumulators().fixable.Append(1);
   SetRUXMode(1);
   (void)ChkRepRgIncr(3);
 
   ZAXClnBaseTesting::ResetModuleState();
-  EXPECT_EQ(zax_cln_internal::_CheckedDocument, nullptr);
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().checkedDocument, nullptr);
   EXPECT_EQ(document->Release(), 0u);  // the guard's reference was released by the reset
-  EXPECT_EQ(zax_cln_internal::_TestedRuleMode, 0);
-  EXPECT_EQ(zax_cln_internal::_ReportRUXMode, 0);
-  EXPECT_STREQ(zax_cln_internal::_CodeUnderCheck.ConvertToChar(), "NoCode");
-  EXPECT_EQ(zax_cln_internal::_RuleCodeList.Size() + zax_cln_internal::_FixableList.Size(), 0);
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().testedRuleMode, 0);
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().reportRUXMode, 0);
+  EXPECT_STREQ(ZAXClnBaseTesting::Guard().codeUnderCheck.ConvertToChar(), "NoCode");
+  EXPECT_EQ(ZAXClnBaseTesting::ReadAccumulators().ruleCodes.Size() +
+                ZAXClnBaseTesting::ReadAccumulators().fixable.Size(),
+            0);
   EXPECT_EQ(IsRUXRunning(), 0);
   EXPECT_EQ(ChkRepRgIncr(0), 0);
 }

@@ -14,14 +14,12 @@
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportTestPeer.h"
 #include "ZAXCheckRule.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXDocument.h"
 #include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXTestSupport.h"
 
 namespace {
-
-namespace zi = zax_cln_internal;
 
 // Events of a test in the order they happen ("delete r1", "release A").
 using EventLog = std::vector<std::string>;
@@ -197,13 +195,13 @@ TEST(ReportLifecycleTest, LifecycleTestedRuleNeedsBothVariables) {
   } cases[] = {{nullptr, nullptr, 0}, {"1", nullptr, 0}, {nullptr, "out", 0}, {"", "", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tested != nullptr ? "tested " : "") + (c.qrb != nullptr ? "qrb" : ""));
-    zi::_TestedRuleMode = 0;
+    ZAXClnBaseTesting::SetTestedRuleMode(0);
     zax_test::ScopedEnv tested("CheckRepresentationTestedRule", c.tested);
     zax_test::ScopedEnv qrb("QRB_UTK_OUT", c.qrb);
     ZAXCheckReport report(nullptr, 1, 0);
-    EXPECT_EQ(zi::_TestedRuleMode, c.mode);
+    EXPECT_EQ(ZAXClnBaseTesting::Guard().testedRuleMode, c.mode);
   }
-  zi::_TestedRuleMode = 0;
+  ZAXClnBaseTesting::SetTestedRuleMode(0);
 }
 
 // Catches a constructor that sets the tested-rule mode back to 0.
@@ -214,10 +212,10 @@ TEST(ReportLifecycleTest, LifecycleTestedRuleModeIsNeverCleared) {
     zax_test::ScopedEnv qrb("QRB_UTK_OUT", "/tmp");
     ZAXCheckReport first(nullptr, 1, 0);
   }
-  ASSERT_EQ(zi::_TestedRuleMode, 1);
+  ASSERT_EQ(ZAXClnBaseTesting::Guard().testedRuleMode, 1);
   ZAXCheckReport second(nullptr, 1, 0);
-  EXPECT_EQ(zi::_TestedRuleMode, 1);
-  zi::_TestedRuleMode = 0;
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().testedRuleMode, 1);
+  ZAXClnBaseTesting::SetTestedRuleMode(0);
 }
 
 // Catches module-wide guard state that survives a new report or the end of a report.
@@ -232,29 +230,32 @@ TEST(ReportLifecycleTest, LifecycleResetsModuleWideState) {
       first.SetRUXMode(1);
       EXPECT_EQ(capture.Text(), "--- ZAXCheckReport:SetRUXMode 1\n");
     }
-    EXPECT_EQ(zi::_ReportRUXMode, 1);
-    zi::_CodeUnderCheck = "RULE_1";
+    EXPECT_EQ(ZAXClnBaseTesting::Guard().reportRUXMode, 1);
+    ZAXClnBaseTesting::SetCodeUnderCheck("RULE_1");
     ZAXCheckReport second(nullptr, 1, 0);
-    EXPECT_EQ(zi::_ReportRUXMode, 0);
-    EXPECT_EQ(zi::_CodeUnderCheck, "NoCode");
+    EXPECT_EQ(ZAXClnBaseTesting::Guard().reportRUXMode, 0);
+    EXPECT_EQ(ZAXClnBaseTesting::Guard().codeUnderCheck, "NoCode");
 
     first.SetRUXMode(2);
-    zi::_CodeUnderCheck = "RULE_2";
+    ZAXClnBaseTesting::SetCodeUnderCheck("RULE_2");
     document->AddRef();  // the reference the guard holds
-    zi::_CheckedDocument = document;
-    zi::_RuleCodeList.Append("R");
-    zi::_FixableList.Append(1);
-    zi::_PrioritiesList.Append(2);
-    zi::_CorrectedList.Append(0);
-    zi::_HtmMessageList.Append("<tr>");
+    ZAXClnBaseTesting::SetCheckedDocument(document);
+    ZAXClnBaseTesting::EditAccumulators().ruleCodes.Append("R");
+    ZAXClnBaseTesting::EditAccumulators().fixable.Append(1);
+    ZAXClnBaseTesting::EditAccumulators().priorities.Append(2);
+    ZAXClnBaseTesting::EditAccumulators().corrected.Append(0);
+    ZAXClnBaseTesting::EditAccumulators().htmlRows.Append("<tr>");
   }
-  EXPECT_EQ(zi::_ReportRUXMode, 0);
-  EXPECT_EQ(zi::_CodeUnderCheck, "NoCode");
-  EXPECT_EQ(zi::_CheckedDocument, nullptr);
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().reportRUXMode, 0);
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().codeUnderCheck, "NoCode");
+  EXPECT_EQ(ZAXClnBaseTesting::Guard().checkedDocument, nullptr);
   EXPECT_EQ(document->releaseCalls,
             1);  // released once, by the first destructor only
-  EXPECT_EQ(zi::_RuleCodeList.Size() + zi::_FixableList.Size() + zi::_PrioritiesList.Size() +
-                zi::_CorrectedList.Size() + zi::_HtmMessageList.Size(),
+  EXPECT_EQ(ZAXClnBaseTesting::ReadAccumulators().ruleCodes.Size() +
+                ZAXClnBaseTesting::ReadAccumulators().fixable.Size() +
+                ZAXClnBaseTesting::ReadAccumulators().priorities.Size() +
+                ZAXClnBaseTesting::ReadAccumulators().corrected.Size() +
+                ZAXClnBaseTesting::ReadAccumulators().htmlRows.Size(),
             0);
   EXPECT_EQ(document->GetRefCount(), 1u);
   document->Release();

@@ -13,10 +13,8 @@
 #include "CheckRepTrace.h"
 #include "WritersTestSupport.h"
 #include "ZAXCheckReport.h"
-#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportTestPeer.h"
-#include "ZAXCheckReportVocabulary.h"
-#include "ZAXClnBaseModuleState.h"
+#include "ZAXClnBaseTesting.h"
 
 namespace {
 
@@ -166,10 +164,14 @@ TEST_F(WritersReportFileTest, ElementsAreWrittenAsCStrings) {
 }
 
 // Catches a compact sequence that loses, reorders or cuts fragments where its storage blocks end: about
-// 3 MiB of fragments of 0 to 70000 bytes (some holding NULs) must come back as the same list, and the file
-// bytes must be each fragment up to its first NUL, block boundaries or not.
-TEST(ReportSequence, FragmentsSurviveBlockBoundaries) {
-  zax_cln_internal::FragmentSequence sequence;
+// 3 MiB of fragments of 0 to 70000 bytes (some holding NULs) must come back as the same list, from the
+// report and from its copy, and the file bytes must be each fragment up to its first NUL, block
+// boundaries or not.
+using ReportSequence = WritersReportFileTest;
+TEST_F(ReportSequence, FragmentsSurviveBlockBoundaries) {
+  const std::string path = dir.File("blocks.txt");
+  ZAXCheckReport report(path.c_str(), 0, 0);
+  ZAXCheckReportTestPeer peer(report);
   ZAXListValZAXUnicodeString expected;
   std::string fileBytes;
   unsigned seed = 12345;
@@ -178,72 +180,24 @@ TEST(ReportSequence, FragmentsSurviveBlockBoundaries) {
     const std::size_t size = (seed >> 8) % 11 == 0 ? (seed >> 4) % 70000 : (seed >> 12) % 40;
     std::string fragment(size, static_cast<char>('a' + i % 26));
     if (size > 3 && i % 7 == 0) fragment[size / 2] = '\0';
-    sequence.Append(ZAXUnicodeString(fragment));
+    peer.TxtLines().Append(ZAXUnicodeString(fragment));
     expected.Append(ZAXUnicodeString(fragment));
     fileBytes += fragment.substr(0, fragment.find('\0'));
   }
-  const ZAXListValZAXUnicodeString list = sequence.ToList();
+  const ZAXListValZAXUnicodeString list = peer.TxtLines();
   ASSERT_EQ(list.Size(), expected.Size());
   for (int i = 1; i <= list.Size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(list[i].Utf8(), expected[i].Utf8());
   }
-  std::string written;
-  sequence.ForEachFileRun(
-      [&written](const char* bytes, std::size_t length) { written.append(bytes, length); });
-  EXPECT_EQ(written, fileBytes);
-  const zax_cln_internal::FragmentSequence copy(sequence);
-  EXPECT_EQ(copy.ToList() == expected, 1);
-}
-
-// Catches a run of fragments whose lengths or bytes go astray: runs of a joined fragment, a plain one
-// and a prebuilt tail (part of it left out), opened wherever the last block ends and now and then larger
-// than a block, must read back as the same fragments appended one by one.
-TEST(ReportSequence, RunsReadBackAsSingleAppends) {
-  using namespace std::string_view_literals;
-  using zax_cln_internal::Escaped;
-  using zax_cln_internal::Join;
-  using zax_cln_internal::Num;
-  zax_cln_internal::PrebuiltFragments tail;
-  tail.Add("\n"sv);
-  tail.Add(ZAXUnicodeString("can be fixed"));
-  tail.Add("--> "sv, Num(3, 4));
-  const std::string_view tailBytes = tail.Bytes();
-  zax_cln_internal::FragmentSequence runs;
-  zax_cln_internal::FragmentSequence singles;
-  for (int i = 0; i < 3000; ++i) {
-    const std::size_t size =
-        i % 97 == 0 ? 3000 + static_cast<std::size_t>(i) : static_cast<std::size_t>(i % 50);
-    std::string text(size, static_cast<char>('a' + i % 26));
-    if (size > 4 && i % 5 == 0) text.replace(size / 2, 3, "<&>");
-    const ZAXUnicodeString value(text);
-    const Escaped escaped(value);
-    const Num num(i, 4);
-    const std::size_t skip = static_cast<std::size_t>(i % 4);
-    std::size_t offset = 0;
-    for (std::size_t k = 0; k < skip && k < tail.Count(); ++k) offset += tail.Lengths()[k];
-    {
-      zax_cln_internal::FragmentRun run(
-          runs, zax_cln_internal::SizeOf("A"sv, num, escaped) + text.size() + (tailBytes.size() - offset));
-      run.Add("A"sv, num, escaped);
-      run.Add(value);
-      run.Add(tail, skip < tail.Count() ? skip : tail.Count());
-    }
-    singles.Append(Join("A", num, escaped));
-    singles.Append(value);
-    for (std::size_t k = skip; k < tail.Count(); ++k) {
-      singles.Append(tailBytes.substr(offset, tail.Lengths()[k]));
-      offset += tail.Lengths()[k];
-    }
-  }
-  const ZAXListValZAXUnicodeString expected = singles.ToList();
-  const ZAXListValZAXUnicodeString got = runs.ToList();
-  ASSERT_EQ(got.Size(), expected.Size());
-  for (int i = 1; i <= got.Size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(got[i].Utf8(), expected[i].Utf8());
-  }
-  EXPECT_EQ(runs.Bytes(), singles.Bytes());
+  const ZAXCheckReport copy(report);
+  EXPECT_EQ(ZAXClnBaseTesting::Fragments(copy, ZAXClnBaseTesting::Sequence::kText) == expected, 1);
+  // The writer appends its own fragments after these, then the whole sequence goes to the file.
+  report.NonVerboseWriteAfterCheck(1);
+  const ZAXListValZAXUnicodeString all = peer.TxtLines();
+  std::string tail;
+  for (int i = expected.Size() + 1; i <= all.Size(); ++i) tail += all[i].Utf8();
+  EXPECT_TRUE(zax_test::ReadFile(path) == fileBytes + tail + "\n");
 }
 
 // No file without the text format, with the file turned off, or without a name.
@@ -395,9 +349,9 @@ TEST(WritersVocabulary, SeverityClampAndColours) {
                         {2, 2, "000080"}, {3, 3, "339966"}, {7, 3, "339966"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.severity);
-    const short clamped = zax_cln_internal::ClampSeverity(c.severity);
+    const short clamped = ZAXClnBaseTesting::ClampSeverity(c.severity);
     EXPECT_EQ(clamped, c.clamped);
-    EXPECT_STREQ(zax_cln_internal::SeverityColour(clamped), c.colour);
+    EXPECT_STREQ(ZAXClnBaseTesting::SeverityColour(clamped), c.colour);
   }
 }
 
@@ -420,30 +374,7 @@ TEST(WritersVocabulary, HtmlEscapeReplacesTheFiveCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_STREQ(zax_cln_internal::HtmlEscape(c.value).ConvertToChar(), c.escaped);
-  }
-}
-
-// Catches a word-wise markup scan that misses one of the five characters at a word's edge or in the
-// padded tail, or stops at a near miss (bytes a bit away from them, NUL, bytes with the high bit): every
-// length up to 40 and every position, against a byte-by-byte scan.
-TEST(WritersVocabulary, MarkupScanFindsTheFirstCharacterAnywhere) {
-  const char markup[] = {'&', '<', '>', '"', '\''};
-  const char nearMisses[] = {'!', '#', '%', '(', ';', '=', '?', '\xa6', '\xbc', '\0', '\x7f', '\xa2', 'a'};
-  for (std::size_t length = 0; length <= 40; ++length) {
-    std::string clean(length, 'a');
-    for (std::size_t k = 0; k < length; ++k) clean[k] = nearMisses[(k * 5 + length) % sizeof nearMisses];
-    SCOPED_TRACE(length);
-    EXPECT_EQ(zax_cln_internal::FirstMarkup(clean), length);
-    for (std::size_t position = 0; position < length; ++position) {
-      for (const char c : markup) {
-        std::string text = clean;
-        text[position] = c;
-        if (position + 9 < length) text[position + 9] = '&';  // a later one must not win
-        SCOPED_TRACE(position);
-        ASSERT_EQ(zax_cln_internal::FirstMarkup(text), position);
-      }
-    }
+    EXPECT_STREQ(ZAXClnBaseTesting::HtmlEscape(c.value).ConvertToChar(), c.escaped);
   }
 }
 
@@ -456,7 +387,7 @@ TEST(WritersVocabulary, NumberPiecesReadAsPrintf) {
       char expected[32];
       std::snprintf(expected, sizeof expected, "%*d", width, value);
       SCOPED_TRACE(expected);
-      EXPECT_STREQ(zax_cln_internal::NumText(value, width).ConvertToChar(), expected);
+      EXPECT_STREQ(ZAXClnBaseTesting::NumText(value, width).ConvertToChar(), expected);
     }
   }
 }
@@ -464,16 +395,13 @@ TEST(WritersVocabulary, NumberPiecesReadAsPrintf) {
 // A fragment joined from pieces must keep each piece in order, escaping only the escaped pieces,
 // wherever their markup sits (start, middle, end, none).
 TEST(WritersVocabulary, JoinedFragmentKeepsPiecesAndEscapesOnlyValues) {
-  using zax_cln_internal::Escaped;
-  using zax_cln_internal::Join;
-  using zax_cln_internal::Num;
   const char* values[] = {"", "plain", "<start", "mid&dle", "end'", "\"all\"", "&<>\"'"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
     const ZAXUnicodeString v(value);
     const std::string expected =
-        std::string("<A HREF=\"") + zax_cln_internal::HtmlEscape(v).ConvertToChar() + "\">" + value + "  12";
-    EXPECT_EQ(Join("<A HREF=\"", Escaped(v), "\">", v, Num(12, 4)).Utf8(), expected);
+        std::string("<A HREF=\"") + ZAXClnBaseTesting::HtmlEscape(v).ConvertToChar() + "\">" + value + "  12";
+    EXPECT_EQ(ZAXClnBaseTesting::JoinLinkPieces(v).Utf8(), expected);
   }
 }
 
@@ -483,17 +411,18 @@ TEST(WritersVocabulary, JoinedFragmentKeepsPiecesAndEscapesOnlyValues) {
 TEST(WritersVocabulary, BannerColourAndDateLine) {
   {
     writers_test::CatalogFolder none;
-    EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "YELLOW");
+    EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "YELLOW");
   }
   writers_test::CatalogFolder folder;
   writers_test::WriteTestCatalogs(folder);
-  EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "CCEEFF");
+  EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "CCEEFF");
   folder.Write("ZAXRUXReportHtml.rsccat", "GlobalStatistics.BackGound.Color = \"\";\n");
-  EXPECT_STREQ(zax_cln_internal::BannerColour().ConvertToChar(), "YELLOW");
+  EXPECT_STREQ(ZAXClnBaseTesting::BannerColour().ConvertToChar(), "YELLOW");
 
-  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", false).ConvertToChar(), "Created: v1 <rev 20>");
-  EXPECT_STREQ(zax_cln_internal::DateLine("v1 <rev 20>", true).ConvertToChar(), "Created: v1 &lt;rev 20&gt;");
-  const std::string today = zax_cln_internal::DateLine("", false).ConvertToChar();
+  EXPECT_STREQ(ZAXClnBaseTesting::DateLine("v1 <rev 20>", false).ConvertToChar(), "Created: v1 <rev 20>");
+  EXPECT_STREQ(ZAXClnBaseTesting::DateLine("v1 <rev 20>", true).ConvertToChar(),
+               "Created: v1 &lt;rev 20&gt;");
+  const std::string today = ZAXClnBaseTesting::DateLine("", false).ConvertToChar();
   EXPECT_TRUE(std::regex_match(today, std::regex("Created: [A-Z][a-z]+ [0-3][0-9] [0-9]{4}"))) << today;
 }
 

@@ -2,12 +2,12 @@
 // the writers' built-in texts, and the title widths for which the synthetic report's text box lines up.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ZAXCheckReportVocabulary.h"
 #include "ZAXCleanerUtilities.h"
+#include "ZAXClnBaseTesting.h"
 #include "ZAXMsgCatalog.h"
 #include "ZAXRscCatalog.h"
 #include "ZAXTestSupport.h"
@@ -84,24 +84,14 @@ TEST_F(UtilitiesShippedCatalogs, EveryKeyIsPresentAndEveryLineParses) {
 // Catches a catalogue text that differs from the built-in text the writers use without a catalogue,
 // so that a report would read differently depending on whether the catalogue loads.
 TEST_F(UtilitiesShippedCatalogs, TextsEqualTheBuiltInTexts) {
-  using namespace zax_cln_internal;
-  const std::map<std::string, std::string> builtins = {
-      {"MESS_BEGCHECK", kBuiltinBegCheck},
-      {"MESS_ENDCHECK", kBuiltinEndCheck},
-      {"MESS_FIXED", kBuiltinFixed},
-      {"MESS_UNFIXED", kBuiltinUnfixed},
-      {"MESS_SEVERITY", kBuiltinSeverity},
-      {"MESS_CANBECORR", kBuiltinCanBeCorr},
-      {"MESS_NOERR", kBuiltinNoErr},
-      {"MESS_BEGCLEAN", kBuiltinBegClean},
-      {"MESS_ENDCLEAN", kBuiltinEndClean},
-      {"MESS_ERRCORR", kBuiltinErrCorr},
-      {"ERR_UNFIXED", "Corrupted data can not be fixed."},
-  };
-  for (const auto& [key, builtin] : builtins) {
+  for (const char* key : {"MESS_BEGCHECK", "MESS_ENDCHECK", "MESS_FIXED", "MESS_UNFIXED", "MESS_SEVERITY",
+                          "MESS_CANBECORR", "MESS_NOERR", "MESS_BEGCLEAN", "MESS_ENDCLEAN", "MESS_ERRCORR"}) {
     SCOPED_TRACE(key);
+    const char* builtin = ZAXClnBaseTesting::BuiltinReportText(key);
+    ASSERT_NE(builtin, nullptr);
     EXPECT_EQ(Text(kReportCatalog, key), builtin);
   }
+  EXPECT_EQ(Text(kReportCatalog, "ERR_UNFIXED"), "Corrupted data can not be fixed.");
   EXPECT_EQ(Text(kReportCatalog, "MESS_FIXED").rfind("         --> ", 0), 0u);  // nine blanks kept
 }
 
@@ -155,15 +145,38 @@ TEST_F(UtilitiesShippedCatalogs, BannerColourResourceIsSet) {
   EXPECT_EQ(colour.SearchSubString(ZAXUnicodeString(" ")), -1);
 }
 
-// Catches catalogues that the build does not copy where the library looks by default.
-TEST(UtilitiesShippedCatalogsInstalled, DefaultSearchFindsTheBuildTreeCopies) {
-  const zax_test::ScopedEnv noOverride("ZAX_MSGCATALOG_PATH", nullptr);
+// Catches catalogues that the build does not copy where the test environment points (CTest and
+// scripts/run-unit-programs.sh set ZAX_MSGCATALOG_PATH to the build tree's staged copies).
+TEST(UtilitiesShippedCatalogsInstalled, TestEnvironmentFindsTheBuildTreeCopies) {
+  const char* path = std::getenv("ZAX_MSGCATALOG_PATH");
+  ASSERT_NE(path, nullptr) << "the test environment must set ZAX_MSGCATALOG_PATH";
+  EXPECT_STREQ(path, ZAX_TEST_CATALOG_DIR);
   ZAXMsgCatalog::SetSearchPath(nullptr);
   ZAXMsgCatalog catalog;
   EXPECT_EQ(catalog.LoadMsgCatalog(kReportCatalog), 1);
   EXPECT_EQ(catalog.LoadMsgCatalog(kLabelCatalog), 1);
   EXPECT_STREQ(read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(kReportCatalog), nullptr, 1).ConvertToChar(),
-               zax_cln_internal::kBuiltinNoErr);
+               ZAXClnBaseTesting::BuiltinReportText("MESS_NOERR"));
+}
+
+// Catches a build tree reached without ZAX_MSGCATALOG_PATH: the library in the build tree still
+// registers the installed layout's folder relative to itself, and that folder must hold none of the
+// build's catalogues, nor may the staged folder be searched.
+TEST(UtilitiesShippedCatalogsInstalled, BuildTreeIsReachedOnlyThroughTheVariable) {
+  const zax_test::ScopedEnv noOverride("ZAX_MSGCATALOG_PATH", nullptr);
+  ZAXMsgCatalog::SetSearchPath(nullptr);
+  const std::string searched = ZAXMsgCatalog::GetSearchPath().ConvertToChar();
+  EXPECT_NE(searched.find("/msgcatalog"), std::string::npos)
+      << "the library registers its folder: " << searched;
+  EXPECT_EQ((":" + searched + ":").find(":" ZAX_TEST_CATALOG_DIR ":"), std::string::npos) << searched;
+  ZAXMsgCatalog catalog;
+  EXPECT_EQ(catalog.LoadMsgCatalog(kReportCatalog), 0) << searched;
+  EXPECT_EQ(catalog.LoadMsgCatalog(kLabelCatalog), 0) << searched;
+  EXPECT_EQ(ZAXRscCatalog::BuildResource(ZAXString("ZAXRUXReportHtml"),
+                                         ZAXString("GlobalStatistics.BackGound.Color"), nullptr, 0,
+                                         ZAXUnicodeString(""))
+                .IsEmpty(),
+            1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXListValZAXUnicodeString.h"
@@ -136,4 +137,30 @@ TEST(PlatformCollectionsDeathTest, IndexOutOfRangeIsFatal) {
   EXPECT_DEATH((void)list[2], "ZAXFatalErrorSimple: collection position in range");
 }
 
+}  // namespace
+
+// Catches an operation of the platform's lists or strings that drops its noexcept (allocation failure
+// ends the process, so these cannot throw), or one that promises noexcept while it calls the caller's
+// comparison function.
+namespace {
+struct Opaque {
+  bool operator==(const Opaque&) const { return true; }
+};
+static_assert(noexcept(std::declval<ZAXListValZAXUnicodeString&>().Append(ZAXUnicodeString())));
+static_assert(noexcept(std::declval<ZAXListValZAXUnicodeString&>().Locate(ZAXUnicodeString())));
+static_assert(noexcept(std::declval<ZAXListValZAXUnicodeString&>().RemoveDuplicates()));
+static_assert(noexcept(std::declval<ZAXListValZAXUnicodeString&>() ==
+                       std::declval<ZAXListValZAXUnicodeString&>()));
+static_assert(noexcept(std::declval<ZAXRawCollint&>().InsertAt(1, 2)));
+static_assert(noexcept(std::declval<ZAXRawCollint&>()[1]));
+static_assert(!noexcept(std::declval<ZAXRawCollint&>().QuickSort(ZAXRawCollint::CompareFunction{})));
+static_assert(!noexcept(ZAXRawCollint::Compare(std::declval<ZAXRawCollint&>(), std::declval<ZAXRawCollint&>(),
+                                               ZAXRawCollint::CompareFunction{})));
+static_assert(
+    !noexcept(std::declval<ZAXCollecList<Opaque>&>().Append(Opaque())));  // a caller's type may throw on copy
+static_assert(noexcept(std::declval<ZAXCollecList<Opaque>&>().Size()));
+static_assert(noexcept(std::declval<ZAXUnicodeString&>().SubString(0, 1)));
+static_assert(noexcept(std::declval<ZAXUnicodeString&>() + "x"));
+static_assert(noexcept(std::declval<ZAXUnicodeString&>().ReplaceAll(ZAXUnicodeString("a"),
+                                                                    ZAXUnicodeString("b"))));
 }  // namespace

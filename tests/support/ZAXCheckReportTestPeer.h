@@ -1,36 +1,34 @@
-// Test access to the private members of ZAXCheckReport (a friend of the report).
+// Test access to the private members of ZAXCheckReport (a friend of the report); the report's fragment
+// sequences, internal to the library, are reached through its testing interface.
 #pragma once
 
+#include <string>
+
 #include "ZAXCheckReport.h"
-// The report sequences are internal (hidden in the shared library): their access is there for the tests
-// that link the static archive, which see the library's own headers.
-#if __has_include("ZAXCheckReportFragments.h")
-#define ZAX_PEER_SEES_SEQUENCES 1
-#include "ZAXCheckReportFragments.h"
-#endif
+#include "ZAXClnBaseTesting.h"
 #include "ZAXListPtrZAXCheckRule.h"
 
-#ifdef ZAX_PEER_SEES_SEQUENCES
 // A report sequence seen as a list of fragments: reads build the list, appends and assignments go to the
 // sequence itself.
 class ZAXReportSequenceRef {
  public:
-  explicit ZAXReportSequenceRef(zax_cln_internal::FragmentSequence& sequence) : s(sequence) {}
-  int Size() const { return s.Size(); }
-  int Append(const ZAXUnicodeString& fragment) { return s.Append(fragment); }
-  ZAXUnicodeString operator[](int position) const { return s.ToList()[position]; }
-  operator ZAXListValZAXUnicodeString() const { return s.ToList(); }  // NOLINT: reads as the list
+  ZAXReportSequenceRef(ZAXCheckReport& report, ZAXClnBaseTesting::Sequence sequence)
+      : r(report), s(sequence) {}
+  int Size() const { return ZAXClnBaseTesting::FragmentCount(r, s); }
+  int Append(const ZAXUnicodeString& fragment) { return ZAXClnBaseTesting::AppendFragment(r, s, fragment); }
+  ZAXUnicodeString operator[](int position) const { return ZAXClnBaseTesting::Fragments(r, s)[position]; }
+  operator ZAXListValZAXUnicodeString() const {
+    return ZAXClnBaseTesting::Fragments(r, s);
+  }  // NOLINT: reads as the list
   ZAXReportSequenceRef& operator=(const ZAXListValZAXUnicodeString& list) {
-    s.RemoveAll();
-    s.Append(list);
+    ZAXClnBaseTesting::ReplaceFragments(r, s, list);
     return *this;
   }
 
  private:
-  zax_cln_internal::FragmentSequence& s;
+  ZAXCheckReport& r;
+  ZAXClnBaseTesting::Sequence s;
 };
-
-#endif
 
 class ZAXCheckReportTestPeer {
  public:
@@ -48,15 +46,11 @@ class ZAXCheckReportTestPeer {
   unsigned char& ForceRepair() { return r._ForceRepair; }
   unsigned char& InitError() { return r._InitError; }
   int& CheckCleanIteration() { return r._CheckCleanIteration; }
-#ifdef ZAX_PEER_SEES_SEQUENCES
-  ZAXReportSequenceRef HtmLines() { return ZAXReportSequenceRef(r._Sequences->html); }
-#endif
+  ZAXReportSequenceRef HtmLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kHtml); }
   ZAXListValZAXUnicodeString& CleanMessages() { return r._CleanMessages; }
   int& HtmFormat() { return r._HtmFormat; }
   int& TxtFormat() { return r._TxtFormat; }
-#ifdef ZAX_PEER_SEES_SEQUENCES
-  ZAXReportSequenceRef TxtLines() { return ZAXReportSequenceRef(r._Sequences->text); }
-#endif
+  ZAXReportSequenceRef TxtLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kText); }
   int& WriteReportFile() { return r._WriteReportFile; }
   ZAXUnicodeString& StreamQuality() { return r._StreamQuality; }
   ZAXListValZAXUnicodeString& DocModifiedCodes() { return r._DocModifiedCodes; }
@@ -78,15 +72,14 @@ class ZAXCheckReportTestPeer {
     r.WriteErrorStat(count, value, codes, position);
   }
 
-#ifdef ZAX_PEER_SEES_SEQUENCES
   // The text elements joined in order, as the report file receives them.
   std::string JoinedText() {
     std::string text;
-    const ZAXListValZAXUnicodeString lines = r._Sequences->text.ToList();
+    const ZAXListValZAXUnicodeString lines =
+        ZAXClnBaseTesting::Fragments(r, ZAXClnBaseTesting::Sequence::kText);
     for (int i = 1; i <= lines.Size(); ++i) text += lines[i].ConvertToChar();
     return text;
   }
-#endif
 
  private:
   ZAXCheckReport& r;

@@ -10,11 +10,11 @@ const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0
 // {5A415801-0000-0000-0000-000000000001}
 const IID IID_ZAXBaseUnknown = {0x5A415801, 0x0000, 0x0000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
 
-ZAXBaseUnknown::ZAXBaseUnknown() = default;
+ZAXBaseUnknown::ZAXBaseUnknown() noexcept = default;
 
-ZAXBaseUnknown::ZAXBaseUnknown(const ZAXBaseUnknown& /*other*/) : IDispatch() {}
+ZAXBaseUnknown::ZAXBaseUnknown(const ZAXBaseUnknown& /*other*/) noexcept : IDispatch() {}
 
-ZAXBaseUnknown& ZAXBaseUnknown::operator=(const ZAXBaseUnknown& /*other*/) { return *this; }
+ZAXBaseUnknown& ZAXBaseUnknown::operator=(const ZAXBaseUnknown& /*other*/) noexcept { return *this; }
 
 ZAXBaseUnknown::~ZAXBaseUnknown() = default;
 
@@ -83,7 +83,7 @@ HRESULT ZAXBaseUnknown::ChangeComponentState(int /*fromState*/, int /*toState*/,
   return S_OK;
 }
 
-ZAXMetaClass* ZAXBaseUnknown::MetaObject() {
+ZAXMetaClass* ZAXBaseUnknown::MetaObject() noexcept {
   // Created once, thread-safely, and kept for the life of the process.
   static ZAXMetaClass* const meta =
       new ZAXMetaClass(IID_ZAXBaseUnknown, nullptr, "ZAXBaseUnknown", "ZAXPlatformBase");

@@ -1,23 +1,23 @@
 // Smart handle holding one reference on a component.
 #include "ZAXBaseUnknown_var.h"
 
-ZAXBaseUnknown_var::ZAXBaseUnknown_var(ZAXBaseUnknown* component) { Hold(component); }
+ZAXBaseUnknown_var::ZAXBaseUnknown_var(ZAXBaseUnknown* component) noexcept { Hold(component); }
 
-ZAXBaseUnknown_var::ZAXBaseUnknown_var(const ZAXBaseUnknown_var& other) { Hold(other._pointer); }
+ZAXBaseUnknown_var::ZAXBaseUnknown_var(const ZAXBaseUnknown_var& other) noexcept { Hold(other._pointer); }
 
-ZAXBaseUnknown_var& ZAXBaseUnknown_var::operator=(const ZAXBaseUnknown_var& other) {
+ZAXBaseUnknown_var& ZAXBaseUnknown_var::operator=(const ZAXBaseUnknown_var& other) noexcept {
   if (this != &other) __CastTo(other._pointer);
   return *this;
 }
 
-ZAXBaseUnknown_var& ZAXBaseUnknown_var::operator=(ZAXBaseUnknown* component) {
+ZAXBaseUnknown_var& ZAXBaseUnknown_var::operator=(ZAXBaseUnknown* component) noexcept {
   __CastTo(component);
   return *this;
 }
 
 ZAXBaseUnknown_var::~ZAXBaseUnknown_var() { Hold(nullptr); }
 
-void ZAXBaseUnknown_var::Hold(ZAXBaseUnknown* component) {
+void ZAXBaseUnknown_var::Hold(ZAXBaseUnknown* component) noexcept {
   if (component == _pointer) return;
   if (component != nullptr) component->AddRef();
   ZAXBaseUnknown* previous = _pointer;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-void ZAXFatalErrorSimple(const char* condition, const char* file, int line) {
+void ZAXFatalErrorSimple(const char* condition, const char* file, int line) noexcept {
   std::fprintf(stderr, "ZAXFatalErrorSimple: %s (%s:%d)\n", condition != nullptr ? condition : "?",
                file != nullptr ? file : "?", line);
   std::fflush(stderr);

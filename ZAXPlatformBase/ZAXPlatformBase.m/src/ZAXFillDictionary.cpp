@@ -22,7 +22,7 @@ std::vector<std::pair<IID, ZAXMetaClass*>>& Entries() {
 
 void zax_platform_internal::ResetDictionaryForTests() { Entries().clear(); }
 
-HRESULT ZAXFillDictionary::Register(const IID& iid, ZAXMetaClass* meta) {
+HRESULT ZAXFillDictionary::Register(const IID& iid, ZAXMetaClass* meta) noexcept {
   if (meta == nullptr) return E_INVALIDARG;
   om_guard guard;
   for (const auto& entry : Entries()) {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-const char* ZAXGetEnv(const char* name) {
+const char* ZAXGetEnv(const char* name) noexcept {
   if (name == nullptr) return nullptr;
   return std::getenv(name);
 }
 
-int ZAXGetEnvValue(const char* name, char** value) {
+int ZAXGetEnvValue(const char* name, char** value) noexcept {
   if (value == nullptr) return 1;
   *value = nullptr;
   const char* text = ZAXGetEnv(name);

@@ -31,7 +31,7 @@ TestAnswer& CurrentTestAnswer() {
 
 void zax_platform_internal::ResetProductLevelForTests() { CurrentTestAnswer() = TestAnswer{}; }
 
-int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info) {
+int ZAXGetORVEXLevelInfo(ZAXProductLevelInfo* info) noexcept {
   if (info == nullptr) return 1;
   const TestAnswer& test = CurrentTestAnswer();
   if (test.enabled != 0) {

@@ -53,7 +53,7 @@ std::uint32_t ZAXHashDico::HashOf(const char* data, std::size_t length) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-ZAXHashDico::ZAXHashDico(int dimension)
+ZAXHashDico::ZAXHashDico(int dimension) noexcept
     : _slots(kNoSlots), _mask(0), _size(0), _dimension(std::max(dimension, 1)), _copyShared(nullptr) {}
 
 ZAXHashDico::ZAXHashDico(const ZAXHashDico& other)
@@ -246,7 +246,7 @@ void ZAXHashDico::RemoveAll() {
   Drop();
 }
 
-void* ZAXHashCodeIter::Next() {
+void* ZAXHashCodeIter::Next() noexcept {
   if (_next >= _dictionary->Size()) return nullptr;
   return _dictionary->_table->entries[static_cast<std::size_t>(_next++)].value;
 }
@@ -257,16 +257,16 @@ void* CopyString(const void* value) {
 }
 }  // namespace
 
-void ZAXHashDicZAXUnicodeString::AssignCopies(const ZAXHashDicZAXUnicodeString& other) {
+void ZAXHashDicZAXUnicodeString::AssignCopies(const ZAXHashDicZAXUnicodeString& other) noexcept {
   AssignWith(other, CopyString);
 }
 
 void ZAXHashDicZAXUnicodeString::ShareCopies(const ZAXHashDicZAXUnicodeString& other,
-                                             std::shared_ptr<const void> owner) {
+                                             std::shared_ptr<const void> owner) noexcept {
   ShareWith(other, CopyString, std::move(owner));
 }
 
-void ZAXHashDicZAXUnicodeString::ApplyDelete() {
+void ZAXHashDicZAXUnicodeString::ApplyDelete() noexcept {
   if (!SharesValues()) {
     ZAXHashCodeIter it(*this);
     while (void* value = it.Next()) delete static_cast<ZAXUnicodeString*>(value);

@@ -28,12 +28,12 @@ ZAXUnicodeString BuildFromCatalog(CatalogKind kind, const ZAXString& catalog, co
 
 }  // namespace
 
-int ZAXMsgCatalog::LoadMsgCatalog(const char* name) {
+int ZAXMsgCatalog::LoadMsgCatalog(const char* name) noexcept {
   _catalog = FindCatalog(CatalogKind::kMessage, name);
   return _catalog != nullptr ? 1 : 0;
 }
 
-ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString& key) const {
+ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString& key) const noexcept {
   if (_catalog == nullptr) return ZAXMsg();
   const auto found = _catalog->texts.find(key.ConvertToChar());
   if (found == _catalog->texts.end()) return ZAXMsg();
@@ -42,16 +42,17 @@ ZAXMsg ZAXMsgCatalog::GetCatalogMsg(const ZAXString& key) const {
 
 ZAXUnicodeString ZAXMsgCatalog::BuildMessage(const ZAXString& catalog, const ZAXString& key,
                                              const ZAXUnicodeString* params, int count,
-                                             const ZAXUnicodeString& defaultText, ZAXString* errorKey) {
+                                             const ZAXUnicodeString& defaultText,
+                                             ZAXString* errorKey) noexcept {
   return BuildFromCatalog(CatalogKind::kMessage, catalog, key, params, count, defaultText, errorKey);
 }
 
-ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString* params, int count) const {
+ZAXUnicodeString ZAXMsg::BuildMessage(const ZAXUnicodeString* params, int count) const noexcept {
   return ZAXUnicodeString(SubstituteParams(_text.Utf8(), params, count));
 }
 
 ZAXUnicodeString ZAXRscCatalog::BuildResource(const ZAXString& catalog, const ZAXString& key,
                                               const ZAXUnicodeString* params, int count,
-                                              const ZAXUnicodeString& defaultText) {
+                                              const ZAXUnicodeString& defaultText) noexcept {
   return BuildFromCatalog(CatalogKind::kResource, catalog, key, params, count, defaultText, nullptr);
 }

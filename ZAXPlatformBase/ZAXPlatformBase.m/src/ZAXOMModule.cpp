@@ -25,7 +25,7 @@ std::vector<ZAXOMModule*>& Live() {
 
 }  // namespace
 
-ZAXOMModule::ZAXOMModule(const ZAXOMModuleInfo& info) : _info(info) {
+ZAXOMModule::ZAXOMModule(const ZAXOMModuleInfo& info) noexcept : _info(info) {
   om_guard guard;
   Pending().push_back(this);
   Live().push_back(this);
@@ -37,7 +37,7 @@ ZAXOMModule::~ZAXOMModule() {
   std::erase(Live(), this);
 }
 
-int ZAXOMModule::IsRegistered() const {
+int ZAXOMModule::IsRegistered() const noexcept {
   om_guard guard;
   // A module is registered once its table ran, and no test reset made it pending again.
   return _registered != 0 && std::find(Pending().begin(), Pending().end(), this) == Pending().end() ? 1 : 0;

@@ -3,6 +3,6 @@
 
 #include "ZAXUnicodeString.h"
 
-ZAXString::ZAXString(const char* text) : _text(text != nullptr ? text : "") {}
+ZAXString::ZAXString(const char* text) noexcept : _text(text != nullptr ? text : "") {}
 
-ZAXString::ZAXString(const ZAXUnicodeString& text) : _text(text.ConvertToChar()) {}
+ZAXString::ZAXString(const ZAXUnicodeString& text) noexcept : _text(text.ConvertToChar()) {}

@@ -1,9 +1,9 @@
 // Moments in time and their local-time formatting.
 #include "ZAXTime.h"
 
-ZAXTime ZAXTime::GetCurrentTime() { return ZAXTime(std::time(nullptr)); }
+ZAXTime ZAXTime::GetCurrentTime() noexcept { return ZAXTime(std::time(nullptr)); }
 
-ZAXUnicodeString ZAXTime::ConvertToString(const char* pattern) const {
+ZAXUnicodeString ZAXTime::ConvertToString(const char* pattern) const noexcept {
   if (pattern == nullptr) return ZAXUnicodeString();
   std::tm local{};
   if (localtime_r(&_seconds, &local) == nullptr) return ZAXUnicodeString();

@@ -55,7 +55,7 @@ std::FILE* OpenTraceFile(const char* path, std::string& reason) {
 }  // namespace
 
 ZAXTrace::ZAXTrace(const char* name, const char* title, ZAXTraMode /*mode*/, const char* output,
-                   int /*bufferSize*/) {
+                   int /*bufferSize*/) noexcept {
   std::snprintf(_name, sizeof _name, "%s", name != nullptr ? name : "");
   _toStderr = (output != nullptr && std::strcmp(output, "STDERR") == 0) ? 1 : 0;
   _active = ListNames(std::getenv("ZAX_TRACE"), _name) ? 1 : 0;
@@ -90,7 +90,7 @@ int ZAXTrace::TraPutLN(const char* line) {
   return 0;
 }
 
-void ZAXTrace::SetLineSink(LineSink sink, void* context) {
+void ZAXTrace::SetLineSink(LineSink sink, void* context) noexcept {
   _sink = sink;
   _sinkContext = context;
 }

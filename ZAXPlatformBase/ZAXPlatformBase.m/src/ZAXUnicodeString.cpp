@@ -91,36 +91,36 @@ std::string StripIf(const std::string& text, int mode, Pred pred) {
 
 }  // namespace
 
-ZAXUnicodeString::ZAXUnicodeString(const char* utf8) : _text(utf8 != nullptr ? utf8 : "") {}
+ZAXUnicodeString::ZAXUnicodeString(const char* utf8) noexcept : _text(utf8 != nullptr ? utf8 : "") {}
 
-ZAXUnicodeString::ZAXUnicodeString(const char* utf8, std::size_t length) {
+ZAXUnicodeString::ZAXUnicodeString(const char* utf8, std::size_t length) noexcept {
   if (utf8 != nullptr) _text.assign(utf8, length);
 }
 
-ZAXUnicodeString::ZAXUnicodeString(const std::string& utf8) : _text(utf8) {}
+ZAXUnicodeString::ZAXUnicodeString(const std::string& utf8) noexcept : _text(utf8) {}
 
-ZAXUnicodeString::ZAXUnicodeString(const ZAXString& narrow) : _text(narrow.CastToCharPtr()) {}
+ZAXUnicodeString::ZAXUnicodeString(const ZAXString& narrow) noexcept : _text(narrow.CastToCharPtr()) {}
 
-ZAXUnicodeString& ZAXUnicodeString::operator=(const char* utf8) {
+ZAXUnicodeString& ZAXUnicodeString::operator=(const char* utf8) noexcept {
   _text = utf8 != nullptr ? utf8 : "";
   return *this;
 }
 
-int ZAXUnicodeString::operator==(const char* other) const {
+int ZAXUnicodeString::operator==(const char* other) const noexcept {
   return _text == (other != nullptr ? other : "") ? 1 : 0;
 }
 
-ZAXUnicodeString& ZAXUnicodeString::operator+=(const ZAXUnicodeString& other) {
+ZAXUnicodeString& ZAXUnicodeString::operator+=(const ZAXUnicodeString& other) noexcept {
   _text += other._text;
   return *this;
 }
 
-ZAXUnicodeString& ZAXUnicodeString::operator+=(const char* other) {
+ZAXUnicodeString& ZAXUnicodeString::operator+=(const char* other) noexcept {
   if (other != nullptr) _text += other;
   return *this;
 }
 
-int ZAXUnicodeString::SearchSubString(const ZAXUnicodeString& sub, int start, int mode) const {
+int ZAXUnicodeString::SearchSubString(const ZAXUnicodeString& sub, int start, int mode) const noexcept {
   const int length = GetLengthInChar();
   if (start < 0) start = 0;
   if (start > length) return -1;
@@ -136,7 +136,7 @@ int ZAXUnicodeString::SearchSubString(const ZAXUnicodeString& sub, int start, in
   return CharCount(_text, found);
 }
 
-ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format) {
+ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format) noexcept {
   // The pattern is handed to snprintf with one int: any other pattern ("%s", "%ld", two conversions)
   // would be undefined behaviour, so it is replaced by "%d".
   if (!IsSingleIntFormat(format)) format = "%d";
@@ -150,7 +150,7 @@ ZAXUnicodeString& ZAXUnicodeString::BuildFromNum(int number, const char* format)
   return *this;
 }
 
-int ZAXUnicodeString::ConvertToNum(int* number, const char* format) const {
+int ZAXUnicodeString::ConvertToNum(int* number, const char* format) const noexcept {
   if (number == nullptr || (format != nullptr && std::strcmp(format, "%d") != 0)) return 0;
   const std::string trimmed = StripIf(_text, kBothEnds, IsBlank);
   if (trimmed.empty()) return 0;
@@ -164,9 +164,9 @@ int ZAXUnicodeString::ConvertToNum(int* number, const char* format) const {
   return 1;
 }
 
-int ZAXUnicodeString::GetLengthInChar() const { return CharCount(_text, _text.size()); }
+int ZAXUnicodeString::GetLengthInChar() const noexcept { return CharCount(_text, _text.size()); }
 
-ZAXUnicodeString ZAXUnicodeString::SubString(int start, int length) const {
+ZAXUnicodeString ZAXUnicodeString::SubString(int start, int length) const noexcept {
   if (start < 0) start = 0;
   if (length <= 0) return ZAXUnicodeString();
   const std::size_t first = ByteOffset(_text, start);
@@ -176,19 +176,20 @@ ZAXUnicodeString ZAXUnicodeString::SubString(int start, int length) const {
   return ZAXUnicodeString(_text.substr(first, last - first));
 }
 
-void ZAXUnicodeString::ToUpper() {
+void ZAXUnicodeString::ToUpper() noexcept {
   for (char& c : _text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
 }
 
-void ZAXUnicodeString::ToLower() {
+void ZAXUnicodeString::ToLower() noexcept {
   for (char& c : _text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
 }
 
-int ZAXUnicodeString::ReplaceSubString(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText) {
+int ZAXUnicodeString::ReplaceSubString(const ZAXUnicodeString& oldText,
+                                       const ZAXUnicodeString& newText) noexcept {
   if (oldText._text.empty()) return 0;
   const std::size_t at = _text.find(oldText._text);
   if (at == std::string::npos) return 0;
@@ -196,7 +197,7 @@ int ZAXUnicodeString::ReplaceSubString(const ZAXUnicodeString& oldText, const ZA
   return 1;
 }
 
-int ZAXUnicodeString::ReplaceAll(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText) {
+int ZAXUnicodeString::ReplaceAll(const ZAXUnicodeString& oldText, const ZAXUnicodeString& newText) noexcept {
   if (oldText._text.empty()) return 0;
   std::string result;
   int count = 0;
@@ -215,27 +216,27 @@ int ZAXUnicodeString::ReplaceAll(const ZAXUnicodeString& oldText, const ZAXUnico
   return count;
 }
 
-ZAXUnicodeString ZAXUnicodeString::Strip(int mode) const {
+ZAXUnicodeString ZAXUnicodeString::Strip(int mode) const noexcept {
   return ZAXUnicodeString(StripIf(_text, mode, IsBlank));
 }
 
-ZAXUnicodeString ZAXUnicodeString::Strip(int mode, char ch) const {
+ZAXUnicodeString ZAXUnicodeString::Strip(int mode, char ch) const noexcept {
   return ZAXUnicodeString(StripIf(_text, mode, [ch](char c) { return c == ch; }));
 }
 
-ZAXUnicodeString operator+(const ZAXUnicodeString& a, const ZAXUnicodeString& b) {
+ZAXUnicodeString operator+(const ZAXUnicodeString& a, const ZAXUnicodeString& b) noexcept {
   ZAXUnicodeString r(a);
   r += b;
   return r;
 }
 
-ZAXUnicodeString operator+(const ZAXUnicodeString& a, const char* b) {
+ZAXUnicodeString operator+(const ZAXUnicodeString& a, const char* b) noexcept {
   ZAXUnicodeString r(a);
   r += b;
   return r;
 }
 
-ZAXUnicodeString operator+(const char* a, const ZAXUnicodeString& b) {
+ZAXUnicodeString operator+(const char* a, const ZAXUnicodeString& b) noexcept {
   ZAXUnicodeString r(a);
   r += b;
   return r;

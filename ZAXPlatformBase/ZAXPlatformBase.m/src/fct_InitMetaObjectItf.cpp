@@ -38,14 +38,14 @@ InitCounts& CountsOf(const IID& iid) {
 void zax_platform_internal::ResetInitCountsForTests() { Counts().clear(); }
 
 ZAXMetaClass* fct_InitMetaObjectItf(const IID& iid, ZAXMetaClass* parentMeta, const char* className,
-                                    const char* frameworkName) {
+                                    const char* frameworkName) noexcept {
   if (className == nullptr || frameworkName == nullptr) return nullptr;
   om_guard guard;
   ++CountsOf(iid).created;
   return new ZAXMetaClass(iid, parentMeta, className, frameworkName);
 }
 
-HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkName, const IID& iid) {
+HRESULT fct_InitMetaObjectItfEpilog(ZAXMetaClass* meta, const char* frameworkName, const IID& iid) noexcept {
   if (meta == nullptr || frameworkName == nullptr) return E_FAIL;
   if (meta->GetIID() != iid) return E_FAIL;
   if (meta->GetFrameworkName() == nullptr || std::strcmp(meta->GetFrameworkName(), frameworkName) != 0)

@@ -14,6 +14,6 @@ std::recursive_mutex& ObjectModelMutex() {
 
 }  // namespace
 
-om_guard::om_guard() { ObjectModelMutex().lock(); }
+om_guard::om_guard() noexcept { ObjectModelMutex().lock(); }
 
 om_guard::~om_guard() { ObjectModelMutex().unlock(); }
