@@ -128,8 +128,9 @@ void WriteTexts(ZAXJsonStream& w, std::string_view key, const std::vector<std::s
 }  // namespace
 
 // Streams the bytes ZAXBatchRecordValue(record).dump(-1, ' ', false, replace) gives, without the tree:
-// a sharded run writes one record (and one journal line) per document, and the tree cost as much as
-// the check of a small document. The keys are written in the tree's sorted order.
+// a sharded run writes one record (and one journal line) per document, and building a tree for each
+// was a large part of what a sharded run costs more than a plain one. The keys are written in the
+// tree's sorted order.
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
   const ZAXBatchDocumentResult& r = record.result;
   std::string out;
