@@ -55,7 +55,7 @@ int MakeTemporary(const std::string& path, const char* tag, std::string& made, s
 int MakeTemporaryWithMode(const std::string& path, const char* tag, mode_t mode, std::string& made,
                           std::string& error) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned long long state = 0;
+  thread_local unsigned long long state = 0;  // per thread: the merge writes outputs on threads
   if (state == 0) {
     state = (static_cast<unsigned long long>(getpid()) << 32) ^
             static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&made)) ^
