@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ZAXBatchJson.h"
@@ -40,7 +41,8 @@ struct TaskFolder {
   fs::path path;
   bool finished = false;  // task.json present
   json task;
-  std::vector<std::string> recordFiles;
+  std::vector<std::string> recordFiles;  // an earlier version's records, one file each
+  std::string recordLines;               // records.jsonl
 };
 
 // "task-K-of-N" into K and N; false for any other name.
@@ -69,6 +71,8 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
                             name.find(".tmp.") == std::string::npos;
       if (complete) t.recordFiles.push_back(r->path().string());
     }
+    std::string ignored;
+    (void)ZAXBatchReadFile((t.path / std::string(kZAXBatchRecordsFile)).string(), t.recordLines, ignored);
     tasks.push_back(std::move(t));
   }
   if (failure) {
@@ -91,15 +95,38 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
   return true;
 }
 
-// Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
-bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
-                 std::string& error) {
-  records.assign(files.size(), ZAXBatchRecord{});
-  std::vector<std::string> errors(files.size());
-  ZAXBatchForEachOnThreads(files.size(), [&](std::size_t i) {
+// Reads and parses the records of `tasks` on a few threads (the merge of a large run is bound by
+// parsing) into `records`: of each task, the last record of each document (records.jsonl after an
+// earlier version's record files), when it is complete. A record file that cannot be read or parsed
+// is an error; a line of records.jsonl that is no record (cut by a power loss) is skipped, and its
+// document then counts as one without a record.
+bool LoadRecords(std::vector<TaskFolder>& tasks, std::vector<ZAXBatchRecord>& records, std::string& error) {
+  struct Source {
+    const std::string* file = nullptr;  // or
+    std::string_view line;
+    std::size_t task = 0;
+  };
+  std::vector<Source> sources;
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    for (const std::string& file : tasks[t].recordFiles) sources.push_back(Source{&file, {}, t});
+    for (const std::string_view line : ZAXBatchWholeLines(tasks[t].recordLines))
+      sources.push_back(Source{nullptr, line, t});
+  }
+  std::vector<ZAXBatchRecord> parsed(sources.size());
+  std::vector<std::string> errors(sources.size());
+  std::vector<char> valid(sources.size(), 0);
+  ZAXBatchForEachOnThreads(sources.size(), [&](std::size_t i) {
+    const Source& source = sources[i];
+    if (source.file == nullptr) {
+      std::string ignored;
+      valid[i] = ZAXBatchReadRecordDirect(source.line, parsed[i]) ||
+                 ZAXBatchRecordFromJson(std::string(source.line), parsed[i], ignored);
+      return;
+    }
     std::string text;
-    if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
-    if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
+    if (!ZAXBatchReadFile(*source.file, text, errors[i])) return;
+    if (!ZAXBatchRecordFromJson(text, parsed[i], errors[i])) errors[i] = *source.file + ": " + errors[i];
+    valid[i] = errors[i].empty();
   });
   for (const std::string& e : errors) {
     if (!e.empty()) {
@@ -107,6 +134,18 @@ bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchReco
       return false;
     }
   }
+  // The last record of each document of a task, in the sources' order (files, then lines in order).
+  std::vector<std::unordered_map<std::string_view, std::size_t>> last(tasks.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (valid[i] != 0) last[sources[i].task][parsed[i].relativePath] = i;
+  }
+  records.clear();
+  for (const auto& task : last) {
+    for (const auto& [path, i] : task) {
+      if (parsed[i].complete) records.push_back(std::move(parsed[i]));
+    }
+  }
+  for (TaskFolder& t : tasks) std::string().swap(t.recordLines);
   return true;
 }
 
@@ -220,10 +259,8 @@ namespace {
 bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const TaskFolder*& settings,
              std::string& unfinished, std::vector<ZAXBatchRecord>& records, std::string& error) {
   if (!ListTasks(runDir, tasks, error)) return false;
-  std::vector<std::string> files;
   std::vector<bool> finished(static_cast<std::size_t>(tasks.front().count) + 1, false);
   for (const TaskFolder& t : tasks) {
-    files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
     if (t.finished && settings == nullptr) settings = &t;
     finished[static_cast<std::size_t>(t.index)] = t.finished;
   }
@@ -237,7 +274,7 @@ bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const Ta
     error = "no task of '" + runDir + "' has finished (no task.json)";
     return false;
   }
-  if (!LoadRecords(files, records, error)) return false;
+  if (!LoadRecords(tasks, records, error)) return false;
   std::sort(records.begin(), records.end(),
             [](const ZAXBatchRecord& a, const ZAXBatchRecord& b) { return a.position < b.position; });
   for (std::size_t i = 1; i < records.size(); ++i) {

@@ -6,8 +6,14 @@
 # usage: scripts/slurm/throughput.sh [documents (default 8000)]
 #   ROUNDS=N (default 3) rounds of measures; TMPDIR chooses the file system of the archive
 #   (TMPDIR=/dev/shm keeps the disk out of the figures).
-# Builds an optimised tool in build/throughput. Every run cleans (--clean --quiet --no-backup) a fresh
-# copy of the same generated archive. A machine shared with other work changes speed from one minute
+#   CORPUS=step: the archive is copies of the real STEP files of ../shared/data/step (16 a copy)
+#   instead of the sample documents (4 a copy); skipped with a message when that folder is absent.
+#   MERGE=0 leaves out the merge of 100,000 records.
+#   ZAX_THROUGHPUT_BUILD=<folder> uses a tool already built there (e.g. of an earlier commit, to
+#   compare) instead of building one in build/throughput.
+# Every run cleans (--clean --quiet --no-backup) a fresh copy of the same generated archive. For
+# figures of the tasks' own scaling, give enough documents that a task at P = all cores runs for a
+# second or more (60000 sample documents, or about 500 STEP documents, on 15 cores). A machine shared with other work changes speed from one minute
 # to the next, so each round measures, for each P in turn, one process and then the three ways with P
 # processes, and each of those is divided by P times the one process measured just before it. The
 # table gives the median over the rounds of the rates and of these ratios (the goal is a ratio of 0.8
@@ -22,14 +28,28 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 documents=${1:-8000}
 rounds=${ROUNDS:-3}
-copies=$((documents / 4))
-documents=$((copies * 4))
-build=build/throughput
-tool=$root/$build/tool/zaxbatchclean
+corpus=${CORPUS:-sample}
+step_data=$root/../shared/data/step
+case "$corpus" in
+  sample) per_copy=4 ;;
+  step)
+    [ -d "$step_data" ] || { echo "SKIPPED: CORPUS=step needs the STEP files in $step_data"; exit 0; }
+    per_copy=$(find "$step_data" -type f -name '*.stp' | wc -l) ;;
+  *) echo "CORPUS must be sample or step" >&2; exit 2 ;;
+esac
+copies=$((documents / per_copy))
+[ "$copies" -ge 1 ] || copies=1
+documents=$((copies * per_copy))
+build=${ZAX_THROUGHPUT_BUILD:-build/throughput}
+case "$build" in /*) tool=$build/tool/zaxbatchclean ;; *) tool=$root/$build/tool/zaxbatchclean ;; esac
 
 if [ -z "${ZAX_THROUGHPUT_INNER:-}" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$build" --target zaxbatchclean ZAXSampleRuleModule > /dev/null
+  if [ -z "${ZAX_THROUGHPUT_BUILD:-}" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAX_BUILD_TESTS=OFF > /dev/null
+    targets=(zaxbatchclean ZAXSampleRuleModule)
+    [ "$corpus" = step ] && targets+=(zaxstep)
+    cmake --build "$build" -j4 --target "${targets[@]}" > /dev/null
+  fi
   export ZAX_THROUGHPUT_INNER=1
   if [ "$(id -u)" -eq 0 ] && command -v sbatch > /dev/null 2>&1; then
     status=0
@@ -44,7 +64,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zaxthroughput.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 options=(--clean --quiet --no-backup --creation-date "December 22 2026")
 mkdir -p "$work/master"
-for n in $(seq -w 0 $((copies - 1))); do mkdir -p "$work/master/docs/$n"; cp examples/documents/*.ZAX* "$work/master/docs/$n/"; done
+for n in $(seq -w 0 $((copies - 1))); do
+  mkdir -p "$work/master/docs/$n"
+  if [ "$corpus" = step ]; then
+    cp -r "$step_data"/. "$work/master/docs/$n/"
+    find "$work/master/docs/$n" -type f ! -name '*.stp' -delete
+  else
+    cp examples/documents/*.ZAX* "$work/master/docs/$n/"
+  fi
+done
+chmod -R u+w "$work/master"
 fresh() { rm -rf "$work/run"; cp -r "$work/master" "$work/run"; sync -f "$work/run" 2> /dev/null || true; }
 now() { date +%s.%N; }
 rate() { python3 -c "import sys; print('%.0f' % ($documents / (float(sys.argv[2]) - float(sys.argv[1]))))" "$1" "$2"; }
@@ -107,7 +136,7 @@ xargs_rate() {
   rate "$t0" "$t1"
 }
 
-echo "documents: $documents, cores: $cores, rounds: $rounds, archive in ${TMPDIR:-/tmp}, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "documents: $documents ($corpus), cores: $cores, rounds: $rounds, archive in ${TMPDIR:-/tmp}, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 : > "$work/measures"  # lines: P mode rate single
 for round in $(seq 1 "$rounds"); do
   for p in "${counts[@]}"; do
@@ -148,6 +177,7 @@ for p in sorted({int(r[0]) for r in rows}):
         "%.2f s" % statistics.median(spread) if spread else "-"))
 PY
 
+[ "${MERGE:-1}" = 0 ] && exit 0
 # The merge of 100,000 records: 16 task folders of records made from one real record.
 rm -rf "$work/merge"; mkdir -p "$work/merge/one"
 cp examples/documents/Bracket.ZAXPART "$work/merge/one/"
@@ -156,21 +186,23 @@ python3 - "$work/merge" <<'PY'
 import json, os, sys
 base = sys.argv[1]
 task_dir = os.path.join(base, "one", "run", "task-1-of-1")
-template = json.load(open(os.path.join(task_dir, "records", os.listdir(os.path.join(task_dir, "records"))[0])))
+template = [json.loads(l) for l in open(os.path.join(task_dir, "records.jsonl")) if '"complete":true' in l][0]
 task = json.load(open(os.path.join(task_dir, "task.json")))
 n, tasks = 100000, 16
 task["documents"], task["count"] = n, tasks
+files = []
 for k in range(1, tasks + 1):
-    os.makedirs(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "records"))
+    os.makedirs(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks)))
     task["index"] = k
     json.dump(task, open(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "task.json"), "w"))
+    files.append(open(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "records.jsonl"), "w"))
 for p in range(n):
     template["position"] = p
     template["relativePath"] = "docs/%06d/Bracket.ZAXPART" % p
     template["path"] = template["relativePath"]
-    k = p % tasks + 1
-    with open(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "records", "%016x.json" % p), "w") as f:
-        f.write(json.dumps(template, separators=(",", ":")) + "\n")
+    files[p % tasks].write(json.dumps(template, separators=(",", ":")) + "\n")
+for f in files:
+    f.close()
 PY
 sync
 merge_time() {  # options of the merge
