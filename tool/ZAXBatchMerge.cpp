@@ -380,14 +380,19 @@ int MergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given, Backg
   if (!LoadRun(runDir, tasks, settings, unfinished, records, error)) return Fail(error);
   const json& task = settings->task;
   const long long expected = task.value("documents", 0LL);
-  g_documents = DocumentFiles(task.value("root", std::string(".")), records);
+  ZAXBatchMergeOutputs outputs = given;
+  bool anyExists = false;  // only a file that exists can be one of the documents
+  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html}) {
+    *path = Absolute(*path);
+    struct stat info;
+    anyExists = anyExists || (!path->empty() && ::stat(path->c_str(), &info) == 0);
+  }
+  g_documents.clear();
+  if (anyExists) g_documents = DocumentFiles(task.value("root", std::string(".")), records);
   std::vector<ZAXBatchDocumentResult> documents;
   documents.reserve(records.size());
   for (ZAXBatchRecord& r : records) documents.push_back(std::move(r.result));
 
-  ZAXBatchMergeOutputs outputs = given;
-  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
-    *path = Absolute(*path);
   int status = ZAXBatchRunStatus(documents);
   const long long missing = expected - static_cast<long long>(records.size());
   std::string summary;

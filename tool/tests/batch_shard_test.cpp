@@ -447,6 +447,40 @@ TEST(BatchShardTool, MergeOfAnUnfinishedRunIsAnError) {
   EXPECT_EQ(Tool(dir, "merge nowhere").status, 2);
 }
 
+// Catches a merge that writes an output over one of the run's documents, named as the run named it
+// or through another hard link (file identity, not name), or that no longer writes a new output.
+TEST(BatchShardTool, MergeNeverWritesAnOutputOverADocument) {
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 1);
+  ASSERT_LE(Tool(dir, kRun + "--shard 1/1 --run-dir run docs").status, 1);
+  fs::create_hard_link(dir / "docs" / "0" / "Plate.ZAXPART", dir / "plate-link");
+  const std::string bracket = ReadAll(dir / "docs" / "0" / "Bracket.ZAXPART");
+  const std::string plate = ReadAll(dir / "plate-link");
+  struct Case {
+    const char* options;
+    const char* refused;  // the output named in the message
+  };
+  const Case cases[] = {
+      {"--summary docs/0/Bracket.ZAXPART", "docs/0/Bracket.ZAXPART"},
+      {"--no-json --no-html --sarif plate-link", "plate-link"},
+      {"--json docs/0/Bracket.ZAXPART --no-sarif --no-html", "docs/0/Bracket.ZAXPART"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun merged = Tool(dir, std::string("merge run ") + c.options);
+    EXPECT_EQ(merged.status, 2);
+    EXPECT_NE(merged.err.find(std::string("will not write '") + (dir / c.refused).string() +
+                              "': it is one of the run's documents"),
+              std::string::npos)
+        << merged.err;
+    EXPECT_EQ(ReadAll(dir / "docs" / "0" / "Bracket.ZAXPART"), bracket);
+    EXPECT_EQ(ReadAll(dir / "plate-link"), plate);
+  }
+  const ToolRun fresh = Tool(dir, "merge run --summary new-summary.txt");
+  EXPECT_LE(fresh.status, 1) << fresh.err;
+  EXPECT_EQ(ReadAll(dir / "new-summary.txt"), fresh.out);
+}
+
 // Catches a resume after kill -9 that loses a document, does one twice, or leaves a torn document.
 TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   const fs::path single = FreshDir();
