@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -154,6 +155,47 @@ void RemoveRunFolder(const fs::path& runDir, int workers) {
   fs::remove_all(runDir, failure);
 }
 
+// Removes, on threads of its own, what the merge does not read from the task folders of a private
+// run folder (report files, the task's own outputs) as soon as each worker has ended, so that the
+// removal of one file per document overlaps the other workers and the merge. Waits for its threads
+// when destroyed.
+class EarlyRemover {
+ public:
+  EarlyRemover() = default;
+  EarlyRemover(const EarlyRemover&) = delete;
+  EarlyRemover& operator=(const EarlyRemover&) = delete;
+  ~EarlyRemover() { Wait(); }
+
+  // Waits until every removal started is over.
+  void Wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  // Starts removing the entries of `taskFolder` other than its records, task.json and logs.
+  void Start(const fs::path& taskFolder) {
+    auto work = [taskFolder] {
+      std::error_code failure;
+      for (fs::directory_iterator it(taskFolder, failure), end; !failure && it != end;
+           it.increment(failure)) {
+        const std::string name = it->path().filename().string();
+        if (name == kZAXBatchRecordsFile || name == "task.json" || name == "log.out" || name == "log.err")
+          continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+      }
+    };
+    try {
+      threads_.emplace_back(work);
+    } catch (const std::system_error&) {
+      // no thread to be had: the folder goes with the run folder at the end
+    }
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
 // Ends a run stopped by a signal once every worker has ended: no merge; says how many documents have
 // records and, with --run-dir, that --resume finishes the run; removes a private run folder. Answers
 // the exit status, 2.
@@ -216,6 +258,7 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   }
   const bool terminal = isatty(2) != 0;
   RecordCounter counter(runDir, workers);
+  EarlyRemover remover;
   std::vector<int> codes(pids.size(), -1);
   int forwarded = 0;  // stop signals passed on to the workers
   // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
@@ -228,6 +271,8 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
       if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
       codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
       --running;
+      if (!keep && codes[i] <= 1)
+        remover.Start(runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers}));
     }
     const auto now = std::chrono::steady_clock::now();
     if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
@@ -237,7 +282,10 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (terminal) std::fprintf(stderr, "\n");
-  if (ZAXBatchStopSignal() != 0) return Stopped(runDir, keep, workers, documents);
+  if (ZAXBatchStopSignal() != 0) {
+    remover.Wait();
+    return Stopped(runDir, keep, workers, documents);
+  }
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] <= 1) continue;
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers});
@@ -250,6 +298,7 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   if (status == 0) {
     status = ZAXBatchMergeRun(runDir.string(), outputs);
   }
+  remover.Wait();
   if (!keep) RemoveRunFolder(runDir, workers);
   return status;
 }

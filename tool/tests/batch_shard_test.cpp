@@ -649,6 +649,21 @@ TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
   EXPECT_NE(bad.err.find("cannot read 'docs/0/Bad.ZAXPART'"), std::string::npos) << bad.err;
 }
 
+// Catches a --jobs run without --run-dir that leaves its private run folder, or part of it, in TMPDIR.
+TEST(BatchShardTool, JobsRemoveTheirPrivateRunFolder) {
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 30);
+  fs::create_directories(dir / "tmp");
+  const std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() + "' '" +
+                              ZAX_EXAMPLES_TOOL + "' " + kRun +
+                              "--jobs 4 --sarif out.sarif docs > tool.out 2> tool.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << ReadAll(dir / "tool.err");
+  EXPECT_NE(ReadAll(dir / "tool.out").find("total: 120 documents"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // Catches a --jobs run whose workers outlive a SIGINT or SIGTERM to the parent, a stopped run that
 // merges or exits 0, a stop that tears a document, or a resume that loses one or does one twice.
 TEST(BatchShardTool, SignalToJobsStopsWorkersAndResumeFinishes) {
