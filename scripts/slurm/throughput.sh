@@ -20,7 +20,11 @@
 # or more), with the rounds' lowest and highest ratio. The array figure is the tasks' own span
 # (first start to last end, taken by a wrapper around the tool); the time from sbatch to the end of
 # the merge job, which adds the scheduler's latency and the merge, is given beside it, and so is the
-# time between the first and the last task's start. The Slurm figures
+# time between the first and the last task's start. "Tasks' own time" adds up each task's documents
+# divided by its own run time: what the tasks did while they ran, without the spread of their starts.
+# xargs runs plain processes two ways: 100 documents a command (the recipe --jobs replaces) and the
+# list split evenly, one command a process (as long as a command line allows), which pays each
+# process's start (loading the modules) once. The Slurm figures
 # need root (the test cluster is started once for all rounds; skipped otherwise).
 set -eu
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
@@ -93,10 +97,13 @@ cat > "$work/timed-tool" <<WRAP
 #!/usr/bin/env bash
 kind=task
 [ "\${1:-}" = merge ] && kind=merge
-echo "\$(date +%s.%N)" >> "$work/times/\$kind-start"
+start=\$(date +%s.%N)
+echo "\$start" >> "$work/times/\$kind-start"
 status=0
 "$tool" "\$@" || status=\$?
-echo "\$(date +%s.%N)" >> "$work/times/\$kind-end"
+end=\$(date +%s.%N)
+echo "\$end" >> "$work/times/\$kind-end"
+echo "\$start \$end" >> "$work/times/\$kind-pairs"
 exit \$status
 WRAP
 chmod +x "$work/timed-tool"
@@ -107,7 +114,7 @@ single_rate() {
   t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" docs > /dev/null 2>&1) || true; t1=$(now)
   rate "$t0" "$t1"
 }
-array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds"
+array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds own-rate"
   fresh
   rm -rf "$work/times"; mkdir -p "$work/times"
   local t0 first last
@@ -118,7 +125,8 @@ array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds"
   last=$(sort -n "$work/times/task-start" | tail -1)
   # sbatch --wait polls the job's state every few seconds: the whole time ends at the merge's end.
   echo "$(rate "$first" "$(sort -n "$work/times/task-end" | tail -1)") $(rate "$t0" "$(cat "$work/times/merge-end")")" \
-    "$(python3 -c "print('%.2f' % ($last - $first))")"
+    "$(python3 -c "print('%.2f' % ($last - $first))")" \
+    "$(python3 -c "import sys; print('%.0f' % sum($documents / $1 / (float(e) - float(s)) for s, e in (l.split() for l in open(sys.argv[1]))))" "$work/times/task-pairs")"
 }
 jobs_rate() {
   fresh
@@ -126,12 +134,14 @@ jobs_rate() {
   t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" --jobs "$1" docs > /dev/null 2>&1) || true; t1=$(now)
   rate "$t0" "$t1"
 }
-xargs_rate() {
+xargs_rate() {  # P, documents per command (0: the list split evenly over the P processes)
   fresh
-  local t0 t1
+  local t0 t1 n=$2 limit
+  [ "$n" -gt 0 ] || n=$(((documents + $1 - 1) / $1))
+  limit=$(xargs --show-limits < /dev/null 2>&1 | sed -n 's/^Maximum length of command we could actually use: //p')
   t0=$(now)
   (cd "$work/run" && find docs -type f -print0 | sort -z |
-    xargs -0 -n 100 -P "$1" "$tool" "${options[@]}" > /dev/null 2>&1) || true
+    xargs -0 -n "$n" -s "$limit" -P "$1" "$tool" "${options[@]}" > /dev/null 2>&1) || true
   t1=$(now)
   rate "$t0" "$t1"
 }
@@ -143,13 +153,15 @@ for round in $(seq 1 "$rounds"); do
     single=$(single_rate)
     echo "$p single $single $single" >> "$work/measures"
     if [ "$slurm" = 1 ]; then
-      read -r span whole spread <<< "$(array_rate "$p")"
+      read -r span whole spread own <<< "$(array_rate "$p")"
       echo "$p array $span $single" >> "$work/measures"
+      echo "$p array-own $own $single" >> "$work/measures"
       echo "$p array-whole $whole $single" >> "$work/measures"
       echo "$p array-spread $spread 1" >> "$work/measures"
     fi
     echo "$p jobs $(jobs_rate "$p") $single" >> "$work/measures"
-    echo "$p xargs $(xargs_rate "$p") $single" >> "$work/measures"
+    echo "$p xargs $(xargs_rate "$p" 100) $single" >> "$work/measures"
+    echo "$p xargs-even $(xargs_rate "$p" 0) $single" >> "$work/measures"
   done
   echo "round $round of $rounds done, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 done
@@ -166,13 +178,15 @@ def cell(p, mode):
     ratios = [r / (p * s) for r, s in got]
     return "%.0f (%.2f, %.2f-%.2f)" % (rate, statistics.median(ratios), min(ratios), max(ratios))
 print("documents/s, median of the rounds (ratio to P x one process: median, lowest-highest)")
-print("%-4s %-7s %-24s %-24s %-24s %-24s %s" % ("P", "one", "array (tasks' span)", "--jobs P", "xargs -P P",
-                                               "array, sbatch to merged", "array starts spread"))
+print("%-4s %-7s %-24s %-24s %-24s %-24s %-24s %-24s %s" % (
+    "P", "one", "array (tasks' span)", "--jobs P", "xargs -P P -n 100", "xargs -P P, N/P each",
+    "array, tasks' own time", "array, sbatch to merged", "array starts spread"))
 for p in sorted({int(r[0]) for r in rows}):
     one = statistics.median(float(r) for q, m, r, s in rows if int(q) == p and m == "single")
     spread = [float(r) for q, m, r, s in rows if int(q) == p and m == "array-spread"]
-    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %s" % (
+    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %-24s %-24s %s" % (
         p, one, cell(p, "array") if slurm else "skipped (no Slurm)", cell(p, "jobs"), cell(p, "xargs"),
+        cell(p, "xargs-even"), cell(p, "array-own") if slurm else "skipped",
         cell(p, "array-whole") if slurm else "skipped",
         "%.2f s" % statistics.median(spread) if spread else "-"))
 PY
