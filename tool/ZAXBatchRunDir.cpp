@@ -260,9 +260,11 @@ bool ZAXBatchTask::ResumedFromOldFile(const std::string& relative, const std::st
 bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result) {
   if (!resume_ || folder_.empty()) return false;
   const std::string relative = RelativePath(path);
+  const auto last = records_.find(relative);
+  // A document of which no attempt left a record is not hashed here (Process hashes it).
+  if (last == records_.end() && !oldRecords_ && journal_.count(relative) == 0) return false;
   std::string error, hash;
   if (!ZAXBatchHashFile(path, hash, error)) return false;  // processed again: the run reports the error
-  const auto last = records_.find(relative);
   if (last != records_.end() && last->second.complete && last->second.hashAfter == hash) {
     result = std::move(last->second.result);
     records_.erase(last);
