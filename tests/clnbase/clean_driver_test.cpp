@@ -422,6 +422,46 @@ TEST_F(CleanDriverTest, CleanerMessagesGoToItsLineRawAndEscapedInHtml) {
   report->SetDocPath("", "");  // the links are module-wide
 }
 
+// Catches the HTML rows that a run records compactly being built out of order, or a message for an
+// earlier pair (a cleaner may move _CurrentIndex) landing in the wrong row or lost.
+TEST_F(CleanDriverTest, MessageForAnEarlierPairGoesToItsRows) {
+  ZAXCheckReportTestPeer peer(*report);
+  Add("MEA_0", 1, true, "a");
+  Add("OBM_0", 1, true, "b");
+  FakeCleaner* third = Add("SPM_0", 1, true, "c");
+  Add("TPO_0", 1, true, "d");
+  third->onClean = [](ZAXCheckReport* r) {
+    const int current = r->_CurrentIndex;
+    r->_CurrentIndex = 1;
+    r->AddCleanMessage("<first>");
+    r->_CurrentIndex = current;
+    r->AddCleanMessage("third");
+  };
+  report->LaunchClean();
+  EXPECT_EQ(
+      Join(*peer.MessageList()),
+      "Rule # 1 (MEA_0) => <first>|Rule # 2 (OBM_0) => |Rule # 3 (SPM_0) => third|Rule # 4 (TPO_0) => ");
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
+            Row(1, "MEA_0") + "&lt;first&gt;|" + Row(2, "OBM_0") + "|" + Row(3, "SPM_0") + "third|" +
+                Row(4, "TPO_0"));
+}
+
+// Catches rows recorded with the shapes of a table that another report's end emptied part-way through
+// the run (its destructor empties the module's lists): the rows after it must still be whole.
+TEST_F(CleanDriverTest, RowsAfterAnotherReportEndsDuringTheRun) {
+  Add("MEA_0", 1, true, "a");
+  FakeCleaner* second = Add("MEA_0", 1, true, "b");
+  Add("MEA_0", 1, true, "c");
+  Add("OBM_0", 1, true, "d");
+  second->onClean = [](ZAXCheckReport* r) {
+    { ZAXCheckReport other(nullptr, 1, 0); }
+    r->AddCleanMessage("after");  // its row went with the lists
+  };
+  report->LaunchClean();
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows), Row(3, "MEA_0") + "|" + Row(4, "OBM_0"));
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes), "MEA_0|OBM_0");
+}
+
 // Catches a cleaner handed the wrong pair: after sorting, _CurrentIndex, GetCurrentRule and
 // GetCurrentCode must all name the pair being cleaned; outside the run they answer nothing.
 TEST_F(CleanDriverTest, CleanerSeesItsOwnPair) {

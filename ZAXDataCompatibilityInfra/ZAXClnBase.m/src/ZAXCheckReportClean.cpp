@@ -50,12 +50,14 @@ int LevelOf(CheckRepStaticInfo& catalogue, const ZAXUnicodeString& code) {
 
 // What one run knows of each code it meets, so that a run of a million pairs over a few dozen codes
 // asks the catalogue, escapes the code and builds the code's parts of the two pair lines once per code
-// rather than once per pair. Direct-mapped on a hash of the code's bytes; a code that collides
-// replaces the entry, which is then built again on need. Owned by the run; not shared.
+// rather than once per pair. Open addressing on a hash of the code's bytes, probing a few slots; a code
+// that finds them all taken replaces the entry of its home slot, which is then built again on need.
+// Owned by the run; not shared.
 class CodeMemo {
  public:
   struct Entry {
     std::string code;
+    ShortWords words;  // the code's first 16 bytes (see WordsOf), which with its size tell most codes apart
     bool used = false;
     bool hasLevel = false;
     bool hasLines = false;
@@ -63,19 +65,26 @@ class CodeMemo {
     int level = 0;
     std::string textTail;  // " (" CODE ") => "
     std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
+    // The shape of the deferred HTML rows that htmlTail makes, valid while shapeEpoch is the epoch of
+    // the deferred rows (0: not made yet).
+    std::uint32_t htmlShape = 0;
+    std::uint64_t shapeEpoch = 0;
+
+    // Whether the entry holds `other`, whose first 16 bytes are `first` (see WordsOf).
+    bool Holds(std::string_view other, const ShortWords& first) const {
+      return used && code.size() == other.size() && words.first == first.first &&
+             words.second == first.second && (other.size() <= 16 || code == other);
+    }
   };
 
-  // The entry of `code`, emptied of what it knew when it held another code.
-  Entry& For(std::string_view code) {
-    Entry& entry = _entries[Hash(code) & (kEntries - 1)];
-    if (!entry.used || entry.code != code) {
-      entry.code.assign(code);
-      entry.used = true;
-      entry.hasLevel = false;
-      entry.hasLines = false;
-      entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
-    }
-    return entry;
+  // The entry of `code`, emptied of what it knew when it held another code. Inline: it runs for every
+  // pair, and a code of at most 16 bytes is recognised by its size and two words.
+  [[gnu::always_inline]] Entry& For(std::string_view code) {
+    const ShortWords words = WordsOf(code.data(), std::min<std::size_t>(code.size(), 16));
+    const std::size_t home = Hash(words, code.size());
+    Entry& first = _entries[home];
+    if (first.Holds(code, words)) return first;
+    return Probe(home, code, words);
   }
 
   // Forgets the lines built so far when the documentation addresses are no longer those they were
@@ -85,19 +94,42 @@ class CodeMemo {
     _docPath = docPath.Utf8();
     _basicDocPath = basicDocPath.Utf8();
     _pathsKnown = true;
-    for (Entry& entry : _entries) entry.hasLines = false;
+    for (Entry& entry : _entries) {
+      entry.hasLines = false;
+      entry.shapeEpoch = 0;
+    }
   }
 
  private:
   static constexpr std::size_t kEntries = 64;  // a power of two, above the codes of a typical module
-  // The codes are a few bytes long: their first eight bytes and their length, mixed by one multiply,
-  // tell them apart; longer codes that share those collide and take turns in the entry.
-  static std::size_t Hash(std::string_view code) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, code.data(), std::min<std::size_t>(code.size(), sizeof word));
-    const std::uint64_t mixed = (word ^ (code.size() << 56)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> 40);
+  static constexpr std::size_t kProbes = 4;    // slots looked at from the home slot on
+  // Both words and the size, mixed by two multiplies; the top six bits pick one of kEntries slots.
+  static std::size_t Hash(const ShortWords& words, std::size_t size) {
+    const std::uint64_t mixed = (words.first ^ (std::uint64_t{size} << 56)) * 0x9E3779B97F4A7C15ull ^
+                                words.second * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 58);
   }
+  // The entry of `code` among the slots after `home`, else the first free one of them, else `home`'s
+  // entry, taken over.
+  Entry& Probe(std::size_t home, std::string_view code, const ShortWords& words) {
+    for (std::size_t k = 0; k < kProbes; ++k) {
+      Entry& entry = _entries[(home + k) & (kEntries - 1)];
+      if (entry.Holds(code, words)) return entry;
+      if (!entry.used) return Replace(entry, code, words);
+    }
+    return Replace(_entries[home], code, words);
+  }
+  static Entry& Replace(Entry& entry, std::string_view code, const ShortWords& words) {
+    entry.code.assign(code);
+    entry.words = words;
+    entry.used = true;
+    entry.hasLevel = false;
+    entry.hasLines = false;
+    entry.shapeEpoch = 0;
+    entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
+    return entry;
+  }
+  static_assert(kEntries == 64, "Hash keeps six bits");
   std::array<Entry, kEntries> _entries;
   bool _pathsKnown = false;
   std::string _docPath;
@@ -288,22 +320,27 @@ void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
-// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in one block. The
-// documentation addresses are compared for every pair: a cleaner may change them.
+// The text line "%s %d (%s) => " of pair `position`, built in one block, and its HTML row, recorded to
+// be built when read (see DeferredHtmlRows). The documentation addresses are compared for every pair: a
+// cleaner may change them.
 void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
                      const ZAXUnicodeString& code, CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
-  const Num number(position);
-  messages.Append(Join(run.textHead, number, entry.textTail));
-  _HtmMessageList.Append(Join(run.htmlHead, number, entry.htmlTail));
+  messages.Append(Join(run.textHead, Num(position), entry.textTail));
+  DeferredHtmlRows& rows = _DeferredHtmlRows;
+  if (entry.shapeEpoch != rows.Epoch()) {
+    entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
+    entry.shapeEpoch = rows.Epoch();
+  }
+  rows.Append(position, entry.htmlShape);
 }
 
 // Room for `pairs` more entries in the lists that get one per pair, when they are empty (a list that
 // holds entries is left alone), so that a run of a million pairs does not move them again and again.
 void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
-  if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
+  _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
   if (_RuleCodeList.Size() == 0) _RuleCodeList = ZAXListValZAXUnicodeString(pairs);
   if (_PrioritiesList.Size() == 0) _PrioritiesList = ZAXRawCollint(pairs);
   if (_FixableList.Size() == 0) _FixableList = ZAXRawCollint(pairs);
@@ -334,7 +371,8 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
 // has its object cleaned when the rule is fixable.
 PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
                       ZAXBaseUnknown* object) {
-  const ZAXUnicodeString code = CodeOf(rule);
+  // What GetRuleCode answers, held for the pair: a cleaner may change or delete the rule.
+  const ZAXUnicodeString code = rule != nullptr ? rule->_RuleCode : ZAXUnicodeString();
   CodeMemo::Entry& entry = run.memo.For(code.Utf8());
   if (!run.done && entry.documentLevel) run.pending = true;
   AppendPairLines(run, messages, position, code, entry);
@@ -447,7 +485,11 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   if (_CurrentIndex >= 1) {
     if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
       (*_MessageList)[_CurrentIndex] += message;
-    if (_CurrentIndex <= _HtmMessageList.Size()) {
+    if (_CurrentIndex <= zax_cln_internal::HtmlRowCount()) {
+      // The row is built first when it is still deferred (with the rows before it, in order).
+      if (_CurrentIndex > _HtmMessageList.Size())
+        zax_cln_internal::_DeferredHtmlRows.BuildInto(
+            _HtmMessageList, static_cast<std::size_t>(_CurrentIndex - _HtmMessageList.Size()));
       // Escaped only when it holds one of the five characters (a plain message is appended as is).
       const zax_cln_internal::Escaped escaped(message);
       ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
