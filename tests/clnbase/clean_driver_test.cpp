@@ -259,6 +259,28 @@ TEST_F(CleanDriverTest, OrderingMatchesTheExchangePassOnRandomLevels) {
   }
 }
 
+// Catches pair numbers written wrong where their digit count grows (9 to 10, 99 to 100, 999 to 1000) or
+// where a second run starts past the first: each text line and HTML row must carry its own position.
+TEST_F(CleanDriverTest, PairNumbersFollowThePositionsAcrossRuns) {
+  auto run = NewReport();
+  int added = 0;
+  for (const int pairs : {1003, 8}) {
+    for (int k = 0; k < pairs; ++k, ++added) Add("MEA_0", 1, added % 2 == 0, "o", run.get());
+    run->LaunchClean();
+  }
+  ZAXCheckReportTestPeer peer(*run);
+  const ZAXListValZAXUnicodeString& lines = *peer.MessageList();
+  const ZAXListValZAXUnicodeString& rows = ZAXClnBaseTesting::ReadAccumulators().htmlRows;
+  ASSERT_EQ(lines.Size(), 1011);
+  ASSERT_EQ(rows.Size(), 1011);
+  for (int k = 1; k <= lines.Size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string tail = k % 2 == 1 ? "" : "Cannot be fixed here.";
+    EXPECT_EQ(lines[k].ConvertToChar(), "Rule # " + std::to_string(k) + " (MEA_0) => " + tail);
+    EXPECT_EQ(rows[k].ConvertToChar(), Row(k, "MEA_0") + tail);
+  }
+}
+
 // Catches a permutation applied to an object list that a caller made shorter than the rule list: the
 // exchange pass then moves the rules alone past the end of the objects.
 TEST_F(CleanDriverTest, OrderingWithListsOutOfStepFollowsTheExchangePass) {

@@ -3,8 +3,11 @@
 // fixability and corrections in the module-wide statistics lists, builds one text line and one HTML
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -282,6 +285,65 @@ void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, 
   OrderByLevel(rules, objects, levels, first);
 }
 
+// A copy of a pair's code, held while the pair is processed (a cleaner may change or delete the rule):
+// a code of fewer than 32 bytes is kept in the object itself, so that holding it costs a short copy
+// and no call. Owns its copy.
+class HeldCode {
+ public:
+  explicit HeldCode(const ZAXUnicodeString& code) : _size(code.Utf8().size()) {
+    if (_size < sizeof _inline) {
+      char* end = PutBytes(_inline, code.Utf8().data(), _size);
+      *end = '\0';
+    } else {
+      _long = code.Utf8();
+    }
+  }
+  HeldCode(const HeldCode&) = delete;
+  HeldCode& operator=(const HeldCode&) = delete;
+
+  std::string_view View() const { return std::string_view(CStr(), _size); }
+  // NUL-terminated, for the trace (which, as ConvertToChar, stops at a NUL the code may hold).
+  const char* CStr() const { return _size < sizeof _inline ? _inline : _long.c_str(); }
+
+ private:
+  std::size_t _size;
+  char _inline[32];
+  std::string _long;
+};
+
+// The decimal digits of the pair numbers of a run, as "%d" writes them. A run numbers its pairs one
+// after the other, so the digits of a number are those of the one before, plus one: a carry over the
+// last digits instead of a conversion. Any other number is converted.
+class PairNumberDigits {
+ public:
+  std::string_view Of(int number) {
+    if (number > 0 && number - 1 == _number) {
+      Increment();
+    } else {
+      const std::size_t length =
+          static_cast<std::size_t>(std::to_chars(_digits, _digits + sizeof _digits, number).ptr - _digits);
+      _start = sizeof _digits - length;
+      std::memmove(_digits + _start, _digits, length);
+    }
+    _number = number;
+    return std::string_view(_digits + _start, sizeof _digits - _start);
+  }
+
+ private:
+  void Increment() {
+    std::size_t k = sizeof _digits;
+    while (k > _start && _digits[k - 1] == '9') _digits[--k] = '0';
+    if (k > _start) {
+      ++_digits[k - 1];
+    } else {
+      _digits[--_start] = '1';  // 9..9 + 1: one digit more (an int has at most 10: the room holds 16)
+    }
+  }
+  char _digits[16] = {};
+  std::size_t _start = sizeof _digits;  // the digits are _digits[_start, 16)
+  int _number = -1;                     // the number they write; -1 before the first (no pair has it)
+};
+
 // What the pairs of one LaunchClean run share.
 struct CleanRun {
   ZAXCheckReport& report;
@@ -289,6 +351,7 @@ struct CleanRun {
   std::string textHead;  // "Rule.Hash" and a blank: what every text line starts with
   std::string htmlHead;  // the same after the opening tags of the HTML row
   UnfixedMessage unfixed;
+  PairNumberDigits numbers;
   bool done = false;     // the document-level cleaning was handed to a clean call
   bool pending = false;  // a document-level code was met and waits for a clean call
   bool called = false;   // some object clean call was made
@@ -300,7 +363,8 @@ enum class PairOutcome { kNotCorrected, kCorrected, kUnconfirmed };
 // The parts of the two pair lines of `code` that follow the pair's number: " (CODE) => " and the rest
 // of the HTML row, which links the code's documentation address as GetAbsoluteErrorLink answers it,
 // escaped piece by piece (escaping works character by character).
-void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
+void BuildCodeLines(CodeMemo::Entry& entry, std::string_view codeText) {
+  const ZAXUnicodeString code(codeText.data(), codeText.size());
   constexpr std::string_view kClose = ")</FONT></B><TD> => ";
   constexpr std::string_view kLink = " (<A HREF = \"";
   entry.textTail = Join(" (", code, ") => ").Utf8();
@@ -320,14 +384,26 @@ void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
+// `head`, `digits` and `tail` in one block of its final size: the pieces are put together on the stack
+// and copied once (a Join would first fill the block).
+ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, std::string_view tail) {
+  const std::size_t size = head.size() + digits.size() + tail.size();
+  char line[256];
+  if (size > sizeof line) return Join(head, digits, tail);
+  char* out = PutBytes(line, head.data(), head.size());
+  out = PutBytes(out, digits.data(), digits.size());
+  (void)PutBytes(out, tail.data(), tail.size());
+  return ZAXUnicodeString(std::string(line, size));
+}
+
 // The text line "%s %d (%s) => " of pair `position`, built in one block, and its HTML row, recorded to
 // be built when read (see DeferredHtmlRows). The documentation addresses are compared for every pair: a
 // cleaner may change them.
-void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
-                     const ZAXUnicodeString& code, CodeMemo::Entry& entry) {
+void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, std::string_view code,
+                     CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
-  messages.Append(Join(run.textHead, Num(position), entry.textTail));
+  messages.Append(NumberedLine(run.textHead, run.numbers.Of(position), entry.textTail));
   DeferredHtmlRows& rows = _DeferredHtmlRows;
   if (entry.shapeEpoch != rows.Epoch()) {
     entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
@@ -336,22 +412,52 @@ void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int po
   rows.Append(position, entry.htmlShape);
 }
 
+// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
+// of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
+// 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
+// interior of a region of at least 4 MiB is advised, so memory that the allocator keeps around it is left
+// alone. A refusal (no such support, or turned off) changes nothing but the speed.
+void AdviseHugePages(const void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes == nullptr || size < 2 * kHuge) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t first = (start + kHuge - 1) / kHuge * kHuge;  // the first page start inside
+  const std::uintptr_t last = (start + size) / kHuge * kHuge;        // the last page end inside
+  if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
+// Gives `list`, when it is empty, room for `entries` entries, and asks for huge pages over that room
+// (see AdviseHugePages); a list that holds entries is left alone. The room is found through a
+// placeholder entry, removed at once: the list ends empty, with its room.
+template <class List, class Value>
+void ReserveEmptyList(List& list, int entries, const Value& placeholder) {
+  if (list.Size() != 0) return;
+  list = List(entries);
+  list.Append(placeholder);
+  AdviseHugePages(&list[1], static_cast<std::size_t>(entries) * sizeof(Value));
+  list.RemovePosition(1);  // erasing keeps the room
+}
+
 // Room for `pairs` more entries in the lists that get one per pair, when they are empty (a list that
 // holds entries is left alone), so that a run of a million pairs does not move them again and again.
 void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
   _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
-  if (_RuleCodeList.Size() == 0) _RuleCodeList = ZAXListValZAXUnicodeString(pairs);
-  if (_PrioritiesList.Size() == 0) _PrioritiesList = ZAXRawCollint(pairs);
-  if (_FixableList.Size() == 0) _FixableList = ZAXRawCollint(pairs);
-  if (_CorrectedList.Size() == 0) _CorrectedList = ZAXRawCollint(pairs);
+  ReserveEmptyList(_RuleCodeList, pairs, ZAXUnicodeString());
+  ReserveEmptyList(_PrioritiesList, pairs, 0);
+  ReserveEmptyList(_FixableList, pairs, 0);
+  ReserveEmptyList(_CorrectedList, pairs, 0);
 }
 
 // Asks `cleaner` (whose reference this call releases) to clean the object of the current pair, handing
 // it the document-level cleaning when a document-level code waits; answers whether it confirmed (a
 // cleaner that throws has not: its exception stops at the boundary, named by `code`).
-bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object,
-                 const ZAXUnicodeString& code) {
+bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object, const char* code) {
   ZAXCheckReport& report = run.report;
   report._BaseCleanCall = 0;
   run.called = true;
@@ -372,19 +478,21 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
 PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
                       ZAXBaseUnknown* object) {
   // What GetRuleCode answers, held for the pair: a cleaner may change or delete the rule.
-  const ZAXUnicodeString code = rule != nullptr ? rule->_RuleCode : ZAXUnicodeString();
-  CodeMemo::Entry& entry = run.memo.For(code.Utf8());
+  static const ZAXUnicodeString kNone;
+  const ZAXUnicodeString& ruleCode = rule != nullptr ? rule->_RuleCode : kNone;
+  const HeldCode code(ruleCode);
+  CodeMemo::Entry& entry = run.memo.For(code.View());
   if (!run.done && entry.documentLevel) run.pending = true;
-  AppendPairLines(run, messages, position, code, entry);
+  AppendPairLines(run, messages, position, code.View(), entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
-  ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.ConvertToChar(),
+  ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.CStr(),
                    severity);
   const int priority = ClampSeverity(severity);
   _PrioritiesList.Append(priority);
-  _RuleCodeList.Append(code);
-  ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(),
-                   code.ConvertToChar(), _PrioritiesList.Size(), priority);
+  _RuleCodeList.Append(ruleCode);  // no call since the copy: the rule's code as held
+  ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(), code.CStr(),
+                   _PrioritiesList.Size(), priority);
 
   PairOutcome outcome = PairOutcome::kNotCorrected;
   if (rule != nullptr && rule->IsFixable() != 0) {
@@ -393,10 +501,10 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
     if (cleaner == nullptr) {
       _CorrectedList.Append(0);
     } else {
-      if (!CallCleaner(run, cleaner, object, code)) {
+      if (!CallCleaner(run, cleaner, object, code.CStr())) {
         ZAX_CHKREP_TRACE(
             Error, "LaunchClean - Force exit due to _BaseCleanCall=FALSE when processing RuleList[%d] %s",
-            position, code.ConvertToChar());
+            position, code.CStr());
         return PairOutcome::kUnconfirmed;
       }
       outcome = PairOutcome::kCorrected;
@@ -411,7 +519,7 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
   ZAX_CHKREP_TRACE(Log, "AddFixable[%d] =<%d> - AddCorrected[%d] =<%d>", _FixableList.Size(),
                    _FixableList[_FixableList.Size()], _CorrectedList.Size(),
                    _CorrectedList[_CorrectedList.Size()]);
-  ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", position, code.ConvertToChar());
+  ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", position, code.CStr());
   return outcome;
 }
 
@@ -420,7 +528,8 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
   ZAXICleanObject* documentCleaner = CleanInterfaceOf(document);
   if (documentCleaner == nullptr) return;
   report._DocumentCleanCall = 1;
-  (void)CallCleanAtBoundary(documentCleaner, &report, kDocCode4);  // neither confirmed nor tested
+  (void)CallCleanAtBoundary(documentCleaner, &report,
+                            kDocCode4.ConvertToChar());  // neither confirmed nor tested
   documentCleaner->Release();
   report._DocumentCleanCall = 0;
 }
@@ -452,12 +561,16 @@ void ZAXCheckReport::LaunchClean() noexcept {
                Join(ruleHash, " ").Utf8(),
                Join("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>", ruleHash, " ").Utf8(),
                UnfixedMessage(),
+               PairNumberDigits(),
                false,
                false,
                false};
   ReserveRunLists(n - _IdxToStart + 1);
+  if (_MessageList == nullptr && _IdxToStart <= n) {  // made by the first pair of the first run
+    _MessageList = new ZAXListValZAXUnicodeString();
+    ReserveEmptyList(*_MessageList, n, ZAXUnicodeString());
+  }
   for (int i = _IdxToStart; i <= n; ++i) {
-    if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString(n);
     _CurrentIndex = i;
     constexpr int kPrefetchDistance = 8;  // pairs ahead: about one pair's latency of memory each
     PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
