@@ -415,12 +415,12 @@ void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int po
 // Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
 // of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
 // 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
-// interior of a region of at least 4 MiB is advised, so memory that the allocator keeps around it is left
-// alone. A refusal (no such support, or turned off) changes nothing but the speed.
+// interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
+// keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
 void AdviseHugePages(const void* bytes, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes == nullptr || size < 2 * kHuge) return;
+  if (bytes == nullptr || size < kHuge) return;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
   const std::uintptr_t first = (start + kHuge - 1) / kHuge * kHuge;  // the first page start inside
   const std::uintptr_t last = (start + size) / kHuge * kHuge;        // the last page end inside
