@@ -448,6 +448,8 @@ void ReserveEmptyList(List& list, int entries, const Value& placeholder) {
 void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
   _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
+  // The rows of pairs that get clean messages are built during the run (see AddCleanMessage).
+  if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
   ReserveEmptyList(_RuleCodeList, pairs, ZAXUnicodeString());
   ReserveEmptyList(_PrioritiesList, pairs, 0);
   ReserveEmptyList(_FixableList, pairs, 0);
