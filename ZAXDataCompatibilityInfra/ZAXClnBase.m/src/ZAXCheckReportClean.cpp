@@ -483,7 +483,9 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
   static const ZAXUnicodeString kNone;
   const ZAXUnicodeString& ruleCode = rule != nullptr ? rule->_RuleCode : kNone;
   const HeldCode code(ruleCode);
-  CodeMemo::Entry& entry = run.memo.For(code.View());
+  // Looked up from the rule's own bytes, not from the copy just written: reading a copy back through
+  // words that straddle its stores stalls the pipeline (no cleaner has run since the copy).
+  CodeMemo::Entry& entry = run.memo.For(ruleCode.Utf8());
   if (!run.done && entry.documentLevel) run.pending = true;
   AppendPairLines(run, messages, position, code.View(), entry);
 
