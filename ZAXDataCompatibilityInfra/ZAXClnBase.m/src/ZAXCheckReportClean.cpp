@@ -139,13 +139,42 @@ class CodeMemo {
   std::string _basicDocPath;
 };
 
+// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
+// of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
+// 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
+// interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
+// keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
+void AdviseHugePages(const void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes == nullptr || size < kHuge) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::uintptr_t first = (start + kHuge - 1) / kHuge * kHuge;  // the first page start inside
+  const std::uintptr_t last = (start + size) / kHuge * kHuge;        // the last page end inside
+  if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
+// A vector of `count` values `fill`, its storage advised for huge pages before it is first written.
+template <class T>
+std::vector<T> AdvisedVector(std::size_t count, const T& fill) {
+  std::vector<T> values;
+  values.reserve(count);
+  AdviseHugePages(values.data(), count * sizeof(T));
+  values.assign(count, fill);
+  return values;
+}
+
 // The levels of the rules at positions 1..M (index 0 is position 1), computed from one catalogue.
 // Only positions from `first` on are used by the ordering. While the trace is active the catalogue
 // is asked once for every position, so that its trace shows every lookup in order; otherwise the
 // positions before `first` are skipped and each distinct code is looked up once.
 std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo& memo) {
   const int m = rules->Size();
-  std::vector<int> levels(static_cast<std::size_t>(m), 0);
+  std::vector<int> levels = AdvisedVector(static_cast<std::size_t>(m), 0);
   if (CheckRepTrace.IsActive()) {
     CheckRepStaticInfo catalogue;
     for (int i = 1; i <= m; ++i)
@@ -209,8 +238,8 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   const auto from = levels.begin() + static_cast<std::ptrdiff_t>(begin);
   if (std::is_sorted(from, levels.end())) return;  // nothing moves
   const auto [low, high] = std::minmax_element(from, levels.end());
-  std::vector<ZAXCheckRule*> sortedRules(count);
-  std::vector<ZAXBaseUnknown*> sortedObjects(count);
+  std::vector<ZAXCheckRule*> sortedRules = AdvisedVector<ZAXCheckRule*>(count, nullptr);
+  std::vector<ZAXBaseUnknown*> sortedObjects = AdvisedVector<ZAXBaseUnknown*>(count, nullptr);
   constexpr long long kCountingSpan = 4096;
   const long long span = static_cast<long long>(*high) - *low + 1;
   if (span <= kCountingSpan) {
@@ -412,25 +441,6 @@ void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int po
   rows.Append(position, entry.htmlShape);
 }
 
-// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
-// of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
-// 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
-// interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
-// keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
-void AdviseHugePages(const void* bytes, std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes == nullptr || size < kHuge) return;
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
-  const std::uintptr_t first = (start + kHuge - 1) / kHuge * kHuge;  // the first page start inside
-  const std::uintptr_t last = (start + size) / kHuge * kHuge;        // the last page end inside
-  if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)bytes;
-  (void)size;
-#endif
-}
-
 // Gives `list`, when it is empty, room for `entries` entries, and asks for huge pages over that room
 // (see AdviseHugePages); a list that holds entries is left alone. The room is found through a
 // placeholder entry, removed at once: the list ends empty, with its room.
@@ -448,6 +458,7 @@ void ReserveEmptyList(List& list, int entries, const Value& placeholder) {
 void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
   _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
+  AdviseHugePages(_DeferredHtmlRows.Room(), _DeferredHtmlRows.RoomBytes());
   // The rows of pairs that get clean messages are built during the run (see AddCleanMessage).
   if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
   ReserveEmptyList(_RuleCodeList, pairs, ZAXUnicodeString());
