@@ -505,7 +505,7 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
                    severity);
   const int priority = ClampSeverity(severity);
   _PrioritiesList.Append(priority);
-  _RuleCodeList.Append(ruleCode);  // no call since the copy: the rule's code as held
+  _RuleCodeList.Append(ruleCode);  // the code held: nothing ran since the copy
   ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(), code.CStr(),
                    _PrioritiesList.Size(), priority);
 
