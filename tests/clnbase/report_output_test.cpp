@@ -90,6 +90,61 @@ TEST(WritersOutput, GetReportandFlushReturnsOneAndEmptiesOne) {
             "txt lines with flush= 1\n");
 }
 
+// The joined report must be the bytes of the list's C strings end to end (a fragment holding a NUL
+// gives its text up to the NUL; an empty one gives nothing), from the same sequence, with the same
+// sequence emptied and the same trace line as GetReportandFlush.
+TEST(WritersOutput, GetJoinedReportandFlushJoinsWhatGetReportandFlushAnswers) {
+  struct Case {
+    int format;
+    int flush;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {2, 5}};
+  const auto fill = [](ZAXCheckReport& report) {
+    ZAXCheckReportTestPeer peer(report);
+    peer.TxtLines().Append("t1");
+    peer.TxtLines().Append(ZAXUnicodeString("cut\0off", 7));
+    peer.TxtLines().Append("");
+    peer.TxtLines().Append("\n");
+    peer.TxtLines().Append(ZAXUnicodeString(std::string(3000, 'L')));  // larger than the first block
+    peer.TxtLines().Append("t2");
+    peer.HtmLines().Append("<h1>");
+    peer.HtmLines().Append(ZAXUnicodeString("\0hidden", 7));
+    peer.HtmLines().Append("&nbsp");
+  };
+  const auto cStrings = [](const ZAXListValZAXUnicodeString& list) {
+    std::string joined;
+    for (int i = 1; i <= list.Size(); ++i) joined += list[i].ConvertToChar();
+    return joined;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + "," + std::to_string(c.flush));
+    ZAXCheckReport listed(nullptr, 1, 0);
+    ZAXCheckReport joined(nullptr, 1, 0);
+    fill(listed);
+    fill(joined);
+    ZAXCheckReportTestPeer listedPeer(listed);
+    ZAXCheckReportTestPeer joinedPeer(joined);
+    std::string listTrace;
+    std::string expected;
+    {
+      zax_test::TraceCapture trace(CheckRepTrace);
+      expected = cStrings(listed.GetReportandFlush(c.format, c.flush));
+      listTrace = trace.Text();
+    }
+    zax_test::TraceCapture trace(CheckRepTrace);
+    const ZAXUnicodeString text = joined.GetJoinedReportandFlush(c.format, c.flush);
+    EXPECT_EQ(text.Utf8(), expected);
+    EXPECT_EQ(trace.Text(), listTrace);
+    EXPECT_EQ(Fragments(joinedPeer.TxtLines()), Fragments(listedPeer.TxtLines()));
+    EXPECT_EQ(Fragments(joinedPeer.HtmLines()), Fragments(listedPeer.HtmLines()));
+  }
+  ZAXCheckReport report(nullptr, 1, 0);
+  fill(report);
+  EXPECT_EQ(report.GetJoinedReportandFlush(0, 1).Utf8(), "t1cut\n" + std::string(3000, 'L') + "t2");
+  EXPECT_EQ(report.GetJoinedReportandFlush(1, 0).Utf8(), "");  // the flush above emptied the HTML report
+  EXPECT_EQ(report.GetJoinedReportandFlush(0, 0).Utf8(), "");  // and this one's the text report
+}
+
 class WritersReportFileTest : public ::testing::Test {
  protected:
   void SetUp() override { writers_test::WriteTestCatalogs(catalogs); }

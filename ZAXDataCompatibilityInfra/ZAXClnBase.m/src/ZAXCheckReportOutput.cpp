@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -19,6 +20,35 @@
 namespace {
 
 constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
+
+using zax_cln_internal::FragmentSequence;
+
+// The report that GetReportandFlush hands out: the HTML sequence for a non-zero `format`, else the text
+// sequence; writes its trace line.
+const FragmentSequence& TracedReport(const FragmentSequence& text, const FragmentSequence& html, int format,
+                                     int flush) {
+  if (format != 0) {
+    ZAX_CHKREP_TRACE(Log,
+                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d htm "
+                     "lines with flush= %d",
+                     format, html.Size(), flush);
+    return html;
+  }
+  ZAX_CHKREP_TRACE(Log,
+                   "ZAXCheckReport:GetReportandFlush[fmt %d] the %d txt "
+                   "lines with flush= %d",
+                   format, text.Size(), flush);
+  return text;
+}
+
+// Empties the HTML sequence when `flush` is non-zero, else the text sequence (whatever was handed out).
+void Flush(FragmentSequence& text, FragmentSequence& html, int flush) {
+  if (flush != 0) {
+    html.RemoveAll();
+  } else {
+    text.RemoveAll();
+  }
+}
 
 }  // namespace
 
@@ -55,27 +85,19 @@ void ZAXCheckReport::SetChkRepReportFormat(int format) noexcept {
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) noexcept {
-  ZAXListValZAXUnicodeString result;
-  if (format != 0) {
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d htm "
-                     "lines with flush= %d",
-                     format, _Sequences->html.Size(), flush);
-    result = _Sequences->html.ToList();
-  } else {
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d txt "
-                     "lines with flush= %d",
-                     format, _Sequences->text.Size(), flush);
-    result = _Sequences->text.ToList();
-  }
-  // Which sequence is emptied depends on `flush` alone.
-  if (flush != 0) {
-    _Sequences->html.RemoveAll();
-  } else {
-    _Sequences->text.RemoveAll();
-  }
+  ZAXListValZAXUnicodeString result =
+      TracedReport(_Sequences->text, _Sequences->html, format, flush).ToList();
+  Flush(_Sequences->text, _Sequences->html, flush);
   return result;
+}
+
+ZAXUnicodeString ZAXCheckReport::GetJoinedReportandFlush(int format, int flush) noexcept {
+  const FragmentSequence& report = TracedReport(_Sequences->text, _Sequences->html, format, flush);
+  std::string joined;
+  joined.reserve(report.Bytes());
+  report.ForEachFileRun([&joined](const char* bytes, std::size_t length) { joined.append(bytes, length); });
+  Flush(_Sequences->text, _Sequences->html, flush);
+  return ZAXUnicodeString(std::move(joined));
 }
 
 void ZAXCheckReport::AppendTextReportToFile() noexcept {
@@ -115,44 +137,6 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noe
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
                                      ZAXUnicodeString& colour) noexcept {
-  using zax_cln_internal::Join;
-  using zax_cln_internal::TitleAt;
-  const ZAXUnicodeString t1 = TitleAt(titles, 1);
-  const ZAXUnicodeString t2 = TitleAt(titles, 2);
-  const ZAXUnicodeString t3 = TitleAt(titles, 3);
-  const ZAXUnicodeString t4 = TitleAt(titles, 4);
-  const ZAXUnicodeString t5 = TitleAt(titles, 5);
-  const ZAXUnicodeString t6 = TitleAt(titles, 6);
-  const bool clean = fromClean != 0;
-
-  if (_HtmFormat == 1) {
-    // The clean header marks itself as such, spans one column more and heads its last cell with the
-    // corrected count instead of the fixable count.
-    const char* marker = clean ? "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER -->"
-                               : "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER -->";
-    const char* titleSpan = clean ? "5" : "4";
-    const char* errorsSpan = clean ? "3" : "2";
-    const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
-    _Sequences->html.Append(Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan,
-                                 " BGCOLOR=", colour, "><B><FONT SIZE=+1><CENTER>", t1, "</B>"));
-    _Sequences->html.Append(Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4,
-                                 "<TD COLSPAN=", errorsSpan, " BGCOLOR=", colour, "><CENTER> ", t3));
-    _Sequences->html.Append(Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2,
-                                 " &nbsp<TD BGCOLOR=", colour, "><CENTER>&nbsp ", lastTitle, " &nbsp"));
-  }
-
-  // The text box header is written whatever the text format says.
-  const ZAXUnicodeString lines[7] = {
-      "+---------------------------------+",
-      Join("|        ", t1, "           |"),
-      "+----------+----------------------+",
-      Join("|          |         ", t3, "       |"),
-      Join("+ ", t4, " +-------+--------------+"),
-      clean ? Join("|          | ", t2, " |    ", t6, "     |") : Join("|          | ", t2, " | ", t5, " |"),
-      "+----------+-------+--------------+",
-  };
-  for (const ZAXUnicodeString& line : lines) {
-    _Sequences->text.Append(line);
-    zax_cln_internal::ReportChannel::AppendLineFeeds(_Sequences->text, 1);
-  }
+  zax_cln_internal::AppendBaseFormat(_Sequences->html, _Sequences->text, _HtmFormat == 1,
+                                     zax_cln_internal::BuildBaseFormatLines(titles, fromClean != 0, colour));
 }
