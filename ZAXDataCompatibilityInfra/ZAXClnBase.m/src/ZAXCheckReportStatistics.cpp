@@ -106,7 +106,7 @@ struct LevelCounts {
 class CodeIds {
  public:
   explicit CodeIds(int expected) {
-    std::size_t capacity = 64;
+    std::size_t capacity = 16;  // a small report's few codes fit in one small block
     // Distinct codes are far fewer than errors; the table grows when they are not.
     const std::size_t hint = expected > 0 ? static_cast<std::size_t>(expected < 4096 ? expected : 4096) : 0;
     while (capacity < 2 * hint) capacity *= 2;
@@ -173,12 +173,12 @@ class CodeIds {
 // Appends the closing border "+----------+-------+--------------+" as its 25
 // elements.
 void AppendLevelBorder(zax_cln_internal::FragmentSequence& lines) {
-  lines.Append("+----------+");
-  for (int k = 0; k < 7; ++k) lines.Append("-");
-  lines.Append("+");
-  for (int k = 0; k < 14; ++k) lines.Append("-");
-  lines.Append("+");
-  ReportChannel::AppendLineFeeds(lines, 1);
+  // Written in one go: the bytes end to end, then the 25 lengths.
+  constexpr std::string_view kBytes = "+----------+-------+--------------+\n";
+  static constexpr std::uint32_t kLengths[25] = {12, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                 1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::memcpy(lines.Open(kBytes.size()), kBytes.data(), kBytes.size());
+  lines.CloseRun(kLengths, 25, kBytes.size());
 }
 
 // While the trace is on, one line per listed rule with its code.
@@ -229,6 +229,12 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
     counts.fixable += fixable ? 1 : 0;
     counts.corrected += corrected ? 1 : 0;
     const std::size_t id = static_cast<std::size_t>(ids.IdOf(_RuleCodeList[k].Utf8()));
+    if (counts.codes.empty()) {
+      // Room for the usual few codes at once, instead of growing one by one.
+      const std::size_t room = static_cast<std::size_t>(n < 16 ? n : 16);
+      counts.codes.reserve(room);
+      counts.slotOfCode.reserve(room);
+    }
     if (counts.slotOfCode.size() <= id) counts.slotOfCode.resize(id + 1, -1);
     int& slot = counts.slotOfCode[id];
     if (slot < 0) {
