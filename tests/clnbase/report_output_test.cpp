@@ -3,6 +3,7 @@
 // and the shared report vocabulary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 
@@ -253,6 +254,51 @@ TEST_F(ReportSequence, FragmentsSurviveBlockBoundaries) {
   std::string tail;
   for (int i = expected.Size() + 1; i <= all.Size(); ++i) tail += all[i].Utf8();
   EXPECT_TRUE(zax_test::ReadFile(path) == fileBytes + tail + "\n");
+}
+
+// A report file created by the append or already there, directly or through a link (to a file, or
+// dangling, whose target the append creates), must get the report after what it held, with the
+// permissions of a new file; a folder named as the report file is refused with its reason.
+TEST_F(WritersReportFileTest, NewExistingAndLinkedReportFiles) {
+  struct Case {
+    const char* name;
+    const char* before;  // content of the target before the append; null: no target
+    bool link;           // the report file is a link to the target
+  };
+  const Case cases[] = {{"new", nullptr, false},
+                        {"existing", "EARLIER\n", false},
+                        {"linked", "EARLIER\n", true},
+                        {"dangling", nullptr, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.File(std::string(c.name) + ".target");
+    const std::string path = c.link ? dir.File(std::string(c.name) + ".link") : target;
+    if (c.before != nullptr) zax_test::WriteFile(target, c.before);
+    if (c.link) {
+      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    ZAXCheckReport report(path.c_str(), 0, 0);
+    ZAXCheckReportTestPeer peer(report);
+    zax_test::TraceCapture trace(CheckRepTrace);
+    Check(report);
+    EXPECT_FALSE(trace.Contains("*** ZAXCheckReport:AppendTextReportToFile")) << trace.Text();
+    EXPECT_EQ(zax_test::ReadFile(target),
+              std::string(c.before != nullptr ? c.before : "") + peer.JoinedText() + "\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    if (c.before == nullptr) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+  }
+  ZAXCheckReport folder(dir.Path().c_str(), 0, 0);
+  zax_test::TraceCapture trace(CheckRepTrace);
+  Check(folder);
+  EXPECT_TRUE(trace.Contains("*** ZAXCheckReport:AppendTextReportToFile - cannot open " + dir.Path() +
+                             ": Is a directory"))
+      << trace.Text();
 }
 
 // No file without the text format, with the file turned off, or without a name.

@@ -50,16 +50,22 @@ const FragmentSequence& TracedReport(const FragmentSequence& text, const Fragmen
 // Opens the report file `path` for appending as OpenRegularFile does (created with mode 0666 less the
 // umask; without blocking on a FIFO or a device; kept only when it is a regular file), but without a
 // stream: a report is a few large blocks written with writev, so the stream's buffer, its status call
-// and fdopen's own calls bought nothing (a small report's append took nine system calls, now five).
-// Answers the descriptor (the caller closes it), or -1 with `reason` set to the system's message or
-// "not a regular file".
+// and fdopen's own calls bought nothing. A file that does not exist yet (a batch run's new report) is
+// created exclusively, which makes it a regular file that no one else opened: it needs neither the
+// status check nor the non-blocking open. A small report's append took nine system calls; it now takes
+// three for a new file, five for an existing one. Answers the descriptor (the caller closes it), or -1
+// with `reason` set to the system's message or "not a regular file".
 int OpenReportFile(const char* path, std::string& reason) {
   reason.clear();
   if (path == nullptr || *path == '\0') {
     reason = std::strerror(ENOENT);
     return -1;
   }
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+  const int created = ::open(path, kAppend | O_CREAT | O_EXCL, 0666);
+  if (created >= 0) return created;
+  // Anything but an existing name (a missing folder, a refusal) fails the same way below.
+  const int fd = ::open(path, kAppend | O_CREAT | O_NONBLOCK, 0666);
   if (fd < 0) {
     reason = std::strerror(errno);
     return -1;
