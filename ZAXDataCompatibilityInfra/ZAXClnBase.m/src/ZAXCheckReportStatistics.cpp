@@ -248,15 +248,29 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
   }
 }
 
-// The HTML row of one code of a level.
-ZAXUnicodeString CodeRow(const ZAXUnicodeString& link, const ZAXUnicodeString& code,
-                         const ZAXUnicodeString& errorsText, const ZAXUnicodeString& valueText) {
-  if (link.IsEmpty()) {
-    return Join("<TR><TD WIDTH=25><TD>", Escaped(code), "</FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ",
-                valueText);
+// The HTML row of one code of a level, as one fragment: linked to the code's documentation address as
+// GetAbsoluteErrorLink answers it, or without a link when that is "". The address is escaped piece by
+// piece without being built (escaping goes character by character, so the pieces escaped one by one
+// give the escaped whole).
+void AppendCodeRowHtml(ReportChannel& out, const ZAXUnicodeString& code, const ZAXUnicodeString& errorsText,
+                       const ZAXUnicodeString& valueText) {
+  using zax_cln_internal::_BasicDocPath;
+  using zax_cln_internal::_DocPath;
+  constexpr std::string_view kOpen = "<TR><TD WIDTH=25><TD>";
+  constexpr std::string_view kLinkOpen = "<TR><TD WIDTH=25><TD><A HREF = \"";
+  constexpr std::string_view kCells = "<TD><CENTER> ";
+  const Escaped escapedCode(code);
+  const bool special = code.IsEmpty() || code.Utf8() == "Basic"sv;
+  const ZAXUnicodeString& page = special && !code.IsEmpty() ? _BasicDocPath : _DocPath;
+  if (page.IsEmpty()) {
+    out.HtmlJoin(kOpen, escapedCode, "</FONT> <TD><CENTER>"sv, errorsText, kCells, valueText);
+  } else if (special) {
+    out.HtmlJoin(kLinkOpen, Escaped(page), "\">"sv, escapedCode, "</A></FONT> <TD><CENTER>"sv, errorsText,
+                 kCells, valueText);
+  } else {
+    out.HtmlJoin(kLinkOpen, Escaped(page), "#hj-"sv, escapedCode, "\">"sv, escapedCode,
+                 "</A></FONT> <TD><CENTER>"sv, errorsText, kCells, valueText);
   }
-  return Join("<TR><TD WIDTH=25><TD><A HREF = \"", Escaped(link), "\">", Escaped(code),
-              "</A></FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ", valueText);
 }
 
 // The closing rows of the synthetic report: the fixable (check) or corrected (clean) total over the
@@ -405,7 +419,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
       ZAXUnicodeString errorsText = zax_cln_internal::NumText(codeCounts.errors);
       ZAXUnicodeString codeValueText =
           zax_cln_internal::NumText(clean ? codeCounts.corrected : codeCounts.fixable);
-      if (out.HtmlOn()) out.Html(CodeRow(GetAbsoluteErrorLink(code), code, errorsText, codeValueText));
+      if (out.HtmlOn()) AppendCodeRowHtml(out, code, errorsText, codeValueText);
       if (_TxtFormat != 0) AppendCodeRow(_Sequences->text, code, errorsText, codeValueText);
       (void)codes.Replace(position, kDoneCode);
     }
