@@ -128,11 +128,10 @@ ZAXUnicodeString NoErrMessage() {
 // What the verbose check report takes from the catalogues, with the error block tails built from it.
 // Every report of the process shares one, built anew when the catalogue cache changes generation.
 struct CheckVocabulary {
-  ZAXUnicodeString colon;         // "Rule.Colon" of "ZAXCheckReport", as read_ChkRepMsg answers it
-  ReportTexts texts;              // LoadReportTexts
-  ZAXUnicodeString colour;        // BannerColour
-  ZAXUnicodeString dateMessage;   // CreationDateMessage
-  ZAXUnicodeString noErrMessage;  // "MESS_NOERR" of the report catalogue, as read_ChkRepMsg answers it
+  ZAXUnicodeString colon;        // "Rule.Colon" of "ZAXCheckReport", as read_ChkRepMsg answers it
+  ReportTexts texts;             // LoadReportTexts
+  ZAXUnicodeString colour;       // BannerColour
+  ZAXUnicodeString dateMessage;  // CreationDateMessage
   BlockTails tails;
 };
 
@@ -143,7 +142,6 @@ CheckVocabulary BuildCheckVocabulary() {
   v.texts = zax_cln_internal::LoadReportTexts();
   v.colour = zax_cln_internal::BannerColour();
   v.dateMessage = zax_cln_internal::CreationDateMessage();
-  v.noErrMessage = NoErrMessage();
   BuildBlockTails(v.tails, v.texts);
   return v;
 }
@@ -151,6 +149,26 @@ CheckVocabulary BuildCheckVocabulary() {
 // Never destroyed, so that a report written from a static destructor of another unit still finds it.
 zax_cln_internal::CatalogueShared<CheckVocabulary>& SharedCheckVocabulary() {
   static auto* const shared = new zax_cln_internal::CatalogueShared<CheckVocabulary>;
+  return *shared;
+}
+
+// What the short check report takes from the catalogues when it writes its date line, shared as
+// CheckVocabulary is.
+struct ShortVocabulary {
+  ZAXUnicodeString noErrMessage;  // NoErrMessage
+  ZAXUnicodeString dateMessage;   // CreationDateMessage
+};
+
+// In the order the short report always looked them up.
+ShortVocabulary BuildShortVocabulary() {
+  ShortVocabulary v;
+  v.noErrMessage = NoErrMessage();
+  v.dateMessage = zax_cln_internal::CreationDateMessage();
+  return v;
+}
+
+zax_cln_internal::CatalogueShared<ShortVocabulary>& SharedShortVocabulary() {
+  static auto* const shared = new zax_cln_internal::CatalogueShared<ShortVocabulary>;
   return *shared;
 }
 
@@ -320,19 +338,22 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
 
 void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
-  // The shared texts only when they are current: building them here would look up catalogues that the
-  // short report does not use (a first use reads the environment at that time).
-  const std::shared_ptr<const CheckVocabulary> vocabulary = SharedCheckVocabulary().Current();
-  const ZAXUnicodeString noErr = vocabulary != nullptr ? vocabulary->noErrMessage : NoErrMessage();
   ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
+  // Without a format the short report writes no date line and reads only the no-error text: the shared
+  // texts, which hold the date's message too, would look up a catalogue that it does not use (a first
+  // use reads the environment at that time).
+  const bool dated = out.TextOn() || out.HtmlOn();
+  const std::shared_ptr<const ShortVocabulary> vocabulary =
+      dated ? SharedShortVocabulary().Get(BuildShortVocabulary) : nullptr;
+  const ZAXUnicodeString noErr = vocabulary != nullptr ? vocabulary->noErrMessage : NoErrMessage();
 
   // The date line is written whether or not the report has a name.
-  if (out.TextOn() || out.HtmlOn()) {
-    const ZAXUnicodeString dateMessage =
-        vocabulary != nullptr ? vocabulary->dateMessage : zax_cln_internal::CreationDateMessage();
-    if (out.TextOn()) out.TextLine(zax_cln_internal::DateLine(dateMessage, _CreationDateAndVersion, false));
-    if (out.HtmlOn())
-      out.Html(Join("<BR>", zax_cln_internal::DateLine(dateMessage, _CreationDateAndVersion, true)));
+  if (out.TextOn()) {
+    out.TextLine(zax_cln_internal::DateLine(vocabulary->dateMessage, _CreationDateAndVersion, false));
+  }
+  if (out.HtmlOn()) {
+    out.Html(
+        Join("<BR>", zax_cln_internal::DateLine(vocabulary->dateMessage, _CreationDateAndVersion, true)));
   }
 
   const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
