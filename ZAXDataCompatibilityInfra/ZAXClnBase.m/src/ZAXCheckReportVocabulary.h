@@ -71,8 +71,10 @@ ReportTexts LoadReportTexts();
 // A value built from catalogue texts alone, shared by every report of the process while the catalogue
 // cache keeps its generation (see ZAXMsgCatalog::GetCacheGeneration): while the generation is unchanged,
 // every lookup answers as it did when the value was built, so the value is what the lookups would give
-// now. Once the generation moves (a language change, a new search path, a test's catalogue), the next
-// Get builds it anew. Safe from any thread; the value is immutable once published.
+// now. Once the generation moves (the cache dropped for a language change, a new search path, a test's
+// catalogue), the next Get builds it anew. A writer gets it only where it would look up every catalogue
+// that the value is built from anyway, since a catalogue's first use reads the environment of that
+// time. Safe from any thread; the value is immutable once published.
 template <class T>
 class CatalogueShared {
  public:
@@ -88,13 +90,6 @@ class CatalogueShared {
       _generation = generation;
     }
     return _value;
-  }
-  // The value of the current generation, or null when it was not built in this generation. Looks no
-  // catalogue up, so it changes nothing of what the catalogue cache holds.
-  std::shared_ptr<const T> Current() {
-    const int generation = ZAXMsgCatalog::GetCacheGeneration();
-    const std::lock_guard<std::mutex> lock(_mutex);
-    return _generation == generation ? _value : nullptr;
   }
 
  private:
