@@ -151,6 +151,19 @@ std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::s
   return settings.reportFile.empty() ? document + ".report.txt" : settings.reportFile;
 }
 
+std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result) {
+  std::string text;
+  if (!result.error.empty()) return text;
+  // WriteAfterCheck, NonVerboseWriteAfterCheck and WriteAfterClean append their text fragments (each up
+  // to a NUL it may hold, as the joined text has them) and one line feed; NonVerboseWriteAfterClean
+  // (--clean --quiet) appends nothing.
+  const bool withClean = settings.clean && !settings.quiet;
+  text.reserve(result.checkText.size() + (withClean ? result.cleanText.size() : 0) + 2);
+  text.append(result.checkText).push_back('\n');
+  if (withClean) text.append(result.cleanText).push_back('\n');
+  return text;
+}
+
 std::vector<std::string> ZAXBatchActiveCodes(const ZAXBatchSettings& settings) {
   ZAXListValZAXUnicodeString active;
   {
@@ -186,7 +199,8 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
                           ZAXBatchDocumentResult& result, std::vector<const void*>& owners) {
   const int format = settings.html ? 0 : 1;  // 0: text and HTML, 1: text only
   // [open-report]
-  ZAXCheckReport report(result.reportFile.c_str(), 0, settings.repairOnly ? 1 : 0);
+  ZAXCheckReport report(result.reportFile.c_str(), settings.callerWritesReport ? 1 : 0,
+                        settings.repairOnly ? 1 : 0);
   report.SetChkRepReportFormat(format);
   report.SetDocument(document);
   report.SetZAXDoc(document);
