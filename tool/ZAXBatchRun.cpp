@@ -25,8 +25,12 @@
 
 namespace {
 
+// The fragments end to end, each up to a NUL it may hold (as the report file has them).
 std::string Join(const ZAXListValZAXUnicodeString& fragments) {
+  std::size_t size = 0;
+  for (int i = 1; i <= fragments.Size(); ++i) size += std::strlen(fragments[i].ConvertToChar());
   std::string text;
+  text.reserve(size);
   for (int i = 1; i <= fragments.Size(); ++i) text += fragments[i].ConvertToChar();
   return text;
 }

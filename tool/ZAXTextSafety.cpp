@@ -77,9 +77,24 @@ std::string ZAXValidUtf8(std::string&& text) {
 }
 
 std::string ZAXTerminalSafe(const std::string& text) {
-  const std::string valid = ZAXValidUtf8(text);
   std::string out;
-  out.reserve(valid.size());
+  ZAXAppendTerminalSafe(out, text);
+  return out;
+}
+
+void ZAXAppendTerminalSafe(std::string& out, std::string_view text) {
+  // The common text (names, messages, paths) is printable ASCII, line feeds and tabs: nothing to do.
+  bool plain = true;
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    plain = plain && ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t');
+  }
+  if (plain) {
+    out.append(text);
+    return;
+  }
+  const std::string valid = ZAXValidUtf8(std::string(text));
+  out.reserve(out.size() + valid.size());
   char escape[8];
   for (std::size_t i = 0; i < valid.size(); ++i) {
     const auto c = static_cast<unsigned char>(valid[i]);
@@ -102,5 +117,4 @@ std::string ZAXTerminalSafe(const std::string& text) {
       out += escape;
     }
   }
-  return out;
 }

@@ -19,3 +19,6 @@ bool ZAXIsValidUtf8(std::string_view text);
 // but newline and tab written as an escape ("\x1b" for ESC, "\r", "\x7f", "\u009b" for a C1 control),
 // so that no name in a document can move the cursor, change colours or retitle the window.
 std::string ZAXTerminalSafe(const std::string& text);
+
+// Appends ZAXTerminalSafe of `text` to `out` (a text of printable ASCII goes as it is, in one copy).
+void ZAXAppendTerminalSafe(std::string& out, std::string_view text);

@@ -728,6 +728,10 @@ TEST(ToolSafetyUnits, TextsAreValidUtf8AndTerminalSafe) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ZAXValidUtf8(c.in), c.utf8);
     EXPECT_EQ(ZAXTerminalSafe(c.in), c.terminal);
+    // The appending form keeps what the line holds already and adds the same text.
+    std::string line = "kept\x1b: ";
+    ZAXAppendTerminalSafe(line, c.in);
+    EXPECT_EQ(line, "kept\x1b: " + c.terminal);
   }
 }
 
