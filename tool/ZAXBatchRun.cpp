@@ -28,10 +28,13 @@ namespace {
 // The fragments end to end, each up to a NUL it may hold (as the report file has them).
 std::string Join(const ZAXListValZAXUnicodeString& fragments) {
   std::size_t size = 0;
-  for (int i = 1; i <= fragments.Size(); ++i) size += std::strlen(fragments[i].ConvertToChar());
+  for (int i = 1; i <= fragments.Size(); ++i) size += fragments[i].Utf8().size();
   std::string text;
   text.reserve(size);
-  for (int i = 1; i <= fragments.Size(); ++i) text += fragments[i].ConvertToChar();
+  for (int i = 1; i <= fragments.Size(); ++i) {
+    const std::string& fragment = fragments[i].Utf8();
+    text.append(fragment, 0, fragment.find('\0'));  // npos: the whole fragment
+  }
   return text;
 }
 

@@ -15,6 +15,10 @@ constexpr const char* kClearLine = "\r\x1b[2K";
 // UTF-8 replaced), so that a document's text cannot move the cursor, change colours or forge lines;
 // line feeds and tabs become spaces.
 void AppendOneLine(std::string& out, std::string_view text) {
+  if (ZAXIsPrintableAscii(text)) {
+    out.append(text);
+    return;
+  }
   const std::size_t start = out.size();
   ZAXAppendTerminalSafe(out, text);
   for (std::size_t i = start; i < out.size(); ++i) {

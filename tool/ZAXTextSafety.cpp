@@ -35,6 +35,14 @@ std::size_t ValidSequence(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+bool ZAXIsPrintableAscii(std::string_view text) {
+  // A count without an early exit, so that the compiler can test many bytes at a time.
+  std::size_t other = 0;
+  for (const char byte : text)
+    other += static_cast<unsigned char>(static_cast<unsigned char>(byte) - 0x20) >= 0x5F;
+  return other == 0;
+}
+
 bool ZAXIsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -83,13 +91,8 @@ std::string ZAXTerminalSafe(const std::string& text) {
 }
 
 void ZAXAppendTerminalSafe(std::string& out, std::string_view text) {
-  // The common text (names, messages, paths) is printable ASCII, line feeds and tabs: nothing to do.
-  bool plain = true;
-  for (const char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    plain = plain && ((c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t');
-  }
-  if (plain) {
+  // The common text (names, messages, paths) is printable ASCII: nothing to do.
+  if (ZAXIsPrintableAscii(text)) {
     out.append(text);
     return;
   }
