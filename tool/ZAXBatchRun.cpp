@@ -131,7 +131,7 @@ void Describe(const ZAXLoadedModule& module, ZAXDocument* document, ZAXBaseUnkno
   ZAXRuleModuleLocation location{0, 0};
   if (object != nullptr &&
       module.description->describeObject(document, object, AppendText, &name, &location) != 0) {
-    violation.objectName = name;
+    violation.objectName = std::move(name);
     violation.line = location.line;
     violation.column = location.column;
   } else {
@@ -219,6 +219,10 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   // What was registered, before the clean reorders the lists.
   ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
   ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  if (rules != nullptr) {
+    result.violations.reserve(static_cast<std::size_t>(rules->Size()));
+    owners.reserve(static_cast<std::size_t>(rules->Size()));
+  }
   for (int i = 1; rules != nullptr && objects != nullptr && i <= rules->Size() && i <= objects->Size(); ++i) {
     ZAXCheckRule* rule = (*rules)[i];
     if (rule == nullptr) continue;
@@ -231,7 +235,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     ZAXBaseUnknown* object = (*objects)[i];
     Describe(module, document, object, v);
     owners.push_back(object);
-    result.violations.push_back(v);
+    result.violations.push_back(std::move(v));
   }
 
   // [check-report]

@@ -399,6 +399,11 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
     loop.inputError = true;
   }
   if (std::fflush(stdout) != 0 && loop.stdoutError == 0) loop.stdoutError = errno;
+  // The report texts went to the report file and the terminal; the run's later outputs (summary, JSON,
+  // SARIF, HTML) read the findings only, so a large run does not keep every report in memory.
+  std::string().swap(result.checkText);
+  std::string().swap(result.cleanText);
+  std::string().swap(result.diffText);
   return result;
 }
 
