@@ -33,15 +33,17 @@ class ZAXBatchRunOutputs {
  public:
   // Plans the outputs of `documents`, refuses any that is one of the documents or of their backups
   // (by file identity, and by name for backups still to come), creates the output folder and a
-  // temporary file for every output. Answers true; false with `error` set (a usage error: nothing was
-  // read or changed). `reportOption` and any whole output's path may be empty (not written).
+  // temporary file for every output, except the reports after the first in an output folder this run
+  // created (ZAXOutputFile::PlanNew: their files are made when written). Answers true; false with
+  // `error` set (a usage error: nothing was read or changed). `reportOption` and any whole output's
+  // path may be empty (not written).
   [[nodiscard]] bool Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                              const std::string& reportOption, const std::vector<ZAXBatchNamedOutput>& wholes,
                              std::string& error);
   const std::string& OutputDir() const { return _outputDir; }
   // True when the reports are one shared --report file, which the library appends every document's
-  // report to (ReportWritePath, FinishReport); false when each document has a report of its own in the
-  // output folder, which the tool writes whole (WriteReport).
+  // report to (ReportWritePath, FinishSharedReport); false when each document has a report of its own
+  // in the output folder, which the tool writes whole (WriteReport).
   bool SharedReport() const { return _shared; }
   // The file the library appends the reports to (a temporary file). REQUIRES: SharedReport().
   const std::string& ReportWritePath(std::size_t index) const;
