@@ -420,6 +420,7 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
       verbosity, print,   ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
       false,     0,       settings};
   std::vector<ZAXBatchDocumentResult> results;
+  results.reserve(paths.size());  // grown once: a large run would move every result several times
   ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
   // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
   for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
