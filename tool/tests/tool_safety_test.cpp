@@ -179,6 +179,7 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
       {"numbered backup still to come", "--clean --html Plate.ZAXPART.bak.1 Plate.ZAXPART"},
       {"json names the run's document", "--json Plate.ZAXPART Plate.ZAXPART"},
       {"output folder is a document", "--output-dir Plate.ZAXPART Plate.ZAXPART"},
+      {"html is a hard link to a backup", "--html bak-link.html Plate.ZAXPART"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +188,7 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
     WriteAll(dir / "Plate.ZAXPART.bak", Sample("Plate.ZAXPART"));
     fs::create_symlink("Plate.ZAXPART", dir / "link.html");
     fs::create_hard_link(dir / "Bracket.ZAXPART", dir / "hard.sarif");
+    fs::create_hard_link(dir / "Plate.ZAXPART.bak", dir / "bak-link.html");
     const ToolRun run = Tool(dir, c.args);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
