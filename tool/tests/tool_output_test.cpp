@@ -536,6 +536,22 @@ TEST(ToolReports, OwnReportHoldsWhatTheLibraryAppendsToAReportFile) {
       fs::remove_all(shared);
     }
   }
+  // A text fragment holding a NUL goes into the report up to it, as the library writes each fragment.
+  {
+    const fs::path own = SampleFolder();
+    const fs::path shared = SampleFolder();
+    for (const fs::path& d : {own, shared}) WriteAll(d / "a.fixture", std::string("first\0hidden\n", 13));
+    const std::string modules =
+        std::string("--module-path '") + ZAX_TOOL_FIXTURE_MODULES + "/good' --creation-date d ";
+    EXPECT_EQ(Tool(own, modules + "--output-dir out a.fixture").status, 1);
+    EXPECT_EQ(Tool(shared, modules + "--report shared.txt a.fixture").status, 1);
+    const std::string report = ReadAll(own / "out" / "a.fixture.report.txt");
+    EXPECT_NE(report.find(": first"), std::string::npos) << report;
+    EXPECT_EQ(report.find("hidden"), std::string::npos) << report;
+    EXPECT_EQ(report, ReadAll(shared / "shared.txt"));
+    fs::remove_all(own);
+    fs::remove_all(shared);
+  }
   // A document that cannot be read gets an empty report, as the library appends nothing for it.
   const fs::path dir = SampleFolder();
   WriteAll(dir / "Broken.ZAXPART", "not a document\n");
