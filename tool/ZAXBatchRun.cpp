@@ -25,19 +25,6 @@
 
 namespace {
 
-// The fragments end to end, each up to a NUL it may hold (as the report file has them).
-std::string Join(const ZAXListValZAXUnicodeString& fragments) {
-  std::size_t size = 0;
-  for (int i = 1; i <= fragments.Size(); ++i) size += fragments[i].Utf8().size();
-  std::string text;
-  text.reserve(size);
-  for (int i = 1; i <= fragments.Size(); ++i) {
-    const std::string& fragment = fragments[i].Utf8();
-    text.append(fragment, 0, fragment.find('\0'));  // npos: the whole fragment
-  }
-  return text;
-}
-
 std::vector<std::string> Items(const ZAXListValZAXUnicodeString& fragments) {
   std::vector<std::string> items;
   for (int i = 1; i <= fragments.Size(); ++i) items.emplace_back(fragments[i].ConvertToChar());
@@ -244,7 +231,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   } else {
     report.WriteAfterCheck(0);
   }
-  result.checkText = Join(report.GetReportandFlush(0, 0));
+  result.checkText = report.GetJoinedReportandFlush(0, 0).Utf8();
   if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
   ZAXListValZAXUnicodeString modifiedCodes;
   result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
@@ -258,7 +245,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     } else {
       report.WriteAfterClean();
     }
-    result.cleanText = Join(report.GetReportandFlush(0, 0));
+    result.cleanText = report.GetJoinedReportandFlush(0, 0).Utf8();
     if (settings.html) result.cleanHtml = Items(report.GetReportandFlush(1, 1));
   }
   // [clean-report]
