@@ -321,10 +321,14 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
       }
       continue;
     }
-    // Rules may not change the document, but a copy of the list keeps the walk safe if one does.
+    // Rules may not change the document; should one add objects, the walk by position (reading the
+    // list anew at each step, never an iterator kept over a growth) still visits the objects there
+    // were when it began, without a copy of the list per rule (400 KB at 50,000 objects).
     // [add-rule-and-object]
-    const std::vector<ZAXSampleObject*> objects = document->Objects();
-    for (ZAXSampleObject* object : objects) {
+    const std::vector<ZAXSampleObject*>& objects = document->Objects();
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+      ZAXSampleObject* object = objects[i];
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;
