@@ -67,8 +67,11 @@ const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
 }
 
 void ZAXSampleObject::MarkModified() {
+  if (_document != nullptr) {
+    if (!_changed) ++_document->_changedObjects;
+    _document->SetDirty(1);
+  }
   _changed = true;
-  if (_document != nullptr) _document->SetDirty(1);
 }
 
 void ZAXSampleObject::SetName(const std::string& name) {
@@ -145,8 +148,18 @@ ZAXSampleDocument::~ZAXSampleDocument() {
   _store->Release();
 }
 
+void ZAXSampleDocument::MarkObjectLoaded(ZAXSampleObject& object) {
+  const bool listed = object._position < _objects.size() && _objects[object._position] == &object;
+  if (object._document != this || !listed || !object._changed) return;
+  object._changed = false;
+  --_changedObjects;
+}
+
 void ZAXSampleDocument::MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*)) {
-  for (ZAXSampleObject* object : _objects) object->_changed = false;
+  if (_changedObjects != 0) {
+    for (ZAXSampleObject* object : _objects) object->_changed = false;
+    _changedObjects = 0;
+  }
   if (_loaded != nullptr) _releaseLoaded(_loaded);
   _loaded = layout;
   _releaseLoaded = release;
@@ -379,6 +392,7 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   // The document keeps this reference.
   ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, type, memory);
   object->_position = _objects.size();
+  ++_changedObjects;  // a new object is changed until the loader marks it loaded
   _objects.push_back(object);
   if (_indexed) {  // the last position: document order holds
     Node& node = _index.Slot(name);

@@ -87,6 +87,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // `layout` (may be null), the layout of the text just read, which `release` frees with the document
   // or the next MarkLoaded. The loader calls it once the file is read.
   void MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*));
+  // Clears the changed state of `object` (ChangedSinceLoad) as MarkLoaded will; nothing for an object
+  // not in Objects(). The loader calls it as it finishes each object's block, while the object is
+  // still in the caches, so that MarkLoaded has no object left to visit (a walk over every object,
+  // from memory for a document larger than the caches).
+  void MarkObjectLoaded(ZAXSampleObject& object);
   // The layout MarkLoaded kept, or null. Owned by the document.
   const ZAXSampleLoadedLayout* GetLoadedLayout() const { return _loaded; }
 
@@ -157,6 +162,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   mutable std::pmr::monotonic_buffer_resource _arena;
   mutable Index _index{&_arena};
   std::vector<ZAXSampleObject*> _objects;
+  std::size_t _changedObjects = 0;               // objects of _objects whose ChangedSinceLoad is true
   ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
   ZAXSampleLoadedLayout* _loaded = nullptr;

@@ -301,6 +301,7 @@ class Parser {
         case kObject:
           if (w.size() == 1 && w[0] == "end") {
             EndBlock(lineEnd);
+            if (object != nullptr) document.MarkObjectLoaded(*object);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
             if (!AddProperty(object, w[1], w[3])) {

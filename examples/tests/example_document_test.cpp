@@ -357,3 +357,36 @@ TEST(ExampleDocumentModel, ChangedSinceLoadFollowsEachObject) {
   b->Release();
   outside->Release();
 }
+
+// Catches a MarkLoaded that skips its walk over the objects while one of them is still marked changed
+// (a change after the loader marked each object loaded, a second change of one object, an object added
+// later), and a per-object mark that clears an object outside the document's list.
+TEST(ExampleDocumentModel, MarkLoadedClearsEveryChangeMadeAfterTheLoad) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\nobject C Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");  // not in the document's list
+  document->MarkObjectLoaded(*outside);
+  EXPECT_TRUE(outside->ChangedSinceLoad()) << "an object outside the list was marked loaded";
+  ZAXSampleObject* b = document->Objects()[1];
+  // Each case alone, so that a change the count missed is the only one before its MarkLoaded.
+  const struct {
+    const char* what;
+    int changes;  // of b's property
+    bool add;     // an object added
+  } cases[] = {{"one change", 1, false}, {"two changes", 2, false}, {"an added object", 0, true}};
+  int value = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.changes; ++i) b->SetProperty("length", std::to_string(++value));
+    if (c.add) document->AddObject("D", "Pad");
+    document->MarkLoaded(nullptr, nullptr);
+    for (const ZAXSampleObject* object : document->Objects()) {
+      EXPECT_FALSE(object->ChangedSinceLoad()) << object->GetName() << " still marked changed";
+    }
+  }
+  EXPECT_TRUE(outside->ChangedSinceLoad());
+  outside->Release();
+  document->Release();
+}
