@@ -2,6 +2,7 @@
 #include "ZAXSampleDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -251,9 +252,12 @@ ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) co
   return entry.node == 0 ? nullptr : _nodes[entry.node - 1];
 }
 
-ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
+void ZAXSampleDocument::Index::Prefetch(std::size_t hash) const {
+  if (!_entries.empty()) __builtin_prefetch(&_entries[hash & (_entries.size() - 1)]);
+}
+
+ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, std::size_t hash) {
   if (_used + 1 > _entries.size() / 2) Grow(_entries.empty() ? 16 : _entries.size() * 2);
-  const std::size_t hash = std::hash<std::string_view>{}(key);
   Entry& entry = _entries[Probe(hash, key)];
   if (entry.node == 0) {
     Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
@@ -289,16 +293,56 @@ void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
   _index.Reserve(_objects.size() + _objects.size() / 8);
-  for (ZAXSampleObject* object : _objects) {
-    Node& node = _index.Slot(object->_name);
-    node.named.Append(object, &_arena);
-    object->_nameNode = &node;
-    object->_linkNodes.clear();
-    object->_linkNodes.reserve(object->_links.size());
-    for (const auto& link : object->_links) {
-      Node& target = _index.Slot(link.second);
-      target.linking.Append(object, &_arena);
-      object->_linkNodes.push_back(&target);
+  // The keys in the order they are entered: each object's name, then the targets of its links. `at`
+  // is the object, `key` 0 for its name and 1 + n for its link n.
+  struct Cursor {
+    std::size_t at = 0;
+    std::size_t key = 0;
+  };
+  const auto next = [this](Cursor& cursor, std::string_view& key) {
+    for (; cursor.at < _objects.size(); ++cursor.at, cursor.key = 0) {
+      const ZAXSampleObject* object = _objects[cursor.at];
+      if (cursor.key == 0) {
+        key = object->_name;
+      } else if (cursor.key - 1 < object->_links.size()) {
+        key = object->_links[cursor.key - 1].second;
+      } else {
+        continue;
+      }
+      ++cursor.key;
+      return true;
+    }
+    return false;
+  };
+  // Each key is hashed kAhead keys before it is entered, and the table line its probe starts on is
+  // fetched then: a large document's table is larger than the caches, and each probe in turn would
+  // otherwise wait for memory (at 50,000 objects the probes cost over twice as much per key as at
+  // 5,000).
+  constexpr std::size_t kAhead = 16;
+  std::array<std::size_t, kAhead> hashes{};
+  Cursor ahead;
+  std::size_t queued = 0;
+  const auto queue = [&]() {
+    std::string_view key;
+    if (!next(ahead, key)) return;
+    hashes[queued++ % kAhead] = Index::Hash(key);
+    _index.Prefetch(hashes[(queued - 1) % kAhead]);
+  };
+  while (queued < kAhead && ahead.at < _objects.size()) queue();
+  Cursor behind;
+  std::string_view key;
+  for (std::size_t done = 0; next(behind, key); ++done) {
+    ZAXSampleObject* object = _objects[behind.at];
+    Node& node = _index.Slot(key, hashes[done % kAhead]);
+    queue();  // the hash just used is no longer needed: its place takes the next one
+    if (behind.key == 1) {
+      node.named.Append(object, &_arena);
+      object->_nameNode = &node;
+      object->_linkNodes.clear();
+      object->_linkNodes.reserve(object->_links.size());
+    } else {
+      node.linking.Append(object, &_arena);
+      object->_linkNodes.push_back(&node);
     }
   }
   _indexed = true;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -126,8 +127,13 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     void Reserve(std::size_t count);
     // The node of `key`, or null when the table lacks it. Owned by the table.
     Node* Find(std::string_view key) const;
-    // The node of `key`, created with empty lists when absent. Owned by the table.
-    Node& Slot(std::string_view key);
+    // The node of `key`, created with empty lists when absent. Owned by the table. `hash` is Hash(key).
+    Node& Slot(std::string_view key) { return Slot(key, Hash(key)); }
+    Node& Slot(std::string_view key, std::size_t hash);
+    // Starts loading the table line where the probe of a key whose Hash is `hash` begins: a hint,
+    // the table is not changed.
+    void Prefetch(std::size_t hash) const;
+    static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
     // Removes `key` when its node is Unused.
     void EraseIfUnused(std::string_view key);
 
