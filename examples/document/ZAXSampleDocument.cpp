@@ -367,6 +367,27 @@ ZAXSampleObject* ZAXSampleDocument::LinkTarget(const ZAXSampleObject& object, st
   return object._linkNodes[link]->named.first;
 }
 
+void ZAXSampleDocument::PrefetchAhead(std::size_t position) const {
+  // Two stages: the object kFar ahead is fetched, and the lists and nodes of the one kNear ahead,
+  // whose pointers its earlier fetch has brought in by now.
+  constexpr std::size_t kNear = 4;
+  constexpr std::size_t kFar = 8;
+  if (position + kFar < _objects.size()) {
+    const auto* far = reinterpret_cast<const char*>(_objects[position + kFar]);
+    for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(far + line);
+  }
+  if (position + kNear < _objects.size()) {
+    const ZAXSampleObject* near = _objects[position + kNear];
+    if (near->_nameNode != nullptr) __builtin_prefetch(near->_nameNode);
+    if (!near->_properties.empty()) __builtin_prefetch(near->_properties.data());
+    if (!near->_links.empty()) __builtin_prefetch(near->_links.data());
+    if (!near->_linkNodes.empty()) {
+      __builtin_prefetch(near->_linkNodes.data());
+      __builtin_prefetch(near->_linkNodes.front());
+    }
+  }
+}
+
 int ZAXSampleDocument::CountNamed(const std::string& name) const {
   EnsureIndex();
   const Node* found = _index.Find(name);

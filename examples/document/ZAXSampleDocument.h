@@ -72,6 +72,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // or null when the document holds none. No reference added. REQUIRES: link < object.Links().size().
   // Once the index is built, no hash lookup: each link of the document knows its target's index node.
   ZAXSampleObject* LinkTarget(const ZAXSampleObject& object, std::size_t link) const;
+  // A hint for a walk over Objects() in order, called at each position: starts loading what a rule
+  // reads of the objects a few positions further on (the objects, their lists and index nodes), so
+  // that the walk over a document larger than the caches does not wait for memory at each object.
+  // Changes nothing; any position is allowed.
+  void PrefetchAhead(std::size_t position) const;
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).

@@ -329,6 +329,7 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
     const std::size_t count = objects.size();
     for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
       ZAXSampleObject* object = objects[i];
+      document->PrefetchAhead(i);
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;
