@@ -477,6 +477,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
+      document.PrefetchAhead(next);
       const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
       if ((loadedFrom && !objects[next]->ChangedSinceLoad()) || SameAsBlock(*objects[next], text, tokens)) {
         out.append(original, block.start, block.end - block.start);
