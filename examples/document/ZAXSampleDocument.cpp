@@ -106,9 +106,13 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
   const std::string target = targetName;  // `targetName` may be a link of this object, moved below
   // The links and their index nodes (when the document has them) go in step.
   const bool nodes = _linkNodes.size() == _links.size();
+  ZAXSampleIndexNode* targetNode = nullptr;  // the index node of `target`, known from a removed link
   std::size_t kept = 0;
   for (std::size_t i = 0; i < _links.size(); ++i) {
-    if (_links[i].second == target) continue;
+    if (_links[i].second == target) {
+      if (nodes) targetNode = _linkNodes[i];
+      continue;
+    }
     if (kept != i) {
       _links[kept] = std::move(_links[i]);
       if (nodes) _linkNodes[kept] = _linkNodes[i];
@@ -119,7 +123,7 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
   _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
   if (nodes) _linkNodes.resize(kept);
   if (removed != 0) {
-    if (_document != nullptr) _document->Unlinked(this, target);
+    if (_document != nullptr) _document->Unlinked(this, target, targetNode);
     MarkModified();
   }
   return static_cast<int>(removed);
@@ -263,6 +267,7 @@ ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, st
     Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
     _nodes.push_back(node);
+    node->number = static_cast<std::uint32_t>(_nodes.size());
     entry.hash = static_cast<std::uint32_t>(hash);
     entry.node = static_cast<std::uint32_t>(_nodes.size());
     ++_used;
@@ -270,13 +275,14 @@ ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, st
   return *_nodes[entry.node - 1];
 }
 
-void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
-  if (_used == 0) return;
+void ZAXSampleDocument::Index::EraseIfUnused(const Node& node) {
+  if (_used == 0 || !node.Unused()) return;
   const std::size_t mask = _entries.size() - 1;
-  std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
-  const Entry& found = _entries[hole];
-  if (found.node == 0) return;
-  if (!_nodes[found.node - 1]->Unused()) return;
+  // The entry is found by the node's number, not by its key: only table lines are read.
+  std::size_t hole = Hash(node.Key()) & mask;
+  for (; _entries[hole].node != node.number; hole = (hole + 1) & mask) {
+    if (_entries[hole].node == 0) return;  // not in the table
+  }
   --_used;
   // Backward-shift deletion: later entries of the probe run move into the hole when their home
   // position does not lie after it, so that every key stays reachable without tombstones.
@@ -409,7 +415,16 @@ std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::str
 
 std::string ZAXSampleDocument::FreeName(const std::string& base) {
   EnsureIndex();
-  Node* node = _index.Find(base);
+  return FreeNameAfter(_index.Find(base), base);
+}
+
+std::string ZAXSampleDocument::FreeNameFor(const ZAXSampleObject& object) {
+  EnsureIndex();
+  if (object._document != this || object._nameNode == nullptr) return FreeName(object._name);
+  return FreeNameAfter(object._nameNode, object._name);
+}
+
+std::string ZAXSampleDocument::FreeNameAfter(Node* node, const std::string& base) {
   if (node == nullptr || node->named.Empty()) return base;
   int& next = node->nextSuffix;
   if (next < 2) next = 2;
@@ -425,7 +440,7 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
   Node* found = object->_nameNode != nullptr ? object->_nameNode : _index.Find(old);
   if (found != nullptr) {
     found->named.EraseAll(object);
-    if (found->Unused()) _index.EraseIfUnused(old);
+    _index.EraseIfUnused(*found);
   }
   Node& node = _index.Slot(object->_name);
   node.named.InsertInOrder(object, &_arena);
@@ -439,12 +454,12 @@ void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& targe
   object->_linkNodes.push_back(&node);  // the link was added last
 }
 
-void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
+void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target, Node* node) {
   if (!_indexed) return;
-  Node* found = _index.Find(target);
+  Node* found = node != nullptr ? node : _index.Find(target);
   if (found == nullptr) return;
   found->linking.EraseAll(object);
-  if (found->Unused()) _index.EraseIfUnused(target);
+  _index.EraseIfUnused(*found);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {

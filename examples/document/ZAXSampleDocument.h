@@ -43,6 +43,7 @@ struct ZAXSampleIndexNode {
   ZAXSampleObjectList linking;  // the objects with links to this name, once per link
   std::size_t size;             // of the name
   int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
+  std::uint32_t number = 0;     // 1 + its place among the nodes the index made (its table entry's)
   // Whether the node can leave the index: no object, no link, no FreeName state.
   bool Unused() const { return named.Empty() && linking.Empty() && nextSuffix == 0; }
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
@@ -84,6 +85,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // A name that no object holds: `base` when free, else `base`.N for a free N >= 2, searched upwards
   // from the last N answered for `base` (so that k objects of one name are renamed in time linear in k).
   std::string FreeName(const std::string& base);
+  // FreeName(object.GetName()), for renaming `object`: without a hash lookup of the name when `object`
+  // is one of the document's (its index node is known).
+  std::string FreeNameFor(const ZAXSampleObject& object);
   // Appends a new object owned by the document and answers it (no reference for the caller).
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Number of links of all objects.
@@ -139,8 +143,8 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     // the table is not changed.
     void Prefetch(std::size_t hash) const;
     static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    // Removes `key` when its node is Unused.
-    void EraseIfUnused(std::string_view key);
+    // Removes `node` (one of this table's) from the table when it is Unused.
+    void EraseIfUnused(const Node& node);
 
    private:
     struct Entry {
@@ -164,7 +168,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // Index upkeep, called by the objects' setters.
   void Renamed(ZAXSampleObject* object, const std::string& old);
   void Linked(ZAXSampleObject* object, const std::string& target);
-  void Unlinked(ZAXSampleObject* object, const std::string& target);
+  // `node` is the index node of `target` when the caller knows it, else null.
+  void Unlinked(ZAXSampleObject* object, const std::string& target, Node* node);
+  // FreeName's search for `base`, whose index node is `node` (null when the index lacks it).
+  std::string FreeNameAfter(Node* node, const std::string& base);
 
   std::string _path;
   // Objects by name, each list in document order, and by the targets of their links (an object once

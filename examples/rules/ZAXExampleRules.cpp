@@ -145,7 +145,7 @@ bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObj
 bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
   const std::string old = object->GetName();
-  const std::string name = document.FreeName(old);
+  const std::string name = document.FreeNameFor(*object);
   object->SetName(name);
   Compose(message, {"Renamed duplicate '", old, "' to '", name, "'."});
   return true;

@@ -390,3 +390,27 @@ TEST(ExampleDocumentModel, MarkLoadedClearsEveryChangeMadeAfterTheLoad) {
   outside->Release();
   document->Release();
 }
+
+// Catches a FreeNameFor that answers other than FreeName of the object's name: an index node left
+// stale by a rename, a search state not shared with FreeName, an object that is not the document's.
+TEST(ExampleDocumentModel, FreeNameForAnswersAsFreeNameOfTheName) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject A Pad\nend\nobject A Pad\nend\nobject A.2 Pad\nend\nobject B Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* second = document->Objects()[1];
+  ZAXSampleObject* last = document->Objects()[3];
+  auto* detached = new ZAXSampleObject(nullptr, "B", "Pad");
+  EXPECT_EQ(document->FreeNameFor(*second), "A.3");
+  EXPECT_EQ(document->FreeName("A"), "A.3") << "the two searches keep different states";
+  document->AddObject("A.3", "Pad");
+  EXPECT_EQ(document->FreeNameFor(*second), "A.4");
+  last->SetName("A");  // its index node is now that of A
+  EXPECT_EQ(document->FreeNameFor(*last), "A.4");
+  EXPECT_EQ(document->FreeNameFor(*detached), "B") << "no object of the document holds B any more";
+  last->SetName("B");
+  EXPECT_EQ(document->FreeNameFor(*detached), "B.2");
+  detached->Release();
+  document->Release();
+}
