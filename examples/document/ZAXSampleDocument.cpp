@@ -60,6 +60,21 @@ void ZAXSampleObject::operator delete(void* block) {
   }
 }
 
+void ZAXSampleObject::PrefetchMemory(const void* object) {
+  const auto* bytes = static_cast<const char*>(object);
+  for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(bytes + line);
+}
+
+void ZAXSampleObject::PrefetchLists() const {
+  if (_nameNode != nullptr) __builtin_prefetch(_nameNode);
+  if (!_properties.empty()) __builtin_prefetch(_properties.data());
+  if (!_links.empty()) __builtin_prefetch(_links.data());
+  if (!_linkNodes.empty()) {
+    __builtin_prefetch(_linkNodes.data());
+    __builtin_prefetch(_linkNodes.front());
+  }
+}
+
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   for (const auto& entry : _properties) {
     if (entry.first == key) return &entry.second;
@@ -378,20 +393,8 @@ void ZAXSampleDocument::PrefetchAhead(std::size_t position) const {
   // whose pointers its earlier fetch has brought in by now.
   constexpr std::size_t kNear = 4;
   constexpr std::size_t kFar = 8;
-  if (position + kFar < _objects.size()) {
-    const auto* far = reinterpret_cast<const char*>(_objects[position + kFar]);
-    for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(far + line);
-  }
-  if (position + kNear < _objects.size()) {
-    const ZAXSampleObject* near = _objects[position + kNear];
-    if (near->_nameNode != nullptr) __builtin_prefetch(near->_nameNode);
-    if (!near->_properties.empty()) __builtin_prefetch(near->_properties.data());
-    if (!near->_links.empty()) __builtin_prefetch(near->_links.data());
-    if (!near->_linkNodes.empty()) {
-      __builtin_prefetch(near->_linkNodes.data());
-      __builtin_prefetch(near->_linkNodes.front());
-    }
-  }
+  if (position + kFar < _objects.size()) ZAXSampleObject::PrefetchMemory(_objects[position + kFar]);
+  if (position + kNear < _objects.size()) _objects[position + kNear]->PrefetchLists();
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {

@@ -52,6 +52,12 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
 
+  // Hints for a walk over many objects, which change nothing. PrefetchMemory starts loading the
+  // memory of the object at `object` (any address is allowed: nothing is read); PrefetchLists, once
+  // that has arrived, its property and link lists and its index nodes.
+  static void PrefetchMemory(const void* object);
+  void PrefetchLists() const;
+
   // The value of property `key`, or null when absent. Owned by the object.
   const std::string* FindProperty(const std::string& key) const;
   const ZAXSamplePairs& Properties() const { return _properties; }

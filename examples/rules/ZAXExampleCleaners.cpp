@@ -6,11 +6,29 @@
 #include "ZAXExampleRuleTable.h"
 #include "ZAXExampleRules.h"
 #include "ZAXICleanObject.h"
+#include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXSampleDocument.h"
 #include "ZAXSampleExtensions.h"
 
 namespace zax_example_internal {
 namespace {
+
+// Hints for the pairs the report cleans after the current one (it cleans them in order): the memory
+// of the object kFar pairs on, and the lists and index nodes of the one kNear pairs on, as the rule
+// walks do. The report fetches only the first line of each object.
+void PrefetchPairsAhead(ZAXCheckReport& report) {
+  constexpr int kNear = 4;
+  constexpr int kFar = 8;
+  ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  const int current = report.GetCurrentIndex();
+  if (objects == nullptr || current == 0) return;
+  if (current + kFar <= objects->Size()) ZAXSampleObject::PrefetchMemory((*objects)[current + kFar]);
+  if (current + kNear <= objects->Size()) {
+    const ZAXBaseUnknown* near = (*objects)[current + kNear];
+    if (near != nullptr && near->IsAKindOf("ZAXSampleObject") != 0)
+      static_cast<const ZAXSampleObject*>(near)->PrefetchLists();
+  }
+}
 
 // The cleaner of one object or of a document. It holds a reference on its host for its own life; the
 // clean driver releases the cleaner after the call.
@@ -31,6 +49,7 @@ class Cleaner final : public ZAXICleanObject {
     HRESULT result = S_OK;
     std::string said;
     if (report->GetCurrentIndex() != 0) {
+      PrefetchPairsAhead(*report);
       const std::string code = report->GetCurrentCode().ConvertToChar();
       const RuleSpec* spec = FindRule(code);
       std::string message;
