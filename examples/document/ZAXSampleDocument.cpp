@@ -60,21 +60,6 @@ void ZAXSampleObject::operator delete(void* block) {
   }
 }
 
-void ZAXSampleObject::PrefetchMemory(const void* object) {
-  const auto* bytes = static_cast<const char*>(object);
-  for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(bytes + line);
-}
-
-void ZAXSampleObject::PrefetchLists() const {
-  if (_nameNode != nullptr) __builtin_prefetch(_nameNode);
-  if (!_properties.empty()) __builtin_prefetch(_properties.data());
-  if (!_links.empty()) __builtin_prefetch(_links.data());
-  if (!_linkNodes.empty()) {
-    __builtin_prefetch(_linkNodes.data());
-    __builtin_prefetch(_linkNodes.front());
-  }
-}
-
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   for (const auto& entry : _properties) {
     if (entry.first == key) return &entry.second;
@@ -386,15 +371,6 @@ ZAXSampleObject* ZAXSampleDocument::LinkTarget(const ZAXSampleObject& object, st
   if (object._document != this || object._linkNodes.size() != object._links.size())
     return FindObject(object._links[link].second);
   return object._linkNodes[link]->named.first;
-}
-
-void ZAXSampleDocument::PrefetchAhead(std::size_t position) const {
-  // Two stages: the object kFar ahead is fetched, and the lists and nodes of the one kNear ahead,
-  // whose pointers its earlier fetch has brought in by now.
-  constexpr std::size_t kNear = 4;
-  constexpr std::size_t kFar = 8;
-  if (position + kFar < _objects.size()) ZAXSampleObject::PrefetchMemory(_objects[position + kFar]);
-  if (position + kNear < _objects.size()) _objects[position + kNear]->PrefetchLists();
 }
 
 int ZAXSampleDocument::CountNamed(const std::string& name) const {

@@ -77,7 +77,14 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // reads of the objects a few positions further on (the objects, their lists and index nodes), so
   // that the walk over a document larger than the caches does not wait for memory at each object.
   // Changes nothing; any position is allowed.
-  void PrefetchAhead(std::size_t position) const;
+  // Inline, as a walk calls it at each object. Two stages: the object kFar ahead is fetched, and the
+  // lists and nodes of the one kNear ahead, whose pointers its earlier fetch has brought in by now.
+  void PrefetchAhead(std::size_t position) const {
+    constexpr std::size_t kNear = 4;
+    constexpr std::size_t kFar = 8;
+    if (position + kFar < _objects.size()) ZAXSampleObject::PrefetchMemory(_objects[position + kFar]);
+    if (position + kNear < _objects.size()) _objects[position + kNear]->PrefetchLists();
+  }
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).

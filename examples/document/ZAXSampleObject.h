@@ -55,8 +55,20 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // Hints for a walk over many objects, which change nothing. PrefetchMemory starts loading the
   // memory of the object at `object` (any address is allowed: nothing is read); PrefetchLists, once
   // that has arrived, its property and link lists and its index nodes.
-  static void PrefetchMemory(const void* object);
-  void PrefetchLists() const;
+  // Inline, as a walk calls them at each object.
+  static void PrefetchMemory(const void* object) {
+    const auto* bytes = static_cast<const char*>(object);
+    for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(bytes + line);
+  }
+  void PrefetchLists() const {
+    if (_nameNode != nullptr) __builtin_prefetch(_nameNode);
+    if (!_properties.empty()) __builtin_prefetch(_properties.data());
+    if (!_links.empty()) __builtin_prefetch(_links.data());
+    if (!_linkNodes.empty()) {
+      __builtin_prefetch(_linkNodes.data());
+      __builtin_prefetch(_linkNodes.front());
+    }
+  }
 
   // The value of property `key`, or null when absent. Owned by the object.
   const std::string* FindProperty(const std::string& key) const;
