@@ -267,33 +267,11 @@ ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, st
     Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
     _nodes.push_back(node);
-    node->number = static_cast<std::uint32_t>(_nodes.size());
     entry.hash = static_cast<std::uint32_t>(hash);
     entry.node = static_cast<std::uint32_t>(_nodes.size());
     ++_used;
   }
   return *_nodes[entry.node - 1];
-}
-
-void ZAXSampleDocument::Index::EraseIfUnused(const Node& node) {
-  if (_used == 0 || !node.Unused()) return;
-  const std::size_t mask = _entries.size() - 1;
-  // The entry is found by the node's number, not by its key: only table lines are read.
-  std::size_t hole = Hash(node.Key()) & mask;
-  for (; _entries[hole].node != node.number; hole = (hole + 1) & mask) {
-    if (_entries[hole].node == 0) return;  // not in the table
-  }
-  --_used;
-  // Backward-shift deletion: later entries of the probe run move into the hole when their home
-  // position does not lie after it, so that every key stays reachable without tombstones.
-  for (std::size_t at = (hole + 1) & mask; _entries[at].node != 0; at = (at + 1) & mask) {
-    const std::size_t home = _entries[at].hash & mask;
-    const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
-    if (stays) continue;
-    _entries[hole] = _entries[at];
-    hole = at;
-  }
-  _entries[hole] = Entry{};
 }
 
 void ZAXSampleDocument::EnsureIndex() const {
@@ -419,7 +397,6 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
   Node* found = object->_nameNode != nullptr ? object->_nameNode : _index.Find(old);
   if (found != nullptr) {
     found->named.EraseAll(object);
-    _index.EraseIfUnused(*found);
   }
   Node& node = _index.Slot(object->_name);
   node.named.InsertInOrder(object, &_arena);
@@ -438,7 +415,6 @@ void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& tar
   Node* found = node != nullptr ? node : _index.Find(target);
   if (found == nullptr) return;
   found->linking.EraseAll(object);
-  _index.EraseIfUnused(*found);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {

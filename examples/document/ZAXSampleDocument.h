@@ -43,9 +43,6 @@ struct ZAXSampleIndexNode {
   ZAXSampleObjectList linking;  // the objects with links to this name, once per link
   std::size_t size;             // of the name
   int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
-  std::uint32_t number = 0;     // 1 + its place among the nodes the index made (its table entry's)
-  // Whether the node can leave the index: no object, no link, no FreeName state.
-  bool Unused() const { return named.Empty() && linking.Empty() && nextSuffix == 0; }
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
@@ -131,8 +128,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // hash and the number of its node), small enough to stay in the caches for large documents, so that
   // a lookup reads one table line and, on a hash match, the node. The nodes, each followed by a copy
   // of its key, are taken from the arena in insertion order (so in document order when built by
-  // EnsureIndex, the order in which the rules look names up); a node whose key leaves the table stays
-  // in the arena until the document goes.
+  // EnsureIndex, the order in which the rules look names up). A key stays in the table once entered,
+  // also when no object holds it and no link names it any more (its node's lists are then empty,
+  // which every lookup answers as absent): removing it cost a probe of a table larger than the caches
+  // at each removed link and each rename, and the table grows only with the names a document has
+  // ever used, as the arena does with their nodes.
   using Node = ZAXSampleIndexNode;
   class Index {
    public:
@@ -150,8 +150,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     // the table is not changed.
     void Prefetch(std::size_t hash) const;
     static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    // Removes `node` (one of this table's) from the table when it is Unused.
-    void EraseIfUnused(const Node& node);
 
    private:
     struct Entry {
