@@ -1,5 +1,6 @@
 // The cleaners of the example module: ZAXICleanObject extensions of the sample objects and document.
 #include <string>
+#include <utility>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -47,7 +48,7 @@ class Cleaner final : public ZAXICleanObject {
     if (report == nullptr) return E_FAIL;
     ZAXSampleDocument* document = Document();
     HRESULT result = S_OK;
-    std::string said;
+    bool said = false;  // whether a clean message was given for the pair
     if (report->GetCurrentIndex() != 0) {
       PrefetchPairsAhead(*report);
       const std::string code = report->GetCurrentCode().ConvertToChar();
@@ -61,13 +62,13 @@ class Cleaner final : public ZAXICleanObject {
       }
       ZAX_CHKREP_TRACE(Log, "ZAXExampleCleaner:Clean <%s> on <%s>: %s", code.c_str(), _host->IsA(),
                        message.c_str());
-      report->AddCleanMessage(ZAXUnicodeString(message));
-      said = message;
+      said = !message.empty();
+      report->AddCleanMessage(ZAXUnicodeString(std::move(message)));  // handed over, not copied
     }
     if (report->IsDocumentCleanCall() != 0 && document != nullptr) {
-      std::string message = said.empty() ? "" : " ";
+      std::string message = said ? " " : "";
       message += CleanDocumentLevel(*document);
-      report->AddCleanMessage(ZAXUnicodeString(message));
+      report->AddCleanMessage(ZAXUnicodeString(std::move(message)));
     }
     // The call was carried out (a code this module does not know is said so in the clean line).
     report->ConfirmCleanCall();
