@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <unordered_set>
 
 #include "ZAXSampleExtensions.h"
 
@@ -13,7 +14,8 @@
 // holder (the document, and each object made in it) lets go.
 struct ZAXSampleObjectArena {
   std::pmr::monotonic_buffer_resource memory{64 * 1024};
-  std::size_t holders = 1;  // the document's
+  std::unordered_set<std::string> types;  // the type texts of its objects, each once (nodes: they stay put)
+  std::size_t holders = 1;                // the document's
   void Drop() {
     if (--holders == 0) delete this;
   }
@@ -33,16 +35,20 @@ BlockHeader* HeaderOf(void* object) { return static_cast<BlockHeader*>(object) -
 }  // namespace
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
-    : _document(document), _name(std::move(name)), _type(std::move(type)) {}
+    : _document(document), _name(std::move(name)), _type(new std::string(std::move(type))), _ownsType(true) {}
 
-ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
+ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type,
                                  std::pmr::memory_resource* lists)
     : _document(document),
       _name(std::move(name)),
-      _type(std::move(type)),
+      _type(type),
       _properties(lists),
       _links(lists),
       _linkNodes(lists) {}
+
+ZAXSampleObject::~ZAXSampleObject() {
+  if (_ownsType) delete _type;
+}
 
 void* ZAXSampleObject::operator new(std::size_t size) {
   auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
@@ -425,8 +431,10 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   header->arena = _objectArena;
   ++_objectArena->holders;  // the object's, given back by its operator delete
   // The document keeps this reference.
-  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, type, memory);
-  object->_position = _objects.size();
+  const std::string* shared = &*_objectArena->types.insert(type).first;
+  ZAXSampleObject* object =
+      ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, shared, memory);
+  object->_position = static_cast<std::uint32_t>(_objects.size());
   ++_changedObjects;  // a new object is changed until the loader marks it loaded
   _objects.push_back(object);
   if (_indexed) {  // the last position: document order holds

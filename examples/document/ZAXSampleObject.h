@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <string>
 #include <utility>
@@ -41,7 +42,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSampleObject& operator=(const ZAXSampleObject&) = delete;
 
   const std::string& GetName() const { return _name; }
-  const std::string& GetType() const { return _type; }
+  const std::string& GetType() const { return *_type; }
   // The 1-based line of the file where the object starts; 0 for an object not read from a file.
   long GetLine() const { return _line; }
   // Sets the line (the loader does; not a change of the document).
@@ -94,20 +95,25 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  private:
   friend class ZAXSampleDocument;
   friend struct ZAXSampleObjectList;
-  // An object whose lists are kept in `lists` (the arena holding the object).
-  ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
+  // An object whose lists are kept in `lists` (the arena holding the object) and whose type is
+  // `type`, a text kept by that arena for all its objects of that type.
+  ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type,
                   std::pmr::memory_resource* lists);
-  ~ZAXSampleObject() override = default;
+  ~ZAXSampleObject() override;
   void MarkModified();
 
+  // The fields are laid out small (a type shared with the arena's other objects of that type, a
+  // 32-bit position beside the flags): every rule walk reads each object, and at 50,000 objects the
+  // objects no longer fit in the caches.
   ZAXSampleDocument* _document;
-  std::size_t _position = 0;  // index in the document's objects
   // The document's index node of the object's name, once the document has built its index.
   ZAXSampleIndexNode* _nameNode = nullptr;
   std::string _name;
-  std::string _type;
+  const std::string* _type;  // the arena's text, or the object's own (_ownsType)
   long _line = 0;
-  bool _changed = true;  // until the loader's MarkLoaded
+  std::uint32_t _position = 0;  // index in the document's objects
+  bool _changed = true;         // until the loader's MarkLoaded
+  bool _ownsType = false;       // an object made with `new` holds its type text on the heap
   ZAXSamplePairs _properties;
   ZAXSamplePairs _links;
   // The index node of each link's target, in the order of _links, once the document has built its
