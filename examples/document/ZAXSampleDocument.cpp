@@ -39,15 +39,28 @@ ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, 
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type,
                                  std::pmr::memory_resource* lists)
-    : _document(document),
-      _name(std::move(name)),
-      _type(type),
-      _properties(lists),
-      _links(lists),
-      _linkNodes(lists) {}
+    : _document(document), _name(std::move(name)), _type(type), _properties(lists), _links(lists) {}
 
 ZAXSampleObject::~ZAXSampleObject() {
   if (_ownsType) delete _type;
+  _linkNodes.release(Lists());
+}
+
+void ZAXSampleLinkNodes::reserve(std::size_t count, std::pmr::memory_resource* memory) {
+  if (count <= _capacity) return;
+  auto* grown = static_cast<ZAXSampleIndexNode**>(
+      memory->allocate(count * sizeof(ZAXSampleIndexNode*), alignof(ZAXSampleIndexNode*)));
+  if (_size != 0) std::memcpy(grown, _data, _size * sizeof(ZAXSampleIndexNode*));
+  release(memory);
+  _data = grown;
+  _capacity = static_cast<std::uint32_t>(count);
+}
+
+void ZAXSampleLinkNodes::release(std::pmr::memory_resource* memory) {
+  if (_data != nullptr)
+    memory->deallocate(_data, _capacity * sizeof(ZAXSampleIndexNode*), alignof(ZAXSampleIndexNode*));
+  _data = nullptr;
+  _capacity = 0;
 }
 
 void* ZAXSampleObject::operator new(std::size_t size) {
@@ -127,7 +140,7 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
   }
   const std::size_t removed = _links.size() - kept;
   _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
-  if (nodes) _linkNodes.resize(kept);
+  if (nodes) _linkNodes.shrink(kept);
   if (removed != 0) {
     if (_document != nullptr) _document->Unlinked(this, target, targetNode);
     MarkModified();
@@ -329,10 +342,10 @@ void ZAXSampleDocument::EnsureIndex() const {
       node.named.Append(object, &_arena);
       object->_nameNode = &node;
       object->_linkNodes.clear();
-      object->_linkNodes.reserve(object->_links.size());
+      object->_linkNodes.reserve(object->_links.size(), object->Lists());
     } else {
       node.linking.Append(object, &_arena);
-      object->_linkNodes.push_back(&node);
+      object->_linkNodes.push_back(&node, object->Lists());
     }
   }
   _indexed = true;
@@ -413,7 +426,7 @@ void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& targe
   if (!_indexed) return;
   Node& node = _index.Slot(target);
   node.linking.Append(object, &_arena);
-  object->_linkNodes.push_back(&node);  // the link was added last
+  object->_linkNodes.push_back(&node, object->Lists());  // the link was added last
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target, Node* node) {

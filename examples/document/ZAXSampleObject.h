@@ -30,6 +30,34 @@ struct ZAXSampleObjectArena;
 // object.
 using ZAXSamplePairs = std::pmr::vector<std::pair<std::string, std::string>>;
 
+// The index nodes of an object's links, in the order of its links: an array in the memory resource
+// its owner passes (the object's list memory), 16 bytes in the object where a vector takes 32. Growth
+// and release go through that resource. An internal part of the object.
+class ZAXSampleLinkNodes {
+ public:
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  ZAXSampleIndexNode*& operator[](std::size_t i) { return _data[i]; }
+  ZAXSampleIndexNode* operator[](std::size_t i) const { return _data[i]; }
+  ZAXSampleIndexNode* const* data() const { return _data; }
+  ZAXSampleIndexNode* front() const { return _data[0]; }
+  void clear() { _size = 0; }
+  // Keeps the first `count` nodes. REQUIRES: count <= size().
+  void shrink(std::size_t count) { _size = static_cast<std::uint32_t>(count); }
+  void reserve(std::size_t count, std::pmr::memory_resource* memory);
+  void push_back(ZAXSampleIndexNode* node, std::pmr::memory_resource* memory) {
+    if (_size == _capacity) reserve(_capacity == 0 ? 1 : 2 * std::size_t{_capacity}, memory);
+    _data[_size++] = node;
+  }
+  // Gives the array back to `memory`, leaving none.
+  void release(std::pmr::memory_resource* memory);
+
+ private:
+  ZAXSampleIndexNode** _data = nullptr;
+  std::uint32_t _size = 0;
+  std::uint32_t _capacity = 0;
+};
+
 class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  public:
   // A new object with one reference, the creator's. `document` may be null (a detached object).
@@ -101,6 +129,8 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
                   std::pmr::memory_resource* lists);
   ~ZAXSampleObject() override;
   void MarkModified();
+  // The memory of the object's lists (its arena's, or the heap for a detached object).
+  std::pmr::memory_resource* Lists() const { return _properties.get_allocator().resource(); }
 
   // The fields are laid out small (a type shared with the arena's other objects of that type, a
   // 32-bit position beside the flags): every rule walk reads each object, and at 50,000 objects the
@@ -118,5 +148,5 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSamplePairs _links;
   // The index node of each link's target, in the order of _links, once the document has built its
   // index (empty before): a link's target is found without a hash lookup.
-  std::pmr::vector<ZAXSampleIndexNode*> _linkNodes;
+  ZAXSampleLinkNodes _linkNodes;
 };

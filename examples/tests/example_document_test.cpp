@@ -414,3 +414,32 @@ TEST(ExampleDocumentModel, FreeNameForAnswersAsFreeNameOfTheName) {
   detached->Release();
   document->Release();
 }
+
+// Catches the link-node array of an object outside the arena (made with new for the document) read
+// after it grew or was cut, or not given back: its links' targets must match a lookup after each
+// change (the sanitize build also sees a leak or a stale read).
+TEST(ExampleDocumentModel, LinkTargetsOfAnObjectMadeWithNewFollowItsLinks) {
+  std::string error;
+  ZAXSampleDocument* document =
+      ZAXSampleParseDocument("t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_NE(document->FindObject("A"), nullptr);  // the index exists before the links come
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");
+  const char* targets[] = {"A", "B", "Gone", "A", "B", "A"};
+  auto agree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (std::size_t link = 0; link < outside->Links().size(); ++link) {
+      EXPECT_EQ(document->LinkTarget(*outside, link), document->FindObject(outside->Links()[link].second))
+          << outside->Links()[link].second;
+    }
+  };
+  for (const char* target : targets) outside->AddLink("to", target);
+  agree("after the links grew");
+  EXPECT_EQ(outside->RemoveLinksTo("A"), 3);
+  agree("after a removal");
+  outside->AddLink("to", "A");
+  agree("after a link added again");
+  EXPECT_EQ(outside->Links().size(), 4u);
+  outside->Release();
+  document->Release();
+}
