@@ -31,36 +31,22 @@ struct alignas(16) BlockHeader {
 static_assert(sizeof(BlockHeader) == 16);
 
 BlockHeader* HeaderOf(void* object) { return static_cast<BlockHeader*>(object) - 1; }
+const BlockHeader* HeaderOf(const void* object) { return static_cast<const BlockHeader*>(object) - 1; }
 
 }  // namespace
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
     : _document(document), _name(std::move(name)), _type(new std::string(std::move(type))), _ownsType(true) {}
 
-ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type,
-                                 std::pmr::memory_resource* lists)
-    : _document(document), _name(std::move(name)), _type(type), _properties(lists), _links(lists) {}
+ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type)
+    : _document(document), _name(std::move(name)), _type(type) {}
 
 ZAXSampleObject::~ZAXSampleObject() {
   if (_ownsType) delete _type;
-  _linkNodes.release(Lists());
-}
-
-void ZAXSampleLinkNodes::reserve(std::size_t count, std::pmr::memory_resource* memory) {
-  if (count <= _capacity) return;
-  auto* grown = static_cast<ZAXSampleIndexNode**>(
-      memory->allocate(count * sizeof(ZAXSampleIndexNode*), alignof(ZAXSampleIndexNode*)));
-  if (_size != 0) std::memcpy(grown, _data, _size * sizeof(ZAXSampleIndexNode*));
-  release(memory);
-  _data = grown;
-  _capacity = static_cast<std::uint32_t>(count);
-}
-
-void ZAXSampleLinkNodes::release(std::pmr::memory_resource* memory) {
-  if (_data != nullptr)
-    memory->deallocate(_data, _capacity * sizeof(ZAXSampleIndexNode*), alignof(ZAXSampleIndexNode*));
-  _data = nullptr;
-  _capacity = 0;
+  std::pmr::memory_resource* lists = Lists();
+  _properties.release(lists);
+  _links.release(lists);
+  _linkNodes.release(lists);
 }
 
 void* ZAXSampleObject::operator new(std::size_t size) {
@@ -77,6 +63,11 @@ void ZAXSampleObject::operator delete(void* block) {
   } else {
     ::operator delete(header);
   }
+}
+
+std::pmr::memory_resource* ZAXSampleObject::Lists() const {
+  ZAXSampleObjectArena* arena = HeaderOf(this)->arena;
+  return arena != nullptr ? &arena->memory : std::pmr::new_delete_resource();
 }
 
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
@@ -111,12 +102,12 @@ void ZAXSampleObject::SetProperty(const std::string& key, const std::string& val
       return;
     }
   }
-  _properties.emplace_back(key, value);
+  _properties.emplace_back(Lists(), key, value);
   MarkModified();
 }
 
 void ZAXSampleObject::AddLink(const std::string& role, const std::string& target) {
-  _links.emplace_back(role, target);
+  _links.emplace_back(Lists(), role, target);
   if (_document != nullptr) _document->Linked(this, target);
   MarkModified();
 }
@@ -139,7 +130,7 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
     ++kept;
   }
   const std::size_t removed = _links.size() - kept;
-  _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
+  _links.shrink(kept);
   if (nodes) _linkNodes.shrink(kept);
   if (removed != 0) {
     if (_document != nullptr) _document->Unlinked(this, target, targetNode);
@@ -345,7 +336,7 @@ void ZAXSampleDocument::EnsureIndex() const {
       object->_linkNodes.reserve(object->_links.size(), object->Lists());
     } else {
       node.linking.Append(object, &_arena);
-      object->_linkNodes.push_back(&node, object->Lists());
+      object->_linkNodes.emplace_back(object->Lists(), &node);
     }
   }
   _indexed = true;
@@ -426,7 +417,7 @@ void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& targe
   if (!_indexed) return;
   Node& node = _index.Slot(target);
   node.linking.Append(object, &_arena);
-  object->_linkNodes.push_back(&node, object->Lists());  // the link was added last
+  object->_linkNodes.emplace_back(object->Lists(), &node);  // the link was added last
 }
 
 void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target, Node* node) {
@@ -445,8 +436,7 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   ++_objectArena->holders;  // the object's, given back by its operator delete
   // The document keeps this reference.
   const std::string* shared = &*_objectArena->types.insert(type).first;
-  ZAXSampleObject* object =
-      ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, shared, memory);
+  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, shared);
   object->_position = static_cast<std::uint32_t>(_objects.size());
   ++_changedObjects;  // a new object is changed until the loader marks it loaded
   _objects.push_back(object);
