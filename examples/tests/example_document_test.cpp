@@ -443,3 +443,33 @@ TEST(ExampleDocumentModel, LinkTargetsOfAnObjectMadeWithNewFollowItsLinks) {
   outside->Release();
   document->Release();
 }
+
+// Catches an object list that, growing, moves its elements away before it makes the new one from an
+// element of the same list (a link or property copied from the object's own): the copies must hold
+// the texts, long ones too (not held inline), at every growth.
+TEST(ExampleDocumentModel, ListsGrowWhenTheNewElementIsOneOfTheirOwn) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject A Pad\n  property first = \"a value too long to be held inline\"\n"
+      "  link \"a role too long to be held inline\" -> \"a target too long to be held inline\"\nend\n",
+      error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* object = document->Objects()[0];
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const auto& links = object->Links();
+    object->AddLink(links[links.size() - 1].first, links[links.size() - 1].second);
+    object->SetProperty("copy" + std::to_string(i),
+                        object->Properties()[object->Properties().size() - 1].second);
+    ASSERT_EQ(object->Links().size(), static_cast<std::size_t>(i) + 2);
+    for (const auto& [role, target] : object->Links()) {
+      EXPECT_EQ(role, "a role too long to be held inline");
+      EXPECT_EQ(target, "a target too long to be held inline");
+    }
+    for (const auto& [key, value] : object->Properties())
+      EXPECT_EQ(value, "a value too long to be held inline") << key;
+  }
+  EXPECT_EQ(document->LinkTarget(*object, 9), nullptr);
+  document->Release();
+}
