@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,7 +177,8 @@ class Parser {
   Parser(const std::string& path, std::string& error, Layout* layout = nullptr)
       : _path(path), _error(error), _layout(layout), _makeObjects(layout == nullptr) {}
 
-  ZAXSampleDocument* Parse(const std::string& text) {
+  // With `owned` (the caller's text, given up), the kept layout takes the text over instead of a copy.
+  ZAXSampleDocument* Parse(const std::string& text, std::string* owned = nullptr) {
     ZAXSampleDocument* document = new ZAXSampleDocument(_path);
     std::unique_ptr<Layout> kept;
     if (_makeObjects) {
@@ -191,7 +193,7 @@ class Parser {
       _layout->setsBefore.emplace_back();
       AppendSet(_layout->setsBefore.back(), name, *document->GetStore()->Find(name));
     }
-    if (kept != nullptr) kept->text = text;
+    if (kept != nullptr) kept->text = owned != nullptr ? std::move(*owned) : text;
     document->MarkLoaded(kept.release(), ReleaseLayout);
     _error.clear();
     return document;
@@ -545,7 +547,7 @@ ZAXSampleDocument* ZAXSampleLoadDocument(const std::string& path, std::string& e
     error = path + ": larger than 16 MiB";
     return nullptr;
   }
-  return ZAXSampleParseDocument(path, text, error);
+  return Parser(path, error).Parse(text, &text);  // the file's text is kept without a copy
 }
 
 std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
