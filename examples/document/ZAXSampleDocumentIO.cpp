@@ -193,7 +193,11 @@ class Parser {
       _layout->setsBefore.emplace_back();
       AppendSet(_layout->setsBefore.back(), name, *document->GetStore()->Find(name));
     }
-    if (kept != nullptr) kept->text = owned != nullptr ? std::move(*owned) : text;
+    if (kept != nullptr && owned != nullptr) {
+      kept->text = std::move(*owned);
+    } else if (kept != nullptr) {
+      kept->text = text;
+    }
     document->MarkLoaded(kept.release(), ReleaseLayout);
     _error.clear();
     return document;
