@@ -219,7 +219,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   } else {
     report.WriteAfterCheck(0);
   }
-  result.checkText = Join(report.GetReportandFlush(0, 0));
+  result.checkText = report.GetJoinedReportandFlush(0, 0).Utf8();
   if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
   ZAXListValZAXUnicodeString modifiedCodes;
   result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
