@@ -144,14 +144,14 @@ class CodeMemo {
 // 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
 // interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
 // keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
-void AdviseHugePages(const void* bytes, std::size_t size) {
+void AdviseHugePages(void* bytes, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
   if (bytes == nullptr || size < kHuge) return;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
-  const std::uintptr_t first = (start + kHuge - 1) / kHuge * kHuge;  // the first page start inside
-  const std::uintptr_t last = (start + size) / kHuge * kHuge;        // the last page end inside
-  if (first < last) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
+  const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
+  if (head + tail < size) (void)madvise(static_cast<char*>(bytes) + head, size - head - tail, MADV_HUGEPAGE);
 #else
   (void)bytes;
   (void)size;
@@ -163,6 +163,7 @@ template <class T>
 std::vector<T> AdvisedVector(std::size_t count, const T& fill) {
   std::vector<T> values;
   values.reserve(count);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): the size of one value, a pointer for some T.
   AdviseHugePages(values.data(), count * sizeof(T));
   values.assign(count, fill);
   return values;

@@ -60,7 +60,7 @@ class DeferredHtmlRows {
   // Room for `rows` more rows.
   void Reserve(std::size_t rows) { _rows.reserve(_rows.size() + rows); }
   // The storage of the rows and its size in bytes (for advice to the system; not to be written).
-  [[nodiscard]] const void* Room() const { return _rows.data(); }
+  [[nodiscard]] void* Room() { return _rows.data(); }
   [[nodiscard]] std::size_t RoomBytes() const { return _rows.capacity() * sizeof(Row); }
   // Records the row of pair `number` in shape `shape` (an id that ShapeOf answered).
   void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape}); }
