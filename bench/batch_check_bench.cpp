@@ -5,14 +5,14 @@
 // libraries and the example rule module called directly: load the document, open a report on a report
 // file, set it up (batch mode, documentation links, BuildListOfErrors for "File"), run the module's
 // checks, gather each violation (code, severity, fixable flag, both messages, the object's name and
-// line, as the module describes it), write the text report (WriteAfterCheck), join the fragments taken
-// back, ask the document guard, count what remains per code, drop the report and release the document.
-// The tool's own file work around it (finding the documents, the safe replacement of each report file,
-// its standard output) is not part of this model. The baseline loads and releases each document and nothing
-// else. Both loops run over the same files in each repetition, in alternating order; the figures are medians
-// over the repetitions, and the ratio is the median of the ratios of each repetition (the machine's speed
-// drifts less within one repetition than over the run). Goal: check per document at most 2.5 times load and
-// parse per document.
+// line, as the module describes it), write the text report (WriteAfterCheck), take it back joined
+// (GetJoinedReportandFlush, copied into the tool's string), ask the document guard, count what remains per
+// code, drop the report and release the document. The tool's own file work around it (finding the documents,
+// the safe replacement of each report file, its standard output) is not part of this model. The baseline
+// loads and releases each document and nothing else. Both loops run over the same files in each repetition,
+// in alternating order; the figures are medians over the repetitions, and the ratio is the median of the
+// ratios of each repetition (the machine's speed drifts less within one repetition than over the run). Goal:
+// check per document at most 2.5 times load and parse per document.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -159,9 +159,7 @@ int Check(const std::string& path, std::size_t& reportBytes) {
     registered = report.GetNbRules();
     const std::vector<Violation> violations = Gather(report, document);
     report.WriteAfterCheck(0);
-    const ZAXListValZAXUnicodeString fragments = report.GetReportandFlush(0, 0);
-    std::string text;
-    for (int i = 1; i <= fragments.Size(); ++i) text += fragments[i].ConvertToChar();
+    const std::string text = report.GetJoinedReportandFlush(0, 0).Utf8();
     reportBytes += text.size();
     ZAXListValZAXUnicodeString modified;
     (void)report.IsObjModifiedInCheckMode(modified);

@@ -7,8 +7,8 @@
 //    already mapped (goal >= 1/10);
 //  - the heap the call leaves in use per error over the bytes of output per error (goal <= 2);
 //  - the report file append of a 10^6-error text report, timed inside the library's append (from its
-//    fopen of the report file to its fclose, caught by interposing both), over one fwrite of the same
-//    bytes (goal <= 1.5).
+//    open of the report file to its close, caught by interposing open, close and fclose), over one
+//    fwrite of the same bytes (goal <= 1.5).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -39,10 +39,10 @@ std::string ReportPath(const char* tag) {
 }
 
 // ---- Timing inside the report file append ----------------------------------------------------------
-// The library opens the report file with open(2) (then fdopen) and closes it with fclose; the bench's
-// own definitions of open and fclose (exported: default visibility, linked with ENABLE_EXPORTS) stand in
-// front of the C library's, so that the time from the open of the watched path to its close is the time
-// spent inside the append.
+// The library opens the report file with open(2) and closes it with close(2) (or, through a stream,
+// fclose); the bench's own definitions of open, close and fclose (exported: default visibility, linked
+// with ENABLE_EXPORTS) stand in front of the C library's, so that the time from the open of the watched
+// path to its close is the time spent inside the append.
 struct AppendWatch {
   std::string path;  // the report file watched; empty: none
   int fd = -1;       // its descriptor while open
@@ -78,6 +78,18 @@ extern "C" __attribute__((visibility("default"))) int fclose(std::FILE* file) {
   static Fclose real = reinterpret_cast<Fclose>(dlsym(RTLD_NEXT, "fclose"));
   const bool watched = file != nullptr && gWatch.fd >= 0 && fileno(file) == gWatch.fd;
   const int result = real(file);
+  if (watched) {
+    gWatch.inside += Clock::now() - gWatch.opened;
+    gWatch.fd = -1;
+  }
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int close(int fd) {
+  using Close = int (*)(int);
+  static Close real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+  const bool watched = fd >= 0 && fd == gWatch.fd;
+  const int result = real(fd);
   if (watched) {
     gWatch.inside += Clock::now() - gWatch.opened;
     gWatch.fd = -1;

@@ -11,8 +11,9 @@
 # Environment: ZAX_PERDOC_BUILD (build folder, default build/per-document, Release, configured here when
 # absent), ZAX_PERDOC_DOCUMENTS (N, default 2000), ZAX_PERDOC_REPEAT (default 5), ZAX_PERDOC_CORE (pin
 # every measured process to this core with taskset), ZAX_PERDOC_TOOL (another build's tool to time, e.g.
-# an older one, against this build's load-and-parse loop), TMPDIR (parent of the corpus and the outputs;
-# default /dev/shm when it exists, else /tmp).
+# an older one, against this build's load-and-parse loop), ZAX_PERDOC_SYSCALLS=1 (also count the tool's
+# system calls per document with strace, N against 100 documents as for the time), TMPDIR (parent of the
+# corpus and the outputs; default /dev/shm when it exists, else /tmp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZAX_PERDOC_BUILD:-build/per-document}
@@ -56,6 +57,24 @@ run_tool() {
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# The system calls of one check-only run on the documents given, by name ("name count" lines).
+count_calls() {
+  local out=$work/out.$RANDOM$RANDOM log=$work/strace.$RANDOM
+  strace -f -c -o "$log" "$tool" --quiet --creation-date "measured" --output-dir "$out" "$@" >/dev/null 2>&1 || true
+  rm -rf "$out"
+  awk '$NF ~ /^[a-z_0-9]+$/ && $NF != "total" && $4 ~ /^[0-9]+$/ {print $NF, $4}' "$log"
+  rm -f "$log"
+}
+
+if [[ ${ZAX_PERDOC_SYSCALLS:-0} == 1 ]]; then
+  command -v strace >/dev/null || { echo "ZAX_PERDOC_SYSCALLS needs strace" >&2; exit 2; }
+  count_calls "${few[@]}" >"$work/calls.few"
+  count_calls "${all[@]}" >"$work/calls.all"
+  awk -v n=$((documents - small)) 'NR == FNR {few[$1] = $2; next} {per = ($2 - few[$1]) / n; total += per;
+    if (per >= 0.05) printf "  %-12s %.2f\n", $1, per} END {printf "system calls per document: %.2f\n", total}' \
+    "$work/calls.few" "$work/calls.all"
+fi
 
 run_tool "${few[@]}" >/dev/null  # a first run brings the tool and the corpus into the page cache
 walls=() cpus=() lwalls=() lcpus=() rwalls=() rcpus=()

@@ -25,12 +25,6 @@
 
 namespace {
 
-std::string Join(const ZAXListValZAXUnicodeString& fragments) {
-  std::string text;
-  for (int i = 1; i <= fragments.Size(); ++i) text += fragments[i].ConvertToChar();
-  return text;
-}
-
 std::vector<std::string> Items(const ZAXListValZAXUnicodeString& fragments) {
   std::vector<std::string> items;
   for (int i = 1; i <= fragments.Size(); ++i) items.emplace_back(fragments[i].ConvertToChar());
@@ -124,7 +118,7 @@ void Describe(const ZAXLoadedModule& module, ZAXDocument* document, ZAXBaseUnkno
   ZAXRuleModuleLocation location{0, 0};
   if (object != nullptr &&
       module.description->describeObject(document, object, AppendText, &name, &location) != 0) {
-    violation.objectName = name;
+    violation.objectName = std::move(name);
     violation.line = location.line;
     violation.column = location.column;
   } else {
@@ -149,6 +143,19 @@ bool SaveThroughModule(const ZAXLoadedModule& module, ZAXDocument* document, con
 
 std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::string& document) {
   return settings.reportFile.empty() ? document + ".report.txt" : settings.reportFile;
+}
+
+std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result) {
+  std::string text;
+  if (!result.error.empty()) return text;
+  // WriteAfterCheck, NonVerboseWriteAfterCheck and WriteAfterClean append their text fragments (each up
+  // to a NUL it may hold, as the joined text has them) and one line feed; NonVerboseWriteAfterClean
+  // (--clean --quiet) appends nothing.
+  const bool withClean = settings.clean && !settings.quiet;
+  text.reserve(result.checkText.size() + (withClean ? result.cleanText.size() : 0) + 2);
+  text.append(result.checkText).push_back('\n');
+  if (withClean) text.append(result.cleanText).push_back('\n');
+  return text;
 }
 
 std::vector<std::string> ZAXBatchActiveCodes(const ZAXBatchSettings& settings) {
@@ -186,7 +193,8 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
                           ZAXBatchDocumentResult& result, std::vector<const void*>& owners) {
   const int format = settings.html ? 0 : 1;  // 0: text and HTML, 1: text only
   // [open-report]
-  ZAXCheckReport report(result.reportFile.c_str(), 0, settings.repairOnly ? 1 : 0);
+  ZAXCheckReport report(result.reportFile.c_str(), settings.callerWritesReport ? 1 : 0,
+                        settings.repairOnly ? 1 : 0);
   report.SetChkRepReportFormat(format);
   report.SetDocument(document);
   report.SetZAXDoc(document);
@@ -198,6 +206,10 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   // What was registered, before the clean reorders the lists.
   ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
   ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  if (rules != nullptr) {
+    result.violations.reserve(static_cast<std::size_t>(rules->Size()));
+    owners.reserve(static_cast<std::size_t>(rules->Size()));
+  }
   for (int i = 1; rules != nullptr && objects != nullptr && i <= rules->Size() && i <= objects->Size(); ++i) {
     ZAXCheckRule* rule = (*rules)[i];
     if (rule == nullptr) continue;
@@ -210,7 +222,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     ZAXBaseUnknown* object = (*objects)[i];
     Describe(module, document, object, v);
     owners.push_back(object);
-    result.violations.push_back(v);
+    result.violations.push_back(std::move(v));
   }
 
   // [check-report]
@@ -219,7 +231,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   } else {
     report.WriteAfterCheck(0);
   }
-  result.checkText = Join(report.GetReportandFlush(0, 0));
+  result.checkText = report.GetJoinedReportandFlush(0, 0).Utf8();
   if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
   ZAXListValZAXUnicodeString modifiedCodes;
   result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
@@ -233,7 +245,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     } else {
       report.WriteAfterClean();
     }
-    result.cleanText = Join(report.GetReportandFlush(0, 0));
+    result.cleanText = report.GetJoinedReportandFlush(0, 0).Utf8();
     if (settings.html) result.cleanHtml = Items(report.GetReportandFlush(1, 1));
   }
   // [clean-report]

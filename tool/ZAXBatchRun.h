@@ -20,6 +20,9 @@ struct ZAXBatchSettings {
   bool repairOnly = false;
   std::string adminList;   // administrator's error-list file; empty: CHECKREP_ERROR_LIST as set
   std::string reportFile;  // one report file for all documents; empty: "<document>.report.txt"
+  // The library builds the report texts under the name `reportFile` but appends nothing to that file:
+  // the caller writes it, with the bytes of ZAXBatchReportFileText.
+  bool callerWritesReport = false;
   std::string creationDate;
   std::string docPath;
   std::string basicDocPath;
@@ -77,6 +80,11 @@ struct ZAXBatchDocumentResult {
 
 // The report file of `document` under `settings`.
 std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::string& document);
+
+// The bytes the library appends to the report file for `result` (ZAXBatchProcess under `settings`): the
+// check text and, with settings.clean unless settings.quiet, the clean text, each ended by a line feed;
+// nothing for a document that was not checked (`error` set).
+std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result);
 
 // Checks (and with settings.clean cleans, stamps and saves) the document `path` through the module of
 // settings.modules that claims it. A file no module claims, or that its module cannot load or check,

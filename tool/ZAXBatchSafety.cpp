@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -114,27 +113,22 @@ class PathResolver {
 
 // What a run's outputs must never be: the documents and their backups, by file identity, the names
 // of backups a save may make, and existing files with a document's extension.
+//
+// The documents and their backups are examined (three lstat a document) only when an output needs
+// them: one that exists (compared by identity) or that has a backup's name (compared by resolved name).
+// An output that is neither, such as a new report or a new folder, cannot be a document or a backup
+// whatever the documents are, so a run whose outputs are all new looks at none of them here.
 class OutputGuard {
  public:
-  explicit OutputGuard(const std::vector<std::string>& documents) {
-    for (const std::string& document : documents) {
-      const PathResolver::Entry entry = _resolver.Resolve(document);
-      if (entry.exists) _files.emplace(entry.identity.device, entry.identity.inode);
-      if (entry.resolved.empty() || !entry.exists) continue;
-      _resolved.insert(entry.resolved);
-      ZAXFileIdentity identity;
-      for (const std::string& backup : ZAXSafeBackupsOf(entry.resolved)) {
-        if (ZAXFileIdentityOf(backup, identity)) _files.emplace(identity.device, identity.inode);
-      }
-    }
-  }
+  explicit OutputGuard(const std::vector<std::string>& documents) : _documents(documents) {}
 
   // True, with `error` set, when the output `path` of `option` is one of those.
   bool Refuses(const std::string& option, const std::string& path, std::string& error) {
     const PathResolver::Entry entry = _resolver.Resolve(path);
-    const bool isDocument = entry.exists && _files.count({entry.identity.device, entry.identity.inode}) != 0;
     const std::string name = entry.resolved.empty() ? Absolute(path) : entry.resolved;
     const auto [asBak, asNumbered] = BackupStems(name);
+    if (entry.exists || !asBak.empty() || !asNumbered.empty()) ExamineDocuments();
+    const bool isDocument = entry.exists && _files.count({entry.identity.device, entry.identity.inode}) != 0;
     const bool isBackup = (!asBak.empty() && _resolved.count(asBak) != 0) ||
                           (!asNumbered.empty() && _resolved.count(asNumbered) != 0);
     // An existing file with a document's extension is a document too (`--html *.ZAXPART`).
@@ -147,21 +141,44 @@ class OutputGuard {
     return true;
   }
 
+  // The identities of the documents and their backups, and the documents' resolved names, once.
+  void ExamineDocuments() {
+    if (_examined) return;
+    _examined = true;
+    for (const std::string& document : _documents) {
+      const PathResolver::Entry entry = _resolver.Resolve(document);
+      if (entry.exists) _files.emplace(entry.identity.device, entry.identity.inode);
+      if (entry.resolved.empty() || !entry.exists) continue;
+      _resolved.insert(entry.resolved);
+      ZAXFileIdentity identity;
+      for (const std::string& backup : ZAXSafeBackupsOf(entry.resolved)) {
+        if (ZAXFileIdentityOf(backup, identity)) _files.emplace(identity.device, identity.inode);
+      }
+    }
+  }
+
  private:
+  const std::vector<std::string>& _documents;
+  bool _examined = false;
   PathResolver _resolver;
   // Hashed, so that checking every report name of a large run stays linear in its documents.
   std::set<std::pair<dev_t, ino_t>> _files;
   std::unordered_set<std::string> _resolved;
 };
 
-// A new folder `base`-N (or `base` itself) created for this run; empty with `error` set.
-std::string MakeRunFolder(const std::string& base, bool mustBeNew, std::string& error) {
+// A new folder `base`-N (or `base` itself) created for this run, `created` set; or, unless `mustBeNew`,
+// the folder `base` that exists already. Empty with `error` set.
+std::string MakeRunFolder(const std::string& base, bool mustBeNew, bool& created, std::string& error) {
   std::error_code ec;
   fs::create_directories(fs::path(base).parent_path().empty() ? fs::path(".") : fs::path(base).parent_path(),
                          ec);
+  created = false;
   for (int n = 1; n < 1000; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (mkdir(name.c_str(), 0777) == 0) return name;
+    if (mkdir(name.c_str(), 0777) == 0) {
+      created = true;
+      return name;
+    }
     if (errno == EEXIST && !mustBeNew) {
       struct stat info {};
       if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return name;
@@ -243,37 +260,57 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     }
   }
   _shared = !reportOption.empty();
-  std::vector<std::string> reportNames;
-  if (_shared) {
-    reportNames.push_back(reportOption);
+  if (_shared) return PrepareReport(reportOption, false, error);
+  bool created = false;
+  if (outputDir.empty()) {
+    _outputDir = MakeRunFolder(ZAXBatchDefaultOutputDir(), true, created, error);
+  } else if (refuse("--output-dir", outputDir)) {
+    return false;
   } else {
-    if (outputDir.empty()) {
-      _outputDir = MakeRunFolder(ZAXBatchDefaultOutputDir(), true, error);
-    } else if (refuse("--output-dir", outputDir)) {
-      return false;
-    } else {
-      _outputDir = MakeRunFolder(outputDir, false, error);
-    }
-    if (_outputDir.empty()) return false;
-    std::map<std::string, int> used;
-    for (const std::string& document : documents) {
-      const std::string base = NameOf(document);
-      const int n = ++used[base];
-      const std::string name =
-          _outputDir + "/" + base + (n == 1 ? "" : "." + std::to_string(n)) + ".report.txt";
-      if (refuse("the report file", name)) return false;
-      reportNames.push_back(name);
-    }
+    _outputDir = MakeRunFolder(outputDir, false, created, error);
   }
-  for (const std::string& name : reportNames) {
-    _reports.push_back(std::make_unique<ZAXOutputFile>());
-    // A report of its own into the run's folder is left for Finish to make durable (one sync for all).
-    if (!_reports.back()->Prepare(name, error, !_shared)) {
-      error = "cannot write report file '" + name + "': " + error;
-      return false;
+  if (_outputDir.empty()) return false;
+  std::unordered_map<std::string, int> used;
+  std::vector<std::string> names;
+  names.reserve(documents.size());
+  for (const std::string& document : documents) {
+    const std::string base = NameOf(document);
+    const int n = ++used[base];
+    std::string& name = names.emplace_back(_outputDir);
+    name.append("/").append(base);
+    if (n != 1) name.append(".").append(std::to_string(n));
+    name.append(".report.txt");
+  }
+  _reports.reserve(names.size());
+  if (created) {
+    // The folder this run created is empty, and a report name (".report.txt") is never a backup's, so
+    // no report there can be a document or a backup: each is planned without asking the system, its
+    // file made when it is written. The first one is prepared, which proves the folder writable.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i == 0) {
+        if (!PrepareReport(names[i], true, error)) return false;
+        continue;
+      }
+      _reports.push_back(std::make_unique<ZAXOutputFile>());
+      _reports.back()->PlanNew(names[i]);
     }
+    return true;
+  }
+  for (const std::string& name : names) {
+    if (refuse("the report file", name)) return false;
+  }
+  // A report of its own into the run's folder is left for Finish to make durable (one sync for all).
+  for (const std::string& name : names) {
+    if (!PrepareReport(name, true, error)) return false;
   }
   return true;
+}
+
+bool ZAXBatchRunOutputs::PrepareReport(const std::string& name, bool deferSync, std::string& error) {
+  _reports.push_back(std::make_unique<ZAXOutputFile>());
+  if (_reports.back()->Prepare(name, error, deferSync)) return true;
+  error = "cannot write report file '" + name + "': " + error;
+  return false;
 }
 
 const std::string& ZAXBatchRunOutputs::ReportWritePath(std::size_t index) const {
@@ -284,13 +321,8 @@ const std::string& ZAXBatchRunOutputs::ReportFinalPath(std::size_t index) const 
   return _reports[_shared ? 0 : index]->FinalPath();
 }
 
-bool ZAXBatchRunOutputs::FinishReport(std::size_t index, unsigned long long expectedBytes,
-                                      std::string& error) {
-  if (_shared) {
-    _sharedExpected += expectedBytes;
-    return true;
-  }
-  return CommitReport(*_reports[index], expectedBytes, error);
+bool ZAXBatchRunOutputs::WriteReport(std::size_t index, const std::string& text, std::string& error) {
+  return _reports[index]->WriteAndCommit(text, error);
 }
 
 bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, std::string& error) {

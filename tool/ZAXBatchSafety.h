@@ -33,20 +33,29 @@ class ZAXBatchRunOutputs {
  public:
   // Plans the outputs of `documents`, refuses any that is one of the documents or of their backups
   // (by file identity, and by name for backups still to come), creates the output folder and a
-  // temporary file for every output. Answers true; false with `error` set (a usage error: nothing was
-  // read or changed). `reportOption` and any whole output's path may be empty (not written).
+  // temporary file for every output, except the reports after the first in an output folder this run
+  // created (ZAXOutputFile::PlanNew: their files are made when written). Answers true; false with
+  // `error` set (a usage error: nothing was read or changed). `reportOption` and any whole output's
+  // path may be empty (not written).
   [[nodiscard]] bool Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                              const std::string& reportOption, const std::vector<ZAXBatchNamedOutput>& wholes,
                              std::string& error);
   const std::string& OutputDir() const { return _outputDir; }
-  // The file the library appends the report of document `index` to (a temporary file).
+  // True when the reports are one shared --report file, which the library appends every document's
+  // report to (ReportWritePath, FinishSharedReport); false when each document has a report of its own
+  // in the output folder, which the tool writes whole (WriteReport).
+  bool SharedReport() const { return _shared; }
+  // The file the library appends the reports to (a temporary file). REQUIRES: SharedReport().
   const std::string& ReportWritePath(std::size_t index) const;
-  // The name that report has once the run commits it.
+  // The name the report of document `index` has once the run commits it.
   const std::string& ReportFinalPath(std::size_t index) const;
-  // Commits the report of document `index` after its processing (the shared --report file waits for
-  // Finish). `expectedBytes` is the least the report holds; a shorter file was cut by a write failure.
-  // False with `error` set.
-  [[nodiscard]] bool FinishReport(std::size_t index, unsigned long long expectedBytes, std::string& error);
+  // Counts `expectedBytes`, the least the library appended for one more document, into the shared
+  // --report file, which Finish commits (a shorter file was cut by a write failure). REQUIRES:
+  // SharedReport().
+  void FinishSharedReport(unsigned long long expectedBytes) { _sharedExpected += expectedBytes; }
+  // Writes `text` as the whole report of document `index` and commits it (as a new file, synced by
+  // Finish, unless one is in its place). False with `error` set. REQUIRES: !SharedReport().
+  [[nodiscard]] bool WriteReport(std::size_t index, const std::string& text, std::string& error);
   // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
   [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
   // Commits the shared --report file, or makes the reports committed into the output folder durable
@@ -55,6 +64,7 @@ class ZAXBatchRunOutputs {
   [[nodiscard]] bool Finish(std::string& error);
 
  private:
+  [[nodiscard]] bool PrepareReport(const std::string& name, bool deferSync, std::string& error);
   std::string _outputDir;
   bool _shared = false;
   unsigned long long _sharedExpected = 0;

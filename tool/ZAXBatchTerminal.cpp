@@ -1,6 +1,8 @@
 // Terminal output of the batch tool: violation lines, colour and progress.
 #include "ZAXBatchTerminal.h"
 
+#include <string_view>
+
 #include "ZAXBatchOutputs.h"
 #include "ZAXTextSafety.h"
 
@@ -12,12 +14,53 @@ constexpr const char* kClearLine = "\r\x1b[2K";
 // `text` on one line and safe for a terminal (ZAXTerminalSafe: no control character sent raw, invalid
 // UTF-8 replaced), so that a document's text cannot move the cursor, change colours or forge lines;
 // line feeds and tabs become spaces.
-std::string OneLine(const std::string& text) {
-  std::string out = ZAXTerminalSafe(text);
-  for (char& c : out) {
-    if (c == '\n' || c == '\t') c = ' ';
+void AppendOneLine(std::string& out, std::string_view text) {
+  if (ZAXIsPrintableAscii(text)) {
+    out.append(text);
+    return;
   }
+  const std::size_t start = out.size();
+  ZAXAppendTerminalSafe(out, text);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\n' || out[i] == '\t') out[i] = ' ';
+  }
+}
+
+std::string OneLine(const std::string& text) {
+  std::string out;
+  AppendOneLine(out, text);
   return out;
+}
+
+// Appends the line of violation `v` (ZAXBatchViolationLine) whose document path, already made one safe
+// line, is `shownPath`.
+void AppendViolationLine(std::string& line, std::string_view shownPath, const ZAXBatchViolation& v,
+                         bool colour) {
+  line.append(shownPath).append(": ");
+  if (!v.documentLevel) {
+    if (v.objectName.empty()) {
+      line.append("(unnamed)");
+    } else {
+      AppendOneLine(line, v.objectName);
+    }
+    line.append(": ");
+  }
+  AppendOneLine(line, v.code);
+  line.push_back(' ');
+  const char* word = ZAXBatchSeverityWord(v.severity);
+  if (colour) {
+    line.append(ZAXBatchSeverityColour(v.severity)).append(word).append(kReset);
+  } else {
+    line.append(word);
+  }
+  line.append(": ");
+  AppendOneLine(line, v.message);
+  if (v.corrected) {
+    line.append(" [fixed]");
+  } else if (v.fixable) {
+    line.append(" [fixable]");
+  }
+  line.push_back('\n');
 }
 
 }  // namespace
@@ -30,30 +73,19 @@ const char* ZAXBatchSeverityColour(int severity) {
 }
 
 std::string ZAXBatchViolationLine(const std::string& path, const ZAXBatchViolation& v, bool colour) {
-  std::string line = OneLine(path) + ": ";
-  if (!v.documentLevel) line += (v.objectName.empty() ? "(unnamed)" : OneLine(v.objectName)) + ": ";
-  line += OneLine(v.code) + " ";
-  const char* word = ZAXBatchSeverityWord(v.severity);
-  if (colour) {
-    line += std::string(ZAXBatchSeverityColour(v.severity)) + word + kReset;
-  } else {
-    line += word;
-  }
-  line += ": " + OneLine(v.message);
-  if (v.corrected) {
-    line += " [fixed]";
-  } else if (v.fixable) {
-    line += " [fixable]";
-  }
-  return line + "\n";
+  std::string line;
+  AppendViolationLine(line, OneLine(path), v, colour);
+  return line;
 }
 
 std::string ZAXBatchDocumentText(const ZAXBatchDocumentResult& result, const std::string& counts,
                                  ZAXBatchVerbosity verbosity, bool colour) {
   std::string text;
-  for (const ZAXBatchViolation& v : result.violations) text += ZAXBatchViolationLine(result.path, v, colour);
+  const std::string shownPath = OneLine(result.path);
+  text.reserve(result.violations.size() * (shownPath.size() + 120) + shownPath.size() + counts.size() + 4);
+  for (const ZAXBatchViolation& v : result.violations) AppendViolationLine(text, shownPath, v, colour);
   if (verbosity == ZAXBatchVerbosity::kQuiet) return text;
-  text += OneLine(result.path) + ": " + counts + "\n";
+  text.append(shownPath).append(": ").append(counts).push_back('\n');
   if (verbosity == ZAXBatchVerbosity::kVerbose) {
     text += "==== Check report of " + result.path + "\n" + result.checkText;
     if (!result.cleanText.empty()) text += "==== Clean report of " + result.path + "\n" + result.cleanText;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 // The module folder relative to the prefix, as the build installs it (the build passes its own).
@@ -19,7 +20,7 @@ void AppendText(void* context, const char* text, size_t length) {
   if (text != nullptr) static_cast<std::string*>(context)->append(text, length);
 }
 
-bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
+bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
   if (suffix.empty() || name.size() <= suffix.size()) return false;  // something must come before it
   const std::size_t start = name.size() - suffix.size();
   for (std::size_t i = 0; i < suffix.size(); ++i) {
@@ -125,7 +126,9 @@ bool ZAXModuleLoader::LoadFolder(const std::string& folder, std::string& error) 
 }
 
 const ZAXLoadedModule* ZAXModuleLoader::ModuleFor(const std::string& path) const {
-  const std::string name = std::filesystem::path(path).filename().string();
+  // The file name: what follows the last '/' (as std::filesystem::path::filename, without a copy).
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
   for (const ZAXLoadedModule& module : _modules) {
     for (const char* const* extension = module.description->extensions; *extension != nullptr; ++extension) {
       if (EndsWithNoCase(name, *extension)) return &module;

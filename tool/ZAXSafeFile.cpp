@@ -601,8 +601,27 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error, bool de
   return true;
 }
 
+void ZAXOutputFile::PlanNew(const std::string& path) {
+  _final = path;
+  _deferSync = true;
+  _planned = true;
+}
+
 bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) {
-  const int fd = open(_write.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int fd = -1;
+  if (_planned) {
+    // Made now with the mode of a new file, and written through the descriptor that made it.
+    std::string ignored;  // the message names the output, not its temporary file
+    fd = MakeTemporaryWithMode(_final, "zaxout", ZAXNewFileMode(), _write, ignored);
+    if (fd < 0) {
+      error = Reason("cannot write '" + _final + "'");
+      return false;
+    }
+    _planned = false;
+    _pending = true;
+  } else {
+    fd = open(_write.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  }
   if (fd < 0) {
     error = Reason("cannot write '" + _final + "'");
     return false;

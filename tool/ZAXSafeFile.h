@@ -119,7 +119,13 @@ class ZAXOutputFile {
   // Creates the temporary file for `path` (this proves the folder writable). False with `error` set to
   // the reason alone ("is a folder", the system's reason), for the caller to name the output.
   [[nodiscard]] bool Prepare(const std::string& path, std::string& error, bool deferSync = false);
-  // The file to write into: the temporary file (or the path itself when written directly).
+  // Plans the NEW output `path` in a folder this process created empty for its outputs (nothing can be
+  // there yet, and the folder was proven writable by another output's Prepare), without touching the
+  // file system: WriteAndCommit creates its temporary file, writes it and renames it into place as a
+  // new output prepared with `deferSync`. WritePath() stays empty until then.
+  void PlanNew(const std::string& path);
+  // The file to write into: the temporary file (or the path itself when written directly); empty for a
+  // planned output (PlanNew) until WriteAndCommit.
   const std::string& WritePath() const { return _write; }
   const std::string& FinalPath() const { return _final; }
   // Writes `text` as the whole content and commits it. False with `error` set (the final file as it was).
@@ -138,6 +144,7 @@ class ZAXOutputFile {
   bool _pending = false;
   bool _replaces = false;   // a file existed under the final name at Prepare
   bool _deferSync = false;  // a new output may leave its durability to the run
+  bool _planned = false;    // PlanNew: the temporary file is made by WriteAndCommit
   bool _syncDeferred = false;
 };
 

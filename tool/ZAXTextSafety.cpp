@@ -35,6 +35,14 @@ std::size_t ValidSequence(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+bool ZAXIsPrintableAscii(std::string_view text) {
+  // A count without an early exit, so that the compiler can test many bytes at a time.
+  std::size_t other = 0;
+  for (const char byte : text)
+    other += static_cast<unsigned char>(static_cast<unsigned char>(byte) - 0x20) >= 0x5F;
+  return other == 0;
+}
+
 bool ZAXIsValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -77,9 +85,19 @@ std::string ZAXValidUtf8(std::string&& text) {
 }
 
 std::string ZAXTerminalSafe(const std::string& text) {
-  const std::string valid = ZAXValidUtf8(text);
   std::string out;
-  out.reserve(valid.size());
+  ZAXAppendTerminalSafe(out, text);
+  return out;
+}
+
+void ZAXAppendTerminalSafe(std::string& out, std::string_view text) {
+  // The common text (names, messages, paths) is printable ASCII: nothing to do.
+  if (ZAXIsPrintableAscii(text)) {
+    out.append(text);
+    return;
+  }
+  const std::string valid = ZAXValidUtf8(std::string(text));
+  out.reserve(out.size() + valid.size());
   char escape[8];
   for (std::size_t i = 0; i < valid.size(); ++i) {
     const auto c = static_cast<unsigned char>(valid[i]);
@@ -102,5 +120,4 @@ std::string ZAXTerminalSafe(const std::string& text) {
       out += escape;
     }
   }
-  return out;
 }

@@ -322,10 +322,11 @@ struct DocumentLoop {
   ZAXBatchRunOutputs& outputs;
   ZAXBatchIncremental& run;
   ZAXBatchVerbosity verbosity;
-  bool print;       // the documents' lines go to standard output (not with --format json)
-  bool colour;      // standard output is a terminal and NO_COLOR is not set
-  bool inputError;  // a document could not be read, claimed, saved or reported
-  int stdoutError;  // the reason of the first failed write to standard output; 0: none
+  bool print;                         // the documents' lines go to standard output (not with --format json)
+  bool colour;                        // standard output is a terminal and NO_COLOR is not set
+  bool inputError;                    // a document could not be read, claimed, saved or reported
+  int stdoutError;                    // the reason of the first failed write to standard output; 0: none
+  ZAXBatchSettings documentSettings;  // the run's settings with the report of the current document
 };
 
 // Processes document `index` of the run, `path` (claimed first for a clean; through the cache and the
@@ -353,8 +354,12 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
   }
   ZAXBatchDocumentResult result;
   if (loop.task.Resumed(position, path, result)) return result;  // done by an earlier attempt of the task
-  ZAXBatchSettings documentSettings = settings;
-  documentSettings.reportFile = loop.outputs.ReportWritePath(index);
+  // A report of its own is written by the tool (below), the shared --report file by the library.
+  ZAXBatchSettings& documentSettings = loop.documentSettings;
+  const bool shared = loop.outputs.SharedReport();
+  documentSettings.reportFile =
+      shared ? loop.outputs.ReportWritePath(index) : loop.outputs.ReportFinalPath(index);
+  documentSettings.callerWritesReport = !shared;
   std::vector<std::string> notes;
   result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, notes,
                                       [&loop, position](const ZAXBatchSettings& s, const std::string& p) {
@@ -384,14 +389,21 @@ ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t 
     if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
     progress.Done(static_cast<int>(index) + 1, path, counts);
   }
-  // The library appends the check text to the report file (write errors unreported): a shorter file was
-  // cut. A cached document has no report in this run: its uncommitted file goes with the outputs.
-  const unsigned long long expected = result.error.empty() ? result.checkText.size() : 0;
-  if (!result.fromCache && !loop.outputs.FinishReport(index, expected, why)) {
+  // The library appends the check text to the shared report file (write errors unreported): a shorter
+  // file was cut. A cached document has no report in this run: its uncommitted file goes with the outputs.
+  if (!result.fromCache && shared) {
+    loop.outputs.FinishSharedReport(result.error.empty() ? result.checkText.size() : 0);
+  } else if (!result.fromCache &&
+             !loop.outputs.WriteReport(index, ZAXBatchReportFileText(documentSettings, result), why)) {
     std::fprintf(stderr, "%s: %s\n", kTool, Shown(why).c_str());
     loop.inputError = true;
   }
   if (std::fflush(stdout) != 0 && loop.stdoutError == 0) loop.stdoutError = errno;
+  // The report texts went to the report file and the terminal; the run's later outputs (summary, JSON,
+  // SARIF, HTML) read the findings only, so a large run does not keep every report in memory.
+  std::string().swap(result.checkText);
+  std::string().swap(result.cleanText);
+  std::string().swap(result.diffText);
   return result;
 }
 
@@ -403,11 +415,12 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                ZAXBatchRunOutputs& outputs, ZAXBatchIncremental& run,
                                                ZAXBatchVerbosity verbosity, bool print, bool& inputError,
                                                int& stdoutError) {
-  DocumentLoop loop{task,  outputs,
-                    run,   verbosity,
-                    print, ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
-                    false, 0};
+  DocumentLoop loop{
+      task,      outputs, run,
+      verbosity, print,   ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
+      false,     0,       settings};
   std::vector<ZAXBatchDocumentResult> results;
+  results.reserve(paths.size());  // grown once: a large run would move every result several times
   ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
   // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
   for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {

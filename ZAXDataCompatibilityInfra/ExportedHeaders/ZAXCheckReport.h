@@ -142,6 +142,11 @@ class ZAX_CLNBASE_EXPORT ZAXCheckReport {
   /// A copy of the HTML report (`format` non-zero) or of the text report (`format` 0). Empties the HTML
   /// report when `flush` is non-zero, else the text report.
   ZAXListValZAXUnicodeString GetReportandFlush(int format, int flush) noexcept;
+  /// The report that GetReportandFlush(format, flush) answers, as one text that the caller owns: its
+  /// fragments end to end, each up to its first NUL (as a C string, as the report file receives them),
+  /// so the same bytes as joining the C strings of that list. Empties the same report as
+  /// GetReportandFlush and writes the same trace line; no list is built.
+  ZAXUnicodeString GetJoinedReportandFlush(int format, int flush) noexcept;
   /// Full check report; `mode` 0 also refills the statistics lists and ends with the synthetic report.
   void WriteAfterCheck(short mode) noexcept;
   /// Short check report: the date line, then the synthetic report or the no-error line.

@@ -3,6 +3,7 @@
 // escaping, and the whole text report of a check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -625,6 +626,102 @@ TEST_F(WritersCheckTest, ShortReportEmptySlotsAndK7Native) {
                           3);  // keeps the lists after the failed statistics, to inspect them
   native.NonVerboseWriteAfterCheck(0);
   EXPECT_EQ(Lists(), "codes: ERR01 ERR02 fix: 0 0 prio: 2 1");
+}
+
+// ---- Texts shared between reports
+// ---------------------------------------------------------------------------
+
+// A report on `path` (without report file) of kSmallCheck in text and HTML, configured as the
+// fixture's; its text and HTML joined.
+std::string SmallCheckReport(const std::string& path, bool verbose) {
+  ZAXCheckReport r(path.c_str(), 1, 0);
+  ZAXCheckReportTestPeer p(r);
+  p.CreationDateAndVersion() = kDate;
+  r.SetDocPath("http://doc/basic.html", "http://doc/codes.html");
+  r.SetChkRepReportFormat(0);
+  writers_test::Register(r, kSmallCheck);
+  if (verbose) {
+    r.WriteAfterCheck(0);
+  } else {
+    r.NonVerboseWriteAfterCheck(0);
+  }
+  return p.JoinedText() + "\n" + Fragments(p.HtmLines());
+}
+
+// The texts are kept between reports: a report written after the catalogues change (a language
+// change, another folder) must show every new text and none of the old, in both reports, and going
+// back must give the first report again.
+TEST_F(WritersCheckTest, EveryTextFollowsACatalogueChangeBetweenReports) {
+  for (const bool verbose : {true, false}) {
+    SCOPED_TRACE(verbose ? "verbose" : "short");
+    writers_test::WriteTestCatalogs(catalogs);
+    const std::string before = SmallCheckReport(file, verbose);
+    catalogs.Write("GenHtmlCheckRep.msgcat",
+                   "MESS_BEGCHECK = \"*** start ***\";\n"
+                   "MESS_ENDCHECK = \"*** stop ***\";\n"
+                   "MESS_FIXED = \"    => repairable\";\n"
+                   "MESS_UNFIXED = \"    => stays\";\n"
+                   "MESS_SEVERITY = \"Sev\";\n"
+                   "MESS_CANBECORR = \"Repairable: \";\n"
+                   "MESS_NOERR = \"Clean\";\n"
+                   "CheckRep.Global.Results = \"All Totals\";\n"
+                   "Found.Report.Title = \"Seen\";\n"
+                   "Errors.Report.Title = \"Faults\";\n"
+                   "Priority.Report.Title = \"Rank\";\n"
+                   "CanBeFixed.Report.Title = \"Mendable\";\n"
+                   "Corrected.Report.Title = \"Done\";\n"
+                   "Level.Report.Title = \"Tier\";\n"
+                   "Report.Codes.CanBeFixed = \"Mendable codes\";\n"
+                   "Report.Codes.Fixed = \"Done codes\";\n");
+    catalogs.Write("ZAXCheckReport.msgcat", "Rule.Colon = \"No.\";\nCreation.date = \"Made: \";\n");
+    catalogs.Write("ZAXRUXReportHtml.rsccat", "GlobalStatistics.BackGound.Color = \"ABCDEF\";\n");
+    const std::string after = SmallCheckReport(file, verbose);
+    std::vector<std::string> added = {
+        "Made: 2024-05-01", "All Totals",           "Seen",  "Faults", "Rank", "Mendable",
+        "|  Tier 1 |",      "Mendable codes:  2/3", "ABCDEF"};
+    std::vector<std::string> gone = {"Created:",     "Global Results", "Found",         "Errors", "Priority",
+                                     "Can be fixed", "Level",          "Fixable codes", "CCEEFF"};
+    if (verbose) {
+      added.insert(added.end(), {"*** start ***", "*** stop ***", "No.   1 (ERR01) => Face is open",
+                                 "    => repairable", "    => stays", "--> Sev : 2", "--> Sev : 1"});
+      gone.insert(gone.end(), {"=== Check", "~>", "Prio", "Rule:"});
+    }
+    for (const std::string& text : added) EXPECT_NE(after.find(text), std::string::npos) << text;
+    for (const std::string& text : gone) EXPECT_EQ(after.find(text), std::string::npos) << text;
+    writers_test::WriteTestCatalogs(catalogs);
+    EXPECT_EQ(SmallCheckReport(file, verbose), before);
+  }
+}
+
+// The catalogue's trace lines belong to every report, not only to the one that first read the texts.
+TEST_F(WritersCheckTest, EveryReportTracesItsCatalogue) {
+  std::vector<std::string> traces;
+  for (int k = 0; k < 2; ++k) {
+    ZAXCheckReport r(file.c_str(), 1, 0);
+    ZAXCheckReportTestPeer(r).CreationDateAndVersion() = kDate;
+    writers_test::Register(r, {{"ERR01", 2, true}});
+    zax_test::TraceCapture trace(CheckRepTrace);
+    r.WriteAfterCheck(0);
+    traces.push_back(trace.Text());
+  }
+  EXPECT_NE(traces[0].find("--- Read the GenHtmlCheckRep catalog NLS strings\n"), std::string::npos);
+  EXPECT_EQ(traces[1], traces[0]);
+}
+
+// A catalogue reads the language when it is first used. The short report without errors uses no
+// resource catalogue, so the banner colour that a later full report shows must be the one of the
+// language in force at that later time, not at the short report's.
+TEST_F(WritersCheckTest, ShortReportLeavesTheCataloguesItDoesNotUseUnread) {
+  std::filesystem::create_directories(catalogs.Path() + "/fr");
+  catalogs.Write("fr/ZAXRUXReportHtml.rsccat", "GlobalStatistics.BackGound.Color = \"FR0000\";\n");
+  ZAXCheckReport quiet(nullptr, 1, 0);
+  Configure(quiet);
+  quiet.NonVerboseWriteAfterCheck(1);
+  EXPECT_NE(ZAXCheckReportTestPeer(quiet).JoinedText().find("Nothing found"), std::string::npos);
+  zax_test::ScopedEnv language("ZAX_LANGUAGE", "fr");
+  const std::string full = SmallCheckReport(file, true);
+  EXPECT_NE(full.find("BGCOLOR=FR0000"), std::string::npos);
+  EXPECT_EQ(full.find("CCEEFF"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the shared report vocabulary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 
@@ -88,6 +89,61 @@ TEST(WritersOutput, GetReportandFlushReturnsOneAndEmptiesOne) {
             "htm lines with flush= 0\n"
             "--- ZAXCheckReport:GetReportandFlush[fmt 0] the 0 "
             "txt lines with flush= 1\n");
+}
+
+// The joined report must be the bytes of the list's C strings end to end (a fragment holding a NUL
+// gives its text up to the NUL; an empty one gives nothing), from the same sequence, with the same
+// sequence emptied and the same trace line as GetReportandFlush.
+TEST(WritersOutput, GetJoinedReportandFlushJoinsWhatGetReportandFlushAnswers) {
+  struct Case {
+    int format;
+    int flush;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {2, 5}};
+  const auto fill = [](ZAXCheckReport& report) {
+    ZAXCheckReportTestPeer peer(report);
+    peer.TxtLines().Append("t1");
+    peer.TxtLines().Append(ZAXUnicodeString("cut\0off", 7));
+    peer.TxtLines().Append("");
+    peer.TxtLines().Append("\n");
+    peer.TxtLines().Append(ZAXUnicodeString(std::string(3000, 'L')));  // larger than the first block
+    peer.TxtLines().Append("t2");
+    peer.HtmLines().Append("<h1>");
+    peer.HtmLines().Append(ZAXUnicodeString("\0hidden", 7));
+    peer.HtmLines().Append("&nbsp");
+  };
+  const auto cStrings = [](const ZAXListValZAXUnicodeString& list) {
+    std::string joined;
+    for (int i = 1; i <= list.Size(); ++i) joined += list[i].ConvertToChar();
+    return joined;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + "," + std::to_string(c.flush));
+    ZAXCheckReport listed(nullptr, 1, 0);
+    ZAXCheckReport joined(nullptr, 1, 0);
+    fill(listed);
+    fill(joined);
+    ZAXCheckReportTestPeer listedPeer(listed);
+    ZAXCheckReportTestPeer joinedPeer(joined);
+    std::string listTrace;
+    std::string expected;
+    {
+      zax_test::TraceCapture trace(CheckRepTrace);
+      expected = cStrings(listed.GetReportandFlush(c.format, c.flush));
+      listTrace = trace.Text();
+    }
+    zax_test::TraceCapture trace(CheckRepTrace);
+    const ZAXUnicodeString text = joined.GetJoinedReportandFlush(c.format, c.flush);
+    EXPECT_EQ(text.Utf8(), expected);
+    EXPECT_EQ(trace.Text(), listTrace);
+    EXPECT_EQ(Fragments(joinedPeer.TxtLines()), Fragments(listedPeer.TxtLines()));
+    EXPECT_EQ(Fragments(joinedPeer.HtmLines()), Fragments(listedPeer.HtmLines()));
+  }
+  ZAXCheckReport report(nullptr, 1, 0);
+  fill(report);
+  EXPECT_EQ(report.GetJoinedReportandFlush(0, 1).Utf8(), "t1cut\n" + std::string(3000, 'L') + "t2");
+  EXPECT_EQ(report.GetJoinedReportandFlush(1, 0).Utf8(), "");  // the flush above emptied the HTML report
+  EXPECT_EQ(report.GetJoinedReportandFlush(0, 0).Utf8(), "");  // and this one's the text report
 }
 
 class WritersReportFileTest : public ::testing::Test {
@@ -198,6 +254,51 @@ TEST_F(ReportSequence, FragmentsSurviveBlockBoundaries) {
   std::string tail;
   for (int i = expected.Size() + 1; i <= all.Size(); ++i) tail += all[i].Utf8();
   EXPECT_TRUE(zax_test::ReadFile(path) == fileBytes + tail + "\n");
+}
+
+// A report file created by the append or already there, directly or through a link (to a file, or
+// dangling, whose target the append creates), must get the report after what it held, with the
+// permissions of a new file; a folder named as the report file is refused with its reason.
+TEST_F(WritersReportFileTest, NewExistingAndLinkedReportFiles) {
+  struct Case {
+    const char* name;
+    const char* before;  // content of the target before the append; null: no target
+    bool link;           // the report file is a link to the target
+  };
+  const Case cases[] = {{"new", nullptr, false},
+                        {"existing", "EARLIER\n", false},
+                        {"linked", "EARLIER\n", true},
+                        {"dangling", nullptr, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir.File(std::string(c.name) + ".target");
+    const std::string path = c.link ? dir.File(std::string(c.name) + ".link") : target;
+    if (c.before != nullptr) zax_test::WriteFile(target, c.before);
+    if (c.link) {
+      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    ZAXCheckReport report(path.c_str(), 0, 0);
+    ZAXCheckReportTestPeer peer(report);
+    zax_test::TraceCapture trace(CheckRepTrace);
+    Check(report);
+    EXPECT_FALSE(trace.Contains("*** ZAXCheckReport:AppendTextReportToFile")) << trace.Text();
+    EXPECT_EQ(zax_test::ReadFile(target),
+              std::string(c.before != nullptr ? c.before : "") + peer.JoinedText() + "\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    if (c.before == nullptr) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    }
+  }
+  ZAXCheckReport folder(dir.Path().c_str(), 0, 0);
+  zax_test::TraceCapture trace(CheckRepTrace);
+  Check(folder);
+  EXPECT_TRUE(trace.Contains("*** ZAXCheckReport:AppendTextReportToFile - cannot open " + dir.Path() +
+                             ": Is a directory"))
+      << trace.Text();
 }
 
 // No file without the text format, with the file turned off, or without a name.

@@ -90,6 +90,46 @@ TEST(WritersStatBox, WideNumbersUseTheFallbackCells) {
             "|  AB123   |   1000   |      5       |\n");
 }
 
+// The row's cells must be what FormatGlobalStatBox places for every width of both numbers, whether
+// the row writer takes its shortcut for short digit strings or places them by search (a value that
+// is not digits, a "x" among them, a character of two bytes).
+TEST(WritersStatBox, RowCellsPlaceEveryWidthAsTheBoxDoes) {
+  struct Case {
+    const char* count;
+    const char* value;
+    const char* cells;
+  };
+  const Case cases[] = {
+      {"7", "0", "[  7    |     0        |]"},
+      {"7", "12", "[  7    |     12       |]"},
+      {"7", "123", "[  7    |     123      |]"},
+      {"12", "3", "[  12   |     3        |]"},
+      {"12", "34", "[  12   |     34       |]"},
+      {"12", "345", "[  12   |     345      |]"},
+      {"123", "4", "[  123  |     4        |]"},
+      {"123", "45", "[  123  |     45       |]"},
+      {"999", "999", "[  999  |     999      |]"},
+      {"1000", "5", "[   1000   |      5       |]"},
+      {"5", "1000", "[   5   |      1000       |]"},
+      {"", "5", "[      |      5       |]"},
+      {"ab", "c", "[  ab   |     c        |]"},
+      {"x", "1", "[   x   |      1       |]"},
+      {"\xC3\xA9", "1", "[  \xC3\xA9    |     1        |]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " / " + c.value);
+    ZAXCheckReport report(nullptr, 1, 0);
+    ZAXCheckReportTestPeer peer(report);
+    ZAXListValZAXUnicodeString codes;
+    codes.Append("AB123");
+    ZAXUnicodeString count(c.count);
+    ZAXUnicodeString value(c.value);
+    peer.WriteErrorStat(count, value, codes, 1);
+    ASSERT_EQ(peer.TxtLines().Size(), 3);
+    EXPECT_EQ("[" + std::string(peer.TxtLines()[2].ConvertToChar()) + "]", c.cells);
+  }
+}
+
 // The code cell is 12 characters for codes of 5 and 6 characters; other widths
 // are written as they are.
 TEST(WritersStatBox, WriteErrorStatWritesTheCodeRow) {

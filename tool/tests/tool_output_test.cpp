@@ -506,3 +506,59 @@ TEST(ToolMerge, AnOutputThatCannotBeWrittenMakesTheLaterOnesSayStatusTwo) {
   }
   fs::remove_all(dir);
 }
+
+// Catches a report of its own (written whole by the tool) that differs from what the library appends
+// to a --report file for the same document: a missing clean part, a clean part the short form never
+// appends (--clean --quiet), a missing final line feed, a report made for a document that was not read.
+TEST(ToolReports, OwnReportHoldsWhatTheLibraryAppendsToAReportFile) {
+  const char* const modes[] = {"",
+                               "--quiet",
+                               "--verbose",
+                               "--clean",
+                               "--clean --quiet",
+                               "--clean --verbose",
+                               "--clean --diff",
+                               "--html page.html",
+                               "--clean --quiet --html page.html"};
+  for (const char* mode : modes) {
+    for (const char* sample : kSamples) {
+      SCOPED_TRACE(std::string(mode) + " " + sample);
+      const fs::path own = SampleFolder();
+      const fs::path shared = SampleFolder();
+      const std::string common = std::string(mode) + " --creation-date 'December 22 2026' ";
+      const ToolRun a = Tool(own, common + "--output-dir out " + sample);
+      const ToolRun b = Tool(shared, common + "--report shared.txt " + sample);
+      EXPECT_EQ(a.status, b.status) << a.err << b.err;
+      const std::string report = ReadAll(own / "out" / (std::string(sample) + ".report.txt"));
+      EXPECT_FALSE(report.empty());
+      EXPECT_EQ(report, ReadAll(shared / "shared.txt"));
+      fs::remove_all(own);
+      fs::remove_all(shared);
+    }
+  }
+  // A text fragment holding a NUL goes into the report up to it, as the library writes each fragment.
+  {
+    const fs::path own = SampleFolder();
+    const fs::path shared = SampleFolder();
+    for (const fs::path& d : {own, shared}) WriteAll(d / "a.fixture", std::string("first\0hidden\n", 13));
+    const std::string modules =
+        std::string("--module-path '") + ZAX_TOOL_FIXTURE_MODULES + "/good' --creation-date d ";
+    EXPECT_EQ(Tool(own, modules + "--output-dir out a.fixture").status, 1);
+    EXPECT_EQ(Tool(shared, modules + "--report shared.txt a.fixture").status, 1);
+    const std::string report = ReadAll(own / "out" / "a.fixture.report.txt");
+    EXPECT_NE(report.find(": first"), std::string::npos) << report;
+    EXPECT_EQ(report.find("hidden"), std::string::npos) << report;
+    EXPECT_EQ(report, ReadAll(shared / "shared.txt"));
+    fs::remove_all(own);
+    fs::remove_all(shared);
+  }
+  // A document that cannot be read gets an empty report, as the library appends nothing for it.
+  const fs::path dir = SampleFolder();
+  WriteAll(dir / "Broken.ZAXPART", "not a document\n");
+  const ToolRun run = Tool(dir, "--output-dir out Broken.ZAXPART Plate.ZAXPART");
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(fs::exists(dir / "out" / "Broken.ZAXPART.report.txt"));
+  EXPECT_EQ(ReadAll(dir / "out" / "Broken.ZAXPART.report.txt"), "");
+  EXPECT_NE(ReadAll(dir / "out" / "Plate.ZAXPART.report.txt"), "");
+  fs::remove_all(dir);
+}

@@ -179,6 +179,7 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
       {"numbered backup still to come", "--clean --html Plate.ZAXPART.bak.1 Plate.ZAXPART"},
       {"json names the run's document", "--json Plate.ZAXPART Plate.ZAXPART"},
       {"output folder is a document", "--output-dir Plate.ZAXPART Plate.ZAXPART"},
+      {"html is a hard link to a backup", "--html bak-link.html Plate.ZAXPART"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +188,7 @@ TEST(ToolSafety, OutputNamingADocumentOrBackupIsRefusedBeforeAnythingIsRead) {
     WriteAll(dir / "Plate.ZAXPART.bak", Sample("Plate.ZAXPART"));
     fs::create_symlink("Plate.ZAXPART", dir / "link.html");
     fs::create_hard_link(dir / "Bracket.ZAXPART", dir / "hard.sarif");
+    fs::create_hard_link(dir / "Plate.ZAXPART.bak", dir / "bak-link.html");
     const ToolRun run = Tool(dir, c.args);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find("refused"), std::string::npos) << run.err;
@@ -495,6 +497,57 @@ TEST(ToolSafety, FullDiskAndDevFullGiveAClearErrorAndChangeNothing) {
   EXPECT_EQ(umount(mount.c_str()), 0);
 }
 
+// Catches a report of its own that fails in silence or leaves a partial file behind when its output
+// folder is full: no room for its bytes (every report), or no inode for its file (each report after the
+// first, whose files are made only when they are written). Each failure names the report and the reason.
+TEST(ToolSafety, FullOutputFolderFailsEachReportWithItsReasonAndLeavesNoPartialFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  struct Case {
+    const char* name;
+    const char* options;
+    bool fill;                        // fill the room for bytes
+    std::vector<std::string> finals;  // the reports under their final names afterwards
+  };
+  const Case cases[] = {
+      {"no room for bytes", "size=256k", true, {}},
+      // The root folder, the output folder and the first report take the three inodes.
+      {"no inode after the first report", "size=1m,nr_inodes=3", false, {"Bracket.ZAXPART.report.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path mount = FreshDir();
+    if (::mount("zaxfull", mount.c_str(), "tmpfs", 0, c.options) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+    }
+    const fs::path out = mount / "out";
+    if (c.fill) {
+      fs::create_directory(out);
+      std::ofstream filler(mount / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun run = Tool(dir, "--quiet --output-dir '" + out.string() + "' .");
+    EXPECT_EQ(run.status, 2) << run.err;
+    for (const char* sample : kSamples) {
+      const std::string report = out.string() + "/" + sample + ".report.txt";
+      const bool kept =
+          std::find(c.finals.begin(), c.finals.end(), std::string(sample) + ".report.txt") != c.finals.end();
+      EXPECT_EQ(run.err.find("cannot write '" + report + "': No space left on device") != std::string::npos,
+                !kept)
+          << sample << ": " << run.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, c.finals) << "a partial report or a temporary file was left";
+    for (const std::string& name : left) EXPECT_FALSE(ReadAll(out / name).empty()) << name;
+    for (const char* sample : kSamples) EXPECT_EQ(ReadAll(dir / sample), Sample(sample)) << sample;
+    EXPECT_EQ(umount(mount.c_str()), 0);
+    fs::remove_all(dir);
+  }
+}
+
 // Catches a loader-limit overflow: a saved document the next run refuses as too large.
 TEST(ToolSafety, SaveBeyondTheLoaderLimitIsRefusedAndTheDocumentKept) {
   const fs::path dir = FreshDir();
@@ -677,6 +730,10 @@ TEST(ToolSafetyUnits, TextsAreValidUtf8AndTerminalSafe) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(ZAXValidUtf8(c.in), c.utf8);
     EXPECT_EQ(ZAXTerminalSafe(c.in), c.terminal);
+    // The appending form keeps what the line holds already and adds the same text.
+    std::string line = "kept\x1b: ";
+    ZAXAppendTerminalSafe(line, c.in);
+    EXPECT_EQ(line, "kept\x1b: " + c.terminal);
   }
 }
 
@@ -1137,4 +1194,39 @@ TEST(ToolSafetyUnits, OutputFileSyncsEveryReplacementAndDefersOnlyNewFiles) {
   EXPECT_TRUE(ZAXSyncOutputFolder(dir.string(), error)) << error;
   EXPECT_FALSE(ZAXSyncOutputFolder((dir / "absent").string(), error));
   EXPECT_NE(error.find("absent"), std::string::npos) << error;
+}
+
+// Catches a planned output (PlanNew) that touches the folder before it is written, takes another mode
+// than a new file gets, or puts itself over a file that appeared at its name meanwhile without the full
+// protocol (SyncDeferred must then be false: it was synced and the folder too).
+TEST(ToolSafetyUnits, PlannedOutputIsMadeOnlyWhenWrittenAndReplacesALateFileSafely) {
+  const fs::path dir = FreshDir();
+  const mode_t mask = umask(022);
+  umask(mask);
+  for (const bool raced : {false, true}) {
+    SCOPED_TRACE(raced ? "a file appeared at its name" : "new");
+    const fs::path path = dir / (raced ? "raced.txt" : "new.txt");
+    {
+      ZAXOutputFile file;
+      file.PlanNew(path.string());
+      EXPECT_EQ(file.WritePath(), "");
+      EXPECT_TRUE(fs::is_empty(dir)) << "planning made a file";
+      if (raced) WriteAll(path, "other\n");
+      std::string error;
+      ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
+      EXPECT_EQ(file.SyncDeferred(), !raced);
+    }
+    EXPECT_EQ(ReadAll(path), "content\n");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+    fs::remove(path);
+  }
+  // Never written: nothing is left behind.
+  {
+    ZAXOutputFile file;
+    file.PlanNew((dir / "unused.txt").string());
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
 }

@@ -2,6 +2,8 @@
 // registered error) and the short report (the date line, then the synthetic
 // report or the no-error line). Both count the errors by severity and, with
 // mode 0, refill the module-wide statistics lists read by the synthetic report.
+#include <cstddef>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -52,26 +54,26 @@ void ReserveIfEmpty(zax_cln_internal::FragmentSequence& lines, long long element
   }
 }
 
-// The texts of the verbose check report, with its trace lines about the catalogue.
-ReportTexts LoadCheckTexts(const char* reportName) {
-  ReportTexts texts = zax_cln_internal::LoadReportTexts();
+// The trace lines of the verbose check report about its catalogue, written when it loaded.
+void TraceCheckTexts(const ReportTexts& texts, const char* reportName) {
   if (texts.loaded) {
     ZAX_CHKREP_TRACE(Log, "Read the GenHtmlCheckRep catalog NLS strings");
     ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:WriteAfterCheck - ReportName=<%s>",
                      reportName != nullptr ? reportName : "");
   }
-  return texts;
 }
 
-// The head of the verbose check report: the date line and the opening banner.
-void WriteCheckHead(ReportChannel& out, const ZAXUnicodeString& creationDateAndVersion,
-                    const ReportTexts& texts, const ZAXUnicodeString& colour) {
-  const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(creationDateAndVersion, false);
+// The head of the verbose check report: the date line and the opening banner. `dateMessage` is the
+// "Creation.date" message.
+void WriteCheckHead(ReportChannel& out, const ZAXUnicodeString& dateMessage,
+                    const ZAXUnicodeString& creationDateAndVersion, const ReportTexts& texts,
+                    const ZAXUnicodeString& colour) {
+  const ZAXUnicodeString dateLine = zax_cln_internal::DateLine(dateMessage, creationDateAndVersion, false);
   ZAX_CHKREP_TRACE(Log, "ChkRep replay date: <%s>", dateLine.ConvertToChar());
   out.TextLine(dateLine);
   out.TextLine(texts[ReportText::kBegCheck]);
   if (out.HtmlOn()) {
-    out.Html(Join("<BR>", zax_cln_internal::DateLine(creationDateAndVersion, true)));
+    out.Html(Join("<BR>", zax_cln_internal::DateLine(dateMessage, creationDateAndVersion, true)));
     out.Html(zax_cln_internal::OpeningBanner(colour, texts[ReportText::kBegCheck]));
   }
 }
@@ -84,16 +86,15 @@ void WriteCheckTail(ReportChannel& out, const ReportTexts& texts, const ZAXUnico
 }
 
 // The fragments of an error block that depend only on its severity and fixability (and on the report's
-// texts and message level): its text tail from the fixability line on, and its HTML tail from the
-// fixability on. Built once per report, each appended with one copy.
+// texts): its text tail from the fixability line on, and its HTML tail from the fixability on. Built
+// once per catalogue generation (see CheckVocabulary), each appended with one copy.
 struct BlockTails {
   PrebuiltFragments text[4][2];  // [clamped severity][fixable]
   PrebuiltFragments html[4][2];
-  std::size_t textSkip = 0;  // fragments of the text tail left out: its leading line feed, at message level 3
 };
 
 // Builds the tails of every severity and fixability, as WriteCheckError once wrote them piece by piece.
-void BuildBlockTails(BlockTails& tails, const ReportTexts& texts, int messageLevel) {
+void BuildBlockTails(BlockTails& tails, const ReportTexts& texts) {
   const ZAXUnicodeString& severityLabel = texts[ReportText::kSeverity];
   for (short severity = 0; severity <= 3; ++severity) {
     const Num severityText(severity);
@@ -117,8 +118,58 @@ void BuildBlockTails(BlockTails& tails, const ReportTexts& texts, int messageLev
       html.Add("</B></FONT><BR>&nbsp"sv);
     }
   }
-  // At message level 3 the short message, the indented error message and the fixability share a line.
-  tails.textSkip = messageLevel >= 3 ? 1 : 0;
+}
+
+// "MESS_NOERR" of the report catalogue, as read_ChkRepMsg answers it.
+ZAXUnicodeString NoErrMessage() {
+  return read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
+}
+
+// What the verbose check report takes from the catalogues, with the error block tails built from it.
+// Every report of the process shares one, built anew when the catalogue cache changes generation.
+struct CheckVocabulary {
+  ZAXUnicodeString colon;        // "Rule.Colon" of "ZAXCheckReport", as read_ChkRepMsg answers it
+  ReportTexts texts;             // LoadReportTexts
+  ZAXUnicodeString colour;       // BannerColour
+  ZAXUnicodeString dateMessage;  // CreationDateMessage
+  BlockTails tails;
+};
+
+// Looks the texts up in the order the writer always did (so each catalogue is first used as before).
+CheckVocabulary BuildCheckVocabulary() {
+  CheckVocabulary v;
+  v.colon = read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
+  v.texts = zax_cln_internal::LoadReportTexts();
+  v.colour = zax_cln_internal::BannerColour();
+  v.dateMessage = zax_cln_internal::CreationDateMessage();
+  BuildBlockTails(v.tails, v.texts);
+  return v;
+}
+
+// Never destroyed, so that a report written from a static destructor of another unit still finds it.
+zax_cln_internal::CatalogueShared<CheckVocabulary>& SharedCheckVocabulary() {
+  static auto* const shared = new zax_cln_internal::CatalogueShared<CheckVocabulary>;
+  return *shared;
+}
+
+// What the short check report takes from the catalogues when it writes its date line, shared as
+// CheckVocabulary is.
+struct ShortVocabulary {
+  ZAXUnicodeString noErrMessage;  // NoErrMessage
+  ZAXUnicodeString dateMessage;   // CreationDateMessage
+};
+
+// In the order the short report always looked them up.
+ShortVocabulary BuildShortVocabulary() {
+  ShortVocabulary v;
+  v.noErrMessage = NoErrMessage();
+  v.dateMessage = zax_cln_internal::CreationDateMessage();
+  return v;
+}
+
+zax_cln_internal::CatalogueShared<ShortVocabulary>& SharedShortVocabulary() {
+  static auto* const shared = new zax_cln_internal::CatalogueShared<ShortVocabulary>;
+  return *shared;
 }
 
 // What every error block of one verbose check report shares.
@@ -133,6 +184,7 @@ struct CheckBlockContext {
   bool recordStatistics;  // mode 0: the statistics lists get the error
   Escaped docPath;        // the page of the codes' documentation, scanned once per report
   const BlockTails& tails;
+  std::size_t textSkip;  // fragments of the text tail left out: its leading line feed, at message level 3
 };
 
 // Hands `sink` the pieces of the head of an error's HTML row followed by `message`, escaped (one call,
@@ -172,7 +224,7 @@ void WriteErrorText(const CheckBlockContext& c, const Num& num, const ZAXCheckRu
   FragmentRun run(c.text, bytes);
   run.Add(c.colon, num, " ("sv, code, ") => "sv, message);
   if (indented) run.Add(kIndent, rule._ErrorMessage);
-  run.Add(tail, c.tails.textSkip);
+  run.Add(tail, c.textSkip);
 }
 
 // The HTML fragments of one error: its row head with the message (and, at message level 3, the indented
@@ -227,13 +279,14 @@ int WriteCheckError(const CheckBlockContext& c, int position, const ZAXCheckRule
 
 void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Enter, "ZAXCheckReport:WriteAfterCheck");
-  const ZAXUnicodeString colon =
-      read_ChkRepMsg(ZAXString("Rule.Colon"), ZAXString("ZAXCheckReport"), nullptr, 1);
+  const std::shared_ptr<const CheckVocabulary> vocabulary = SharedCheckVocabulary().Get(BuildCheckVocabulary);
+  const ZAXUnicodeString& colon = vocabulary->colon;
   const int ruleSlots = _RuleList != nullptr ? _RuleList->Size() : 0;
   if (mode == 0) EmptyCheckStatistics(ruleSlots);
-  const ReportTexts texts = LoadCheckTexts(_ObjectName);  // one catalogue load per call
+  const ReportTexts& texts = vocabulary->texts;
+  TraceCheckTexts(texts, _ObjectName);
   ZAX_CHKREP_TRACE(Log, "Build the html ressources");
-  const ZAXUnicodeString colour = zax_cln_internal::BannerColour();
+  const ZAXUnicodeString& colour = vocabulary->colour;
 
   if (_ObjectName != nullptr) {
     ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
@@ -241,13 +294,11 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
     const long long codeRows = ruleSlots < 2000 ? ruleSlots : 2000;
     if (out.TextOn()) ReserveIfEmpty(_Sequences->text, 10LL * ruleSlots + 3 * codeRows + 512);
     if (out.HtmlOn()) ReserveIfEmpty(_Sequences->html, 5LL * ruleSlots + codeRows + 64);
-    WriteCheckHead(out, _CreationDateAndVersion, texts, colour);
+    WriteCheckHead(out, vocabulary->dateMessage, _CreationDateAndVersion, texts, colour);
 
     const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
     int fixableCount = 0;
     if (_RuleList != nullptr) ZAX_CHKREP_TRACE(Log, "WriteAfterCheck Loop on the %d errors detected", count);
-    BlockTails tails;
-    BuildBlockTails(tails, texts, _MessageLevel);
     const CheckBlockContext block{out,
                                   _Sequences->text,
                                   _Sequences->html,
@@ -257,7 +308,8 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
                                   _MessageLevel,
                                   mode == 0,
                                   Escaped(zax_cln_internal::_DocPath),
-                                  tails};
+                                  vocabulary->tails,
+                                  _MessageLevel >= 3 ? std::size_t{1} : std::size_t{0}};
     for (int i = 1; i <= count; ++i) {
       ZAX_CHKREP_TRACE(Log, "Buid info for Error [%d]", i);
       ZAXCheckRule* rule = zax_cln_internal::RuleAt(_RuleList, i);
@@ -286,13 +338,23 @@ void ZAXCheckReport::WriteAfterCheck(short mode) noexcept {
 
 void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   ZAX_CHKREP_TRACE(Log, "ZAXCheckReport:NonVerboseWriteAfterCheck");
-  const ZAXUnicodeString noErr =
-      read_ChkRepMsg(ZAXString("MESS_NOERR"), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
   ReportChannel out(_Sequences->text, _Sequences->html, _TxtFormat == 1, _HtmFormat == 1);
+  // Without a format the short report writes no date line and reads only the no-error text: the shared
+  // texts, which hold the date's message too, would look up a catalogue that it does not use (a first
+  // use reads the environment at that time).
+  const bool dated = out.TextOn() || out.HtmlOn();
+  const std::shared_ptr<const ShortVocabulary> vocabulary =
+      dated ? SharedShortVocabulary().Get(BuildShortVocabulary) : nullptr;
+  const ZAXUnicodeString noErr = vocabulary != nullptr ? vocabulary->noErrMessage : NoErrMessage();
 
   // The date line is written whether or not the report has a name.
-  if (out.TextOn()) out.TextLine(zax_cln_internal::DateLine(_CreationDateAndVersion, false));
-  if (out.HtmlOn()) out.Html(Join("<BR>", zax_cln_internal::DateLine(_CreationDateAndVersion, true)));
+  if (out.TextOn()) {
+    out.TextLine(zax_cln_internal::DateLine(vocabulary->dateMessage, _CreationDateAndVersion, false));
+  }
+  if (out.HtmlOn()) {
+    out.Html(
+        Join("<BR>", zax_cln_internal::DateLine(vocabulary->dateMessage, _CreationDateAndVersion, true)));
+  }
 
   const int count = _RuleList != nullptr ? _RuleList->Size() : 0;
   if (mode == 0) EmptyCheckStatistics(count);

@@ -1,11 +1,18 @@
 // Report output of ZAXCheckReport: the format switch, fetching and flushing the
 // report sequences, the report file append, the documentation links and the
 // header of the synthetic table.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
@@ -19,6 +26,118 @@
 namespace {
 
 constexpr int kXmlFormat = 75186;  // 0x125B2: neither text nor HTML.
+
+using zax_cln_internal::FragmentSequence;
+
+// The report that GetReportandFlush hands out: the HTML sequence for a non-zero `format`, else the text
+// sequence; writes its trace line.
+const FragmentSequence& TracedReport(const FragmentSequence& text, const FragmentSequence& html, int format,
+                                     int flush) {
+  if (format != 0) {
+    ZAX_CHKREP_TRACE(Log,
+                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d htm "
+                     "lines with flush= %d",
+                     format, html.Size(), flush);
+    return html;
+  }
+  ZAX_CHKREP_TRACE(Log,
+                   "ZAXCheckReport:GetReportandFlush[fmt %d] the %d txt "
+                   "lines with flush= %d",
+                   format, text.Size(), flush);
+  return text;
+}
+
+// Opens the report file `path` for appending as OpenRegularFile does (created with mode 0666 less the
+// umask; without blocking on a FIFO or a device; kept only when it is a regular file), but without a
+// stream: a report is a few large blocks written with writev, so the stream's buffer, its status call
+// and fdopen's own calls bought nothing. A file that does not exist yet (a batch run's new report) is
+// created exclusively, which makes it a regular file that no one else opened: it needs neither the
+// status check nor the non-blocking open. A small report's append took nine system calls; it now takes
+// three for a new file, five for an existing one. Answers the descriptor (the caller closes it), or -1
+// with `reason` set to the system's message or "not a regular file".
+int OpenReportFile(const char* path, std::string& reason) {
+  reason.clear();
+  if (path == nullptr || *path == '\0') {
+    reason = std::strerror(ENOENT);
+    return -1;
+  }
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC;
+  const int created = ::open(path, kAppend | O_CREAT | O_EXCL, 0666);
+  if (created >= 0) return created;
+  // Anything but an existing name (a missing folder, a refusal) fails the same way below.
+  const int fd = ::open(path, kAppend | O_CREAT | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+    (void)::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    reason = "not a regular file";
+    (void)::close(fd);
+    return -1;
+  }
+  // A regular file never blocks; the flag is dropped so that the writes see ordinary semantics.
+  (void)::fcntl(fd, F_SETFL, O_APPEND);
+  return fd;
+}
+
+// Writes pieces of bytes to a descriptor in order, gathered into writev calls, resuming after a short
+// write and retrying after a signal. The first failure is kept (its errno, or -1 for a write that
+// wrote nothing without one) and nothing is written after it.
+class GatheredWrites {
+ public:
+  explicit GatheredWrites(int fd) : _fd(fd) {}
+  GatheredWrites(const GatheredWrites&) = delete;
+  GatheredWrites& operator=(const GatheredWrites&) = delete;
+
+  // Adds `length` bytes at `bytes`, which must stay valid until the next Flush.
+  void Add(const char* bytes, std::size_t length) {
+    if (length == 0 || _error != 0) return;
+    if (_count == kPieces) Flush();
+    _pieces[_count++] = iovec{const_cast<char*>(bytes), length};
+  }
+  // Writes what was added; answers the first failure (see the class comment), 0 when all went well.
+  int Flush() {
+    std::size_t first = 0;
+    while (_error == 0 && first < _count) {
+      const ssize_t written = ::writev(_fd, _pieces + first, static_cast<int>(_count - first));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        _error = written < 0 && errno != 0 ? errno : -1;
+        break;
+      }
+      std::size_t left = static_cast<std::size_t>(written);
+      for (; first < _count && left >= _pieces[first].iov_len; ++first) left -= _pieces[first].iov_len;
+      if (left > 0) {
+        _pieces[first].iov_base = static_cast<char*>(_pieces[first].iov_base) + left;
+        _pieces[first].iov_len -= left;
+      }
+    }
+    _count = 0;
+    return _error;
+  }
+
+ private:
+  static constexpr std::size_t kPieces = 64;  // well under IOV_MAX (1024)
+  int _fd;
+  iovec _pieces[kPieces];
+  std::size_t _count = 0;
+  int _error = 0;
+};
+
+// Empties the HTML sequence when `flush` is non-zero, else the text sequence (whatever was handed out).
+void Flush(FragmentSequence& text, FragmentSequence& html, int flush) {
+  if (flush != 0) {
+    html.RemoveAll();
+  } else {
+    text.RemoveAll();
+  }
+}
 
 }  // namespace
 
@@ -55,43 +174,40 @@ void ZAXCheckReport::SetChkRepReportFormat(int format) noexcept {
 }
 
 ZAXListValZAXUnicodeString ZAXCheckReport::GetReportandFlush(int format, int flush) noexcept {
-  ZAXListValZAXUnicodeString result;
-  if (format != 0) {
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d htm "
-                     "lines with flush= %d",
-                     format, _Sequences->html.Size(), flush);
-    result = _Sequences->html.ToList();
-  } else {
-    ZAX_CHKREP_TRACE(Log,
-                     "ZAXCheckReport:GetReportandFlush[fmt %d] the %d txt "
-                     "lines with flush= %d",
-                     format, _Sequences->text.Size(), flush);
-    result = _Sequences->text.ToList();
-  }
-  // Which sequence is emptied depends on `flush` alone.
-  if (flush != 0) {
-    _Sequences->html.RemoveAll();
-  } else {
-    _Sequences->text.RemoveAll();
-  }
+  ZAXListValZAXUnicodeString result =
+      TracedReport(_Sequences->text, _Sequences->html, format, flush).ToList();
+  Flush(_Sequences->text, _Sequences->html, flush);
   return result;
+}
+
+ZAXUnicodeString ZAXCheckReport::GetJoinedReportandFlush(int format, int flush) noexcept {
+  const FragmentSequence& report = TracedReport(_Sequences->text, _Sequences->html, format, flush);
+  std::string joined;
+  joined.reserve(report.Bytes());
+  report.ForEachFileRun([&joined](const char* bytes, std::size_t length) { joined.append(bytes, length); });
+  Flush(_Sequences->text, _Sequences->html, flush);
+  return ZAXUnicodeString(std::move(joined));
 }
 
 void ZAXCheckReport::AppendTextReportToFile() noexcept {
   if (_TxtFormat != 1 || _WriteReportFile != 1 || _ObjectName == nullptr) return;
   constexpr const char* kWhere = "ZAXCheckReport:AppendTextReportToFile";
   std::string reason;
-  std::FILE* file = zax_cln_internal::OpenRegularFile(_ObjectName, true, reason);
-  if (file == nullptr) {  // skipped, as before, with a warning: a FIFO or a device is refused at once
+  const int fd = OpenReportFile(_ObjectName, reason);
+  if (fd < 0) {  // skipped, as before, with a warning: a FIFO or a device is refused at once
     zax_cln_internal::WarnCannotOpen(kWhere, _ObjectName, reason);
     return;
   }
   // Each fragment is written as a C string, up to a NUL it may hold; a block without NUL goes whole.
-  _Sequences->text.ForEachFileRun(
-      [file](const char* bytes, std::size_t length) { (void)std::fwrite(bytes, 1, length, file); });
-  (void)std::fputc('\n', file);
-  (void)zax_cln_internal::FinishAppend(file, _ObjectName, kWhere);  // a write error is a warning only
+  GatheredWrites out(fd);
+  _Sequences->text.ForEachFileRun([&out](const char* bytes, std::size_t length) { out.Add(bytes, length); });
+  out.Add("\n", 1);
+  int error = out.Flush();
+  if (::close(fd) != 0 && error == 0) error = errno != 0 ? errno : -1;
+  if (error != 0) {  // a write error is a warning only
+    ZAX_CHKREP_TRACE(Warning, "%s - cannot write %s: %s", kWhere, _ObjectName,
+                     error > 0 ? std::strerror(error) : "write error");
+  }
 }
 
 void ZAXCheckReport::SetDocPath(ZAXUnicodeString basicDocPath, ZAXUnicodeString docPath) noexcept {
@@ -115,44 +231,6 @@ ZAXUnicodeString ZAXCheckReport::GetAbsoluteErrorLink(ZAXUnicodeString code) noe
 
 void ZAXCheckReport::WriteBaseFormat(ZAXListValZAXUnicodeString& titles, int fromClean,
                                      ZAXUnicodeString& colour) noexcept {
-  using zax_cln_internal::Join;
-  using zax_cln_internal::TitleAt;
-  const ZAXUnicodeString t1 = TitleAt(titles, 1);
-  const ZAXUnicodeString t2 = TitleAt(titles, 2);
-  const ZAXUnicodeString t3 = TitleAt(titles, 3);
-  const ZAXUnicodeString t4 = TitleAt(titles, 4);
-  const ZAXUnicodeString t5 = TitleAt(titles, 5);
-  const ZAXUnicodeString t6 = TitleAt(titles, 6);
-  const bool clean = fromClean != 0;
-
-  if (_HtmFormat == 1) {
-    // The clean header marks itself as such, spans one column more and heads its last cell with the
-    // corrected count instead of the fixable count.
-    const char* marker = clean ? "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER -->"
-                               : "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER -->";
-    const char* titleSpan = clean ? "5" : "4";
-    const char* errorsSpan = clean ? "3" : "2";
-    const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
-    _Sequences->html.Append(Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan,
-                                 " BGCOLOR=", colour, "><B><FONT SIZE=+1><CENTER>", t1, "</B>"));
-    _Sequences->html.Append(Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4,
-                                 "<TD COLSPAN=", errorsSpan, " BGCOLOR=", colour, "><CENTER> ", t3));
-    _Sequences->html.Append(Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2,
-                                 " &nbsp<TD BGCOLOR=", colour, "><CENTER>&nbsp ", lastTitle, " &nbsp"));
-  }
-
-  // The text box header is written whatever the text format says.
-  const ZAXUnicodeString lines[7] = {
-      "+---------------------------------+",
-      Join("|        ", t1, "           |"),
-      "+----------+----------------------+",
-      Join("|          |         ", t3, "       |"),
-      Join("+ ", t4, " +-------+--------------+"),
-      clean ? Join("|          | ", t2, " |    ", t6, "     |") : Join("|          | ", t2, " | ", t5, " |"),
-      "+----------+-------+--------------+",
-  };
-  for (const ZAXUnicodeString& line : lines) {
-    _Sequences->text.Append(line);
-    zax_cln_internal::ReportChannel::AppendLineFeeds(_Sequences->text, 1);
-  }
+  zax_cln_internal::AppendBaseFormat(_Sequences->html, _Sequences->text, _HtmFormat == 1,
+                                     zax_cln_internal::BuildBaseFormatLines(titles, fromClean != 0, colour));
 }

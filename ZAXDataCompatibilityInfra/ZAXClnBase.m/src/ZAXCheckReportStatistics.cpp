@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,8 @@ using zax_cln_internal::_CorrectedList;
 using zax_cln_internal::_FixableList;
 using zax_cln_internal::_PrioritiesList;
 using zax_cln_internal::_RuleCodeList;
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -48,6 +51,33 @@ constexpr const char* kTitleKeys[9] = {
 
 ZAXUnicodeString ReportMessage(const char* key) {
   return read_ChkRepMsg(ZAXString(key), ZAXString(zax_cln_internal::kReportCatalog), nullptr, 1);
+}
+
+// What the synthetic report takes from the catalogues: its nine titles, the banner colour and the
+// table headers built from them. Every report of the process shares one, built anew when the catalogue
+// cache changes generation.
+struct StatisticsVocabulary {
+  ZAXListValZAXUnicodeString titles;  // in the order of kTitleKeys, as read_ChkRepMsg answers them
+  ZAXUnicodeString colour;            // BannerColour
+  zax_cln_internal::BaseFormatLines checkHeader;
+  zax_cln_internal::BaseFormatLines cleanHeader;
+};
+
+// Looks the texts up in the order the synthetic report always did.
+StatisticsVocabulary BuildStatisticsVocabulary() {
+  StatisticsVocabulary v;
+  v.titles = ZAXListValZAXUnicodeString(9);
+  for (const char* key : kTitleKeys) v.titles.Append(ReportMessage(key));
+  v.colour = zax_cln_internal::BannerColour();
+  v.checkHeader = zax_cln_internal::BuildBaseFormatLines(v.titles, false, v.colour);
+  v.cleanHeader = zax_cln_internal::BuildBaseFormatLines(v.titles, true, v.colour);
+  return v;
+}
+
+// Never destroyed, so that a report written from a static destructor of another unit still finds it.
+zax_cln_internal::CatalogueShared<StatisticsVocabulary>& SharedStatisticsVocabulary() {
+  static auto* const shared = new zax_cln_internal::CatalogueShared<StatisticsVocabulary>;
+  return *shared;
 }
 
 // Counts of one rule code at one priority level.
@@ -76,7 +106,7 @@ struct LevelCounts {
 class CodeIds {
  public:
   explicit CodeIds(int expected) {
-    std::size_t capacity = 64;
+    std::size_t capacity = 16;  // a small report's few codes fit in one small block
     // Distinct codes are far fewer than errors; the table grows when they are not.
     const std::size_t hint = expected > 0 ? static_cast<std::size_t>(expected < 4096 ? expected : 4096) : 0;
     while (capacity < 2 * hint) capacity *= 2;
@@ -143,12 +173,12 @@ class CodeIds {
 // Appends the closing border "+----------+-------+--------------+" as its 25
 // elements.
 void AppendLevelBorder(zax_cln_internal::FragmentSequence& lines) {
-  lines.Append("+----------+");
-  for (int k = 0; k < 7; ++k) lines.Append("-");
-  lines.Append("+");
-  for (int k = 0; k < 14; ++k) lines.Append("-");
-  lines.Append("+");
-  ReportChannel::AppendLineFeeds(lines, 1);
+  // Written in one go: the bytes end to end, then the 25 lengths.
+  constexpr std::string_view kBytes = "+----------+-------+--------------+\n";
+  static constexpr std::uint32_t kLengths[25] = {12, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                 1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  std::memcpy(lines.Open(kBytes.size()), kBytes.data(), kBytes.size());
+  lines.CloseRun(kLengths, 25, kBytes.size());
 }
 
 // While the trace is on, one line per listed rule with its code.
@@ -199,6 +229,12 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
     counts.fixable += fixable ? 1 : 0;
     counts.corrected += corrected ? 1 : 0;
     const std::size_t id = static_cast<std::size_t>(ids.IdOf(_RuleCodeList[k].Utf8()));
+    if (counts.codes.empty()) {
+      // Room for the usual few codes at once, instead of growing one by one.
+      const std::size_t room = static_cast<std::size_t>(n < 16 ? n : 16);
+      counts.codes.reserve(room);
+      counts.slotOfCode.reserve(room);
+    }
     if (counts.slotOfCode.size() <= id) counts.slotOfCode.resize(id + 1, -1);
     int& slot = counts.slotOfCode[id];
     if (slot < 0) {
@@ -212,15 +248,29 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
   }
 }
 
-// The HTML row of one code of a level.
-ZAXUnicodeString CodeRow(const ZAXUnicodeString& link, const ZAXUnicodeString& code,
-                         const ZAXUnicodeString& errorsText, const ZAXUnicodeString& valueText) {
-  if (link.IsEmpty()) {
-    return Join("<TR><TD WIDTH=25><TD>", Escaped(code), "</FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ",
-                valueText);
+// The HTML row of one code of a level, as one fragment: linked to the code's documentation address as
+// GetAbsoluteErrorLink answers it, or without a link when that is "". The address is escaped piece by
+// piece without being built (escaping goes character by character, so the pieces escaped one by one
+// give the escaped whole).
+void AppendCodeRowHtml(ReportChannel& out, const ZAXUnicodeString& code, const ZAXUnicodeString& errorsText,
+                       const ZAXUnicodeString& valueText) {
+  using zax_cln_internal::_BasicDocPath;
+  using zax_cln_internal::_DocPath;
+  constexpr std::string_view kOpen = "<TR><TD WIDTH=25><TD>";
+  constexpr std::string_view kLinkOpen = "<TR><TD WIDTH=25><TD><A HREF = \"";
+  constexpr std::string_view kCells = "<TD><CENTER> ";
+  const Escaped escapedCode(code);
+  const bool special = code.IsEmpty() || code.Utf8() == "Basic"sv;
+  const ZAXUnicodeString& page = special && !code.IsEmpty() ? _BasicDocPath : _DocPath;
+  if (page.IsEmpty()) {
+    out.HtmlJoin(kOpen, escapedCode, "</FONT> <TD><CENTER>"sv, errorsText, kCells, valueText);
+  } else if (special) {
+    out.HtmlJoin(kLinkOpen, Escaped(page), "\">"sv, escapedCode, "</A></FONT> <TD><CENTER>"sv, errorsText,
+                 kCells, valueText);
+  } else {
+    out.HtmlJoin(kLinkOpen, Escaped(page), "#hj-"sv, escapedCode, "\">"sv, escapedCode,
+                 "</A></FONT> <TD><CENTER>"sv, errorsText, kCells, valueText);
   }
-  return Join("<TR><TD WIDTH=25><TD><A HREF = \"", Escaped(link), "\">", Escaped(code),
-              "</A></FONT> <TD><CENTER>", errorsText, "<TD><CENTER> ", valueText);
 }
 
 // The closing rows of the synthetic report: the fixable (check) or corrected (clean) total over the
@@ -244,6 +294,79 @@ void WriteTotals(ReportChannel& out, const ZAXListValZAXUnicodeString& titles, c
   ReportChannel::AppendLineFeeds(text, 1);
 }
 
+// The numeric cells "  xxx  |     xxx      |" with `count` set into the first place and `value` into
+// the first place still free: each replaces "xxx" when it has 1 to 3 characters, left-aligned and
+// padded with blanks; a number of another width is left out, so the next one takes that place.
+ZAXUnicodeString StatBoxCells(const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
+  ZAXUnicodeString cells("  xxx  |     xxx      |");
+  for (const ZAXUnicodeString* number : {&count, &value}) {
+    switch (number->GetLengthInChar()) {
+      case 1:
+        (void)cells.ReplaceSubString("x", *number);
+        (void)cells.ReplaceSubString("xx", "  ");
+        break;
+      case 2:
+        (void)cells.ReplaceSubString("xx", *number);
+        (void)cells.ReplaceSubString("x", " ");
+        break;
+      case 3:
+        (void)cells.ReplaceSubString("xxx", *number);
+        break;
+      default:
+        break;  // empty, or too wide for its place
+    }
+  }
+  return cells;
+}
+
+// True when `number` is 1 to 3 ASCII digits: it then fills its place exactly, and the cells need no
+// search (the numbers the synthetic report writes are such, up to 999).
+bool IsShortDigits(std::string_view number) {
+  if (number.empty() || number.size() > 3) return false;
+  for (const char c : number) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The two numeric cells of a row and the line end, as StatBoxCells places them; a number too wide
+// for its place gives the fallback cells, which do not keep the column widths.
+void AppendNumericCells(zax_cln_internal::FragmentSequence& lines, const ZAXUnicodeString& count,
+                        const ZAXUnicodeString& value) {
+  const std::string_view countText = count.Utf8();
+  const std::string_view valueText = value.Utf8();
+  if (IsShortDigits(countText) && IsShortDigits(valueText)) {
+    // What StatBoxCells answers for two such numbers, without its searches.
+    constexpr std::string_view kBlanks = "   ";
+    zax_cln_internal::AppendJoined(lines, "  "sv, countText, kBlanks.substr(countText.size()), "  |     "sv,
+                                   valueText, kBlanks.substr(valueText.size()), "      |"sv);
+  } else {
+    const ZAXUnicodeString cells = StatBoxCells(count, value);
+    if (cells.SearchSubString("x") >= 0) {
+      lines.Append(Join("   ", count, "   |      ", value, "       |"));
+    } else {
+      lines.Append(cells);
+    }
+  }
+  ReportChannel::AppendLineFeeds(lines, 1);
+}
+
+// The text row of a level: the title with the level, its cells, and the border under it.
+void AppendLevelRow(zax_cln_internal::FragmentSequence& lines, const ZAXUnicodeString& levelTitle,
+                    const ZAXUnicodeString& level, const ZAXUnicodeString& count,
+                    const ZAXUnicodeString& value) {
+  zax_cln_internal::AppendJoined(lines, "|  "sv, levelTitle, " "sv, level, " |"sv);
+  AppendNumericCells(lines, count, value);
+  AppendLevelBorder(lines);
+}
+
+// The text row of a code and its cells (a code of 6 characters keeps the column with one blank less).
+void AppendCodeRow(zax_cln_internal::FragmentSequence& lines, const ZAXUnicodeString& code,
+                   const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
+  zax_cln_internal::AppendJoined(lines, "|  "sv, code, code.GetLengthInChar() == 6 ? "  |"sv : "   |"sv);
+  AppendNumericCells(lines, count, value);
+}
+
 }  // namespace
 
 HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
@@ -260,10 +383,12 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
     return E_FAIL;
   }
 
-  ZAXListValZAXUnicodeString titles(9);
-  for (const char* key : kTitleKeys) titles.Append(ReportMessage(key));
-  ZAXUnicodeString colour = zax_cln_internal::BannerColour();
-  WriteBaseFormat(titles, fromClean, colour);
+  const std::shared_ptr<const StatisticsVocabulary> vocabulary =
+      SharedStatisticsVocabulary().Get(BuildStatisticsVocabulary);
+  const ZAXListValZAXUnicodeString& titles = vocabulary->titles;
+  const ZAXUnicodeString& colour = vocabulary->colour;
+  zax_cln_internal::AppendBaseFormat(_Sequences->html, _Sequences->text, _HtmFormat == 1,
+                                     clean ? vocabulary->cleanHeader : vocabulary->checkHeader);
 
   LevelCounts levels[4];
   CountLevels(levels, n, clean);
@@ -285,7 +410,7 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
       out.Html(Join("<TR><TD COLSPAN=2 BGCOLOR=", colour, ">&nbsp ", levelTitle, " <B>", levelText,
                     "</B> <TD><CENTER>", countText, "<TD><CENTER>", valueText));
     }
-    DrawBox(titles, levelText, countText, valueText);
+    if (_TxtFormat != 0) AppendLevelRow(_Sequences->text, levelTitle, levelText, countText, valueText);
 
     for (const CodeCounts& codeCounts : counts.codes) {
       const ZAXUnicodeString& code = _RuleCodeList[codeCounts.firstPosition];
@@ -294,8 +419,8 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
       ZAXUnicodeString errorsText = zax_cln_internal::NumText(codeCounts.errors);
       ZAXUnicodeString codeValueText =
           zax_cln_internal::NumText(clean ? codeCounts.corrected : codeCounts.fixable);
-      if (out.HtmlOn()) out.Html(CodeRow(GetAbsoluteErrorLink(code), code, errorsText, codeValueText));
-      WriteErrorStat(errorsText, codeValueText, codes, position);
+      if (out.HtmlOn()) AppendCodeRowHtml(out, code, errorsText, codeValueText);
+      if (_TxtFormat != 0) AppendCodeRow(_Sequences->text, code, errorsText, codeValueText);
       (void)codes.Replace(position, kDoneCode);
     }
     // The level's closing border goes to the text report whatever the text
@@ -358,55 +483,17 @@ ZAXUnicodeString ZAXCheckReport::GetGlobalStat() noexcept {
 
 ZAXUnicodeString ZAXCheckReport::FormatGlobalStatBox(ZAXUnicodeString& count,
                                                      ZAXUnicodeString& value) noexcept {
-  ZAXUnicodeString cells("  xxx  |     xxx      |");
-  for (const ZAXUnicodeString* number : {&count, &value}) {
-    switch (number->GetLengthInChar()) {
-      case 1:
-        (void)cells.ReplaceSubString("x", *number);
-        (void)cells.ReplaceSubString("xx", "  ");
-        break;
-      case 2:
-        (void)cells.ReplaceSubString("xx", *number);
-        (void)cells.ReplaceSubString("x", " ");
-        break;
-      case 3:
-        (void)cells.ReplaceSubString("xxx", *number);
-        break;
-      default:
-        break;  // empty, or too wide for its place
-    }
-  }
-  return cells;
+  return StatBoxCells(count, value);
 }
-
-namespace {
-
-// The two numeric cells of a row and the line end; a number too wide for its
-// place gives the fallback cells, which do not keep the column widths.
-void AppendNumericCells(zax_cln_internal::FragmentSequence& lines, const ZAXUnicodeString& cells,
-                        const ZAXUnicodeString& count, const ZAXUnicodeString& value) {
-  if (cells.SearchSubString("x") >= 0) {
-    lines.Append(Join("   ", count, "   |      ", value, "       |"));
-  } else {
-    lines.Append(cells);
-  }
-  ReportChannel::AppendLineFeeds(lines, 1);
-}
-
-}  // namespace
 
 void ZAXCheckReport::DrawBox(ZAXListValZAXUnicodeString& titles, ZAXUnicodeString& level,
                              ZAXUnicodeString& count, ZAXUnicodeString& value) noexcept {
   if (_TxtFormat == 0) return;
-  _Sequences->text.Append(Join("|  ", TitleAt(titles, 7), " ", level, " |"));
-  AppendNumericCells(_Sequences->text, FormatGlobalStatBox(count, value), count, value);
-  AppendLevelBorder(_Sequences->text);
+  AppendLevelRow(_Sequences->text, TitleAt(titles, 7), level, count, value);
 }
 
 void ZAXCheckReport::WriteErrorStat(ZAXUnicodeString& count, ZAXUnicodeString& value,
                                     ZAXListValZAXUnicodeString& codes, int position) noexcept {
   if (_TxtFormat == 0) return;
-  const ZAXUnicodeString code = TitleAt(codes, position);
-  _Sequences->text.Append(Join("|  ", code, code.GetLengthInChar() == 6 ? "  |" : "   |"));
-  AppendNumericCells(_Sequences->text, FormatGlobalStatBox(count, value), count, value);
+  AppendCodeRow(_Sequences->text, TitleAt(codes, position), count, value);
 }

@@ -95,8 +95,17 @@ ZAXUnicodeString BannerColour() {
   return colour;
 }
 
+ZAXUnicodeString CreationDateMessage() {
+  return read_ChkRepMsg(ZAXString("Creation.date"), ZAXString("ZAXCheckReport"), nullptr, 1);
+}
+
 ZAXUnicodeString DateLine(const ZAXUnicodeString& creationDateAndVersion, bool forHtml) {
-  ZAXUnicodeString line = read_ChkRepMsg(ZAXString("Creation.date"), ZAXString("ZAXCheckReport"), nullptr, 1);
+  return DateLine(CreationDateMessage(), creationDateAndVersion, forHtml);
+}
+
+ZAXUnicodeString DateLine(const ZAXUnicodeString& message, const ZAXUnicodeString& creationDateAndVersion,
+                          bool forHtml) {
+  ZAXUnicodeString line = message;
   if (!creationDateAndVersion.IsEmpty()) {
     line += forHtml ? HtmlEscape(creationDateAndVersion) : creationDateAndVersion;
   } else {
@@ -114,6 +123,55 @@ ZAXUnicodeString OpeningBanner(const ZAXUnicodeString& colour, const ZAXUnicodeS
 ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeString& title) {
   return Join("</TABLE>&nbsp<TABLE WIDTH=95% BORDER=2><TR><TD BGCOLOR=", colour, "><CENTER><B><FONT SIZE=+1>",
               title, "</FONT></B></TABLE>");
+}
+
+BaseFormatLines BuildBaseFormatLines(const ZAXListValZAXUnicodeString& titles, bool clean,
+                                     const ZAXUnicodeString& colour) {
+  const ZAXUnicodeString t1 = TitleAt(titles, 1);
+  const ZAXUnicodeString t2 = TitleAt(titles, 2);
+  const ZAXUnicodeString t3 = TitleAt(titles, 3);
+  const ZAXUnicodeString t4 = TitleAt(titles, 4);
+  const ZAXUnicodeString t5 = TitleAt(titles, 5);
+  const ZAXUnicodeString t6 = TitleAt(titles, 6);
+  // The clean header marks itself as such, spans one column more and heads its last cell with the
+  // corrected count instead of the fixable count.
+  const char* marker =
+      clean ? "<!-- CHECKREP_GLOBALSTAT_CLEAN_HTMHEADER -->" : "<!-- CHECKREP_GLOBALSTAT_CHECK_HTMHEADER -->";
+  const char* titleSpan = clean ? "5" : "4";
+  const char* errorsSpan = clean ? "3" : "2";
+  const ZAXUnicodeString& lastTitle = clean ? t6 : t5;
+  return BaseFormatLines{
+      {
+          Join(marker, "<P><TABLE BORDER=2><TR><TD COLSPAN=", titleSpan, " BGCOLOR=", colour,
+               "><B><FONT SIZE=+1><CENTER>", t1, "</B>"),
+          Join("<TR><TD COLSPAN=2 ROWSPAN=2 BGCOLOR=", colour, ">&nbsp ", t4, "<TD COLSPAN=", errorsSpan,
+               " BGCOLOR=", colour, "><CENTER> ", t3),
+          Join("<TR><TD BGCOLOR=", colour, "><CENTER>&nbsp ", t2, " &nbsp<TD BGCOLOR=", colour,
+               "><CENTER>&nbsp ", lastTitle, " &nbsp"),
+      },
+      {
+          ZAXUnicodeString("+---------------------------------+"),
+          Join("|        ", t1, "           |"),
+          ZAXUnicodeString("+----------+----------------------+"),
+          Join("|          |         ", t3, "       |"),
+          Join("+ ", t4, " +-------+--------------+"),
+          clean ? Join("|          | ", t2, " |    ", t6, "     |")
+                : Join("|          | ", t2, " | ", t5, " |"),
+          ZAXUnicodeString("+----------+-------+--------------+"),
+      },
+  };
+}
+
+void AppendBaseFormat(FragmentSequence& html, FragmentSequence& text, bool htmlOn,
+                      const BaseFormatLines& lines) {
+  if (htmlOn) {
+    for (const ZAXUnicodeString& row : lines.html) html.Append(row);
+  }
+  // The text box header is written whatever the text format says.
+  for (const ZAXUnicodeString& line : lines.text) {
+    text.Append(line);
+    text.Append(std::string_view("\n", 1));
+  }
 }
 
 std::size_t EscapedSize(std::string_view text) {

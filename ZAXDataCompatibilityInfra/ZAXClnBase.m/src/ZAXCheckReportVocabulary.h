@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +68,36 @@ struct ReportTexts {
 // in for an empty text; a catalogue that does not load gives every built-in text.
 ReportTexts LoadReportTexts();
 
+// A value built from catalogue texts alone, shared by every report of the process while the catalogue
+// cache keeps its generation (see ZAXMsgCatalog::GetCacheGeneration): while the generation is unchanged,
+// every lookup answers as it did when the value was built, so the value is what the lookups would give
+// now. Once the generation moves (the cache dropped for a language change, a new search path, a test's
+// catalogue), the next Get builds it anew. A writer gets it only where it would look up every catalogue
+// that the value is built from anyway, since a catalogue's first use reads the environment of that
+// time. Safe from any thread; the value is immutable once published.
+template <class T>
+class CatalogueShared {
+ public:
+  // The value of the current generation, built by `build()` (which answers a T) when there is none.
+  // `build` is called under the lock and may look catalogues up; it must not call back into this object.
+  template <class Build>
+  std::shared_ptr<const T> Get(Build&& build) {
+    // Read before building: a cache dropped during the build leaves the new value stale, not wrong.
+    const int generation = ZAXMsgCatalog::GetCacheGeneration();
+    const std::lock_guard<std::mutex> lock(_mutex);
+    if (_value == nullptr || _generation != generation) {
+      _value = std::make_shared<const T>(build());
+      _generation = generation;
+    }
+    return _value;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::shared_ptr<const T> _value;  // null until the first Get
+  int _generation = 0;
+};
+
 // Entry `position` of `titles`, or "" when the list is shorter.
 inline ZAXUnicodeString TitleAt(const ZAXListValZAXUnicodeString& titles, int position) {
   return position >= 1 && position <= titles.Size() ? titles[position] : ZAXUnicodeString();
@@ -85,9 +117,27 @@ ZAXUnicodeString BannerColour();
 // The date line: the "Creation.date" message, then `creationDateAndVersion` when it is not empty or
 // else today's date ("%B %d %Y"). With `forHtml` the value part is HTML-escaped.
 ZAXUnicodeString DateLine(const ZAXUnicodeString& creationDateAndVersion, bool forHtml);
+// The same with the "Creation.date" message looked up already (`message`, as read_ChkRepMsg answers it).
+ZAXUnicodeString DateLine(const ZAXUnicodeString& message, const ZAXUnicodeString& creationDateAndVersion,
+                          bool forHtml);
+// The "Creation.date" message of the "ZAXCheckReport" catalogue, as read_ChkRepMsg answers it.
+ZAXUnicodeString CreationDateMessage();
 // The one-element HTML banners that open and close a report's table of rows.
 ZAXUnicodeString OpeningBanner(const ZAXUnicodeString& colour, const ZAXUnicodeString& title);
 ZAXUnicodeString ClosingBanner(const ZAXUnicodeString& colour, const ZAXUnicodeString& title);
+
+// The header of the synthetic table: three HTML rows and the seven lines of the text box, built from
+// the nine titles (TitleAt: a shorter list gives "" for the missing ones) and the banner colour.
+struct BaseFormatLines {
+  ZAXUnicodeString html[3];
+  ZAXUnicodeString text[7];
+};
+BaseFormatLines BuildBaseFormatLines(const ZAXListValZAXUnicodeString& titles, bool clean,
+                                     const ZAXUnicodeString& colour);
+// Appends `lines`: the HTML rows to `html` when `htmlOn`, and each text line followed by a line feed to
+// `text` whatever the text format says.
+void AppendBaseFormat(FragmentSequence& html, FragmentSequence& text, bool htmlOn,
+                      const BaseFormatLines& lines);
 
 // ---- Fragment pieces ---------------------------------------------------------------------------
 // A writer builds each fragment with one Join of its pieces: the exact size is summed first, then the
