@@ -71,8 +71,6 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
                             name.find(".tmp.") == std::string::npos;
       if (complete) t.recordFiles.push_back(r->path().string());
     }
-    std::string ignored;
-    (void)ZAXBatchReadFile((t.path / std::string(kZAXBatchRecordsFile)).string(), t.recordLines, ignored);
     tasks.push_back(std::move(t));
   }
   if (failure) {
@@ -106,12 +104,25 @@ bool LoadRecords(std::vector<TaskFolder>& tasks, std::vector<ZAXBatchRecord>& re
     std::string_view line;
     std::size_t task = 0;
   };
+  // Each task's records file, read and cut into lines on a thread of its own.
+  std::vector<std::vector<std::string_view>> lines(tasks.size());
+  ZAXBatchForEachOnThreads(
+      tasks.size(),
+      [&](std::size_t t) {
+        std::string ignored;
+        (void)ZAXBatchReadFile((tasks[t].path / std::string(kZAXBatchRecordsFile)).string(),
+                               tasks[t].recordLines, ignored);
+        lines[t] = ZAXBatchWholeLines(tasks[t].recordLines);
+      },
+      1);
   std::vector<Source> sources;
+  std::vector<std::size_t> first(tasks.size() + 1, 0);  // the sources of task t: [first[t], first[t + 1])
   for (std::size_t t = 0; t < tasks.size(); ++t) {
+    first[t] = sources.size();
     for (const std::string& file : tasks[t].recordFiles) sources.push_back(Source{&file, {}, t});
-    for (const std::string_view line : ZAXBatchWholeLines(tasks[t].recordLines))
-      sources.push_back(Source{nullptr, line, t});
+    for (const std::string_view line : lines[t]) sources.push_back(Source{nullptr, line, t});
   }
+  first[tasks.size()] = sources.size();
   std::vector<ZAXBatchRecord> parsed(sources.size());
   std::vector<std::string> errors(sources.size());
   std::vector<char> valid(sources.size(), 0);
@@ -134,16 +145,25 @@ bool LoadRecords(std::vector<TaskFolder>& tasks, std::vector<ZAXBatchRecord>& re
       return false;
     }
   }
-  // The last record of each document of a task, in the sources' order (files, then lines in order).
-  std::vector<std::unordered_map<std::string_view, std::size_t>> last(tasks.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (valid[i] != 0) last[sources[i].task][parsed[i].relativePath] = i;
-  }
+  // Of each task (on a thread of its own), the last record of each document in the sources' order
+  // (files, then lines in order), kept when it is complete.
+  std::vector<std::vector<std::size_t>> kept(tasks.size());
+  ZAXBatchForEachOnThreads(
+      tasks.size(),
+      [&](std::size_t t) {
+        std::unordered_map<std::string_view, std::size_t> last;
+        last.reserve(first[t + 1] - first[t]);
+        for (std::size_t i = first[t]; i < first[t + 1]; ++i) {
+          if (valid[i] != 0) last[parsed[i].relativePath] = i;
+        }
+        for (const auto& [path, i] : last) {
+          if (parsed[i].complete) kept[t].push_back(i);
+        }
+      },
+      1);
   records.clear();
-  for (const auto& task : last) {
-    for (const auto& [path, i] : task) {
-      if (parsed[i].complete) records.push_back(std::move(parsed[i]));
-    }
+  for (const std::vector<std::size_t>& task : kept) {
+    for (const std::size_t i : task) records.push_back(std::move(parsed[i]));
   }
   for (TaskFolder& t : tasks) std::string().swap(t.recordLines);
   return true;
