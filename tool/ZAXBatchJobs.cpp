@@ -196,6 +196,39 @@ class EarlyRemover {
   std::vector<std::thread> threads_;
 };
 
+// Waits until every worker of `pids` has ended, passing stop signals on to them, and answers their
+// exit statuses (128 + the signal for one that a signal ended). Shows the progress line on a terminal.
+// With `remover`, what the merge does not read of each task folder is removed once its worker ended well.
+std::vector<int> WaitForWorkers(const std::vector<pid_t>& pids, const fs::path& runDir, int workers,
+                                std::size_t documents, EarlyRemover* remover) {
+  const bool terminal = isatty(2) != 0;
+  RecordCounter counter(runDir, workers);
+  std::vector<int> codes(pids.size(), -1);
+  int forwarded = 0;  // stop signals passed on to the workers
+  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
+  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
+  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  for (std::size_t running = pids.size(); running > 0;) {
+    forwarded = ForwardStopSignals(pids, codes, forwarded);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int raw = 0;
+      if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
+      codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+      --running;
+      if (remover != nullptr && codes[i] <= 1)
+        remover->Start(runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers}));
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
+      std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", counter.Count(), documents, workers);
+      shown = now;
+    }
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (terminal) std::fprintf(stderr, "\n");
+  return codes;
+}
+
 // Ends a run stopped by a signal once every worker has ended: no merge; says how many documents have
 // records and, with --run-dir, that --resume finishes the run; removes a private run folder. Answers
 // the exit status, 2.
@@ -256,32 +289,8 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     }
     pids.push_back(pid);
   }
-  const bool terminal = isatty(2) != 0;
-  RecordCounter counter(runDir, workers);
   EarlyRemover remover;
-  std::vector<int> codes(pids.size(), -1);
-  int forwarded = 0;  // stop signals passed on to the workers
-  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
-  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
-  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  for (std::size_t running = pids.size(); running > 0;) {
-    forwarded = ForwardStopSignals(pids, codes, forwarded);
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-      int raw = 0;
-      if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
-      codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-      --running;
-      if (!keep && codes[i] <= 1)
-        remover.Start(runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers}));
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
-      std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", counter.Count(), documents, workers);
-      shown = now;
-    }
-    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (terminal) std::fprintf(stderr, "\n");
+  const std::vector<int> codes = WaitForWorkers(pids, runDir, workers, documents, keep ? nullptr : &remover);
   if (ZAXBatchStopSignal() != 0) {
     remover.Wait();
     return Stopped(runDir, keep, workers, documents);
