@@ -335,7 +335,7 @@ TEST(ReportLifecycleTest, LifecycleDestructorReleasesInOrder) {
 TEST(ReportLifecycleTest, LifecycleDestructorReleasesLongListsInOrder) {
   CleanEnvironment env;
   const std::string longText(80, 'm');  // held on the heap, not inside the string
-  for (const int count : {1, 2, 7, 8, 9, 16, 17, 33, 100}) {
+  for (const int count : {1, 2, 7, 8, 9, 16, 17, 32, 33, 100}) {
     for (const bool grouped : {false, true}) {
       SCOPED_TRACE("count " + std::to_string(count) + (grouped ? ", last of a group" : ", alone"));
       EventLog log;

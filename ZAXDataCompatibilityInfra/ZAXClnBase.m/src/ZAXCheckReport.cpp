@@ -62,10 +62,13 @@ ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& fr
   return copy;
 }
 
-// How many positions ahead of a release walk its prefetches reach: far enough that a block arrives before
-// the walk gets to it (a miss costs about as much as a few steps of the walk), near enough that the
-// prefetched lines are still cached when it does.
-constexpr int kReleaseAhead = 8;
+// How many positions ahead of each release walk its prefetches reach: far enough that a block arrives
+// before the walk gets to it, near enough that the prefetched lines are still cached when it does. A step of
+// the object walk (one count dropped) is much shorter than one of the rule or string walks (blocks freed),
+// so it reaches further. Measured with the sample module's scaling benchmark.
+constexpr int kObjectAhead = 32;
+constexpr int kRuleAhead = 8;
+constexpr int kStringAhead = 16;
 
 // Asks for the cache lines that freeing the heap block behind `text` reads and writes (the allocator's
 // header before it and the first bytes of the block), before the free needs them. A text held inside its
@@ -82,19 +85,21 @@ inline void PrefetchTextBlock(const ZAXUnicodeString& text) {
 // memory, so the order is unobservable.
 void ReleaseStrings(ZAXListValZAXUnicodeString& list) {
   for (int i = list.Size(); i >= 1; --i) {
-    if (i > kReleaseAhead) PrefetchTextBlock(list[i - kReleaseAhead]);
+    if (i > kStringAhead) PrefetchTextBlock(list[i - kStringAhead]);
     list.RemovePosition(i);
   }
   list.RemoveAll();
 }
 
-// Asks for the lines of `rule` that its deletion touches first (its virtual table pointer, the
-// allocator's header before it).
+// Asks for the lines of `rule` that its deletion touches (its virtual table pointer, the allocator's
+// header before it, and its messages, which may lie on the block's next line).
 inline void PrefetchRule(const ZAXCheckRule* rule) {
   if (rule == nullptr) return;
   const char* block = reinterpret_cast<const char*>(rule);
   __builtin_prefetch(block - sizeof(std::size_t), 1);
   __builtin_prefetch(block, 1);
+  __builtin_prefetch(&rule->_ErrorMessage, 1);
+  __builtin_prefetch(&rule->_ShortMessage, 1);
 }
 
 // Asks for the message blocks a deletion of `rule` frees; REQUIRES: the rule's own lines were asked for
@@ -133,8 +138,8 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
     // positions ahead, as the list itself is read in sequence but the objects are scattered.
     const int count = objects.Size();
     for (int i = 1; i <= count; ++i) {
-      if (i + kReleaseAhead <= count && objects[i + kReleaseAhead] != nullptr)
-        __builtin_prefetch(objects[i + kReleaseAhead], 1);
+      if (i + kObjectAhead <= count && objects[i + kObjectAhead] != nullptr)
+        __builtin_prefetch(objects[i + kObjectAhead], 1);
       if (objects[i] != nullptr) objects[i]->Release();
     }
     delete report._ObjectList;
@@ -151,8 +156,8 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
       // Deleted from the last to the first; a rule is asked for two strides ahead and its messages one
       // stride ahead, when its own lines have arrived.
       if (last) {
-        PrefetchRule(zax_cln_internal::RuleAt(rules, i - 2 * kReleaseAhead));
-        PrefetchRuleTexts(zax_cln_internal::RuleAt(rules, i - kReleaseAhead));
+        PrefetchRule(zax_cln_internal::RuleAt(rules, i - 2 * kRuleAhead));
+        PrefetchRuleTexts(zax_cln_internal::RuleAt(rules, i - kRuleAhead));
       }
       if (rule == nullptr) continue;
       if (last) {
