@@ -315,6 +315,7 @@ ZAXCheckReport::~ZAXCheckReport() noexcept {
   ReleaseStrings(zax_cln_internal::_RuleCodeList);
   zax_cln_internal::_CorrectedList.RemoveAll();
   ReleaseStrings(zax_cln_internal::_HtmMessageList);
+  zax_cln_internal::_DeferredHtmlRows.Clear();
   zax_cln_internal::_CodeUnderCheck = zax_cln_internal::kNoCode;
   if (zax_cln_internal::_CheckedDocument != nullptr) zax_cln_internal::_CheckedDocument->Release();
   zax_cln_internal::_CheckedDocument = nullptr;
