@@ -356,7 +356,9 @@ TEST(ReportLifecycleTest, LifecycleDestructorReleasesLongListsInOrder) {
       std::vector<ZAXCheckRule*> taken;
       for (const int position : {1, (count + 1) / 2, count}) {
         ZAXCheckRule*& slot = (*report->GetRuleList())[position];
-        if (slot != nullptr) taken.push_back(slot), slot = nullptr;
+        if (slot == nullptr) continue;  // a count of 1 or 2 names a position twice
+        taken.push_back(slot);
+        slot = nullptr;
       }
       peer.MessageList() = new ZAXListValZAXUnicodeString(0);
       for (int i = 0; i < count; ++i) {
