@@ -16,11 +16,18 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
+#include "ZAXBatchConfig.h"
 #include "ZAXBatchMerge.h"
 #include "ZAXBatchRecord.h"
+#include "ZAXBatchSafety.h"
+#include "ZAXSafeFile.h"
+#include "ZAXTextSafety.h"
 #include "ZAXThreads.h"
 
 extern char** environ;
@@ -29,23 +36,104 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `argv` without the options the parent owns: --jobs and --run-dir, in "--opt V" and "--opt=V" forms.
-std::vector<std::string> WorkerArguments(int argc, char** argv) {
+// The folder, inside a worker's task folder, that a run placing the reports itself (PlaceReports)
+// gives the worker as its --output-dir.
+constexpr const char* kWorkerReports = "reports";
+
+// `argv` without the options the parent owns: --jobs and --run-dir, and with `ownOutputDir` also
+// --output-dir, in "--opt V" and "--opt=V" forms.
+std::vector<std::string> WorkerArguments(int argc, char** argv, bool ownOutputDir) {
   std::vector<std::string> kept;
+  auto owned = [ownOutputDir](const std::string& name) {
+    return name == "--jobs" || name == "--run-dir" || (ownOutputDir && name == "--output-dir");
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--") {
       for (; i < argc; ++i) kept.emplace_back(argv[i]);
       break;
     }
-    if (arg == "--jobs" || arg == "--run-dir") {
+    if (owned(arg)) {
       ++i;
       continue;
     }
-    if (arg.rfind("--jobs=", 0) == 0 || arg.rfind("--run-dir=", 0) == 0) continue;
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string::npos && owned(arg.substr(0, equals))) continue;
     kept.push_back(arg);
   }
   return kept;
+}
+
+// Where a run's report files go, as the tool's own parse reads it: the command line over the
+// configuration file (the same --config, default file and keys).
+struct ReportOptions {
+  std::string outputDir;  // --output-dir; "" for the default folder
+  std::string report;     // --report; "" for a report file per document
+};
+
+// Reads `argv` and the configuration file for the options of ReportOptions, every other option left
+// aside. False when they cannot be read (the tool's parse of the same arguments succeeded, so this
+// is not expected).
+bool ReadReportOptions(int argc, char** argv, ReportOptions& options) {
+  CLI::App app;
+  app.set_help_flag();
+  ZAXBatchAddConfigOption(app);
+  app.allow_config_extras(true);
+  app.allow_extras(true);
+  app.add_option("--output-dir", options.outputDir);
+  app.add_option("--report", options.report);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Error&) {
+    return false;
+  }
+  return true;
+}
+
+// Places the report files that the workers wrote into their task folders (kWorkerReports, each
+// named from the worker's own part of the list) into `outputs`, prepared for the run's whole list
+// `paths`: so a --jobs run leaves the report files of a plain run of the same documents, under the
+// same names, each written through a temporary file committed under its final name as the plain run
+// commits it (a kill leaves every final name absent, the old run's file or the whole new report). A
+// document's report is required when its worker ended well (`codes` 0 or 1) and the run was not
+// stopped; another one is placed when its worker wrote it. Answers false after printing each error
+// (the system's reason).
+bool PlaceReports(const fs::path& runDir, int workers, const std::vector<std::string>& paths,
+                  const std::vector<int>& codes, bool stopped, ZAXBatchRunOutputs& outputs) {
+  std::vector<std::string> local;  // each document's report as its worker named it
+  local.reserve(paths.size());
+  std::vector<std::unordered_map<std::string, int>> used(static_cast<std::size_t>(workers));
+  for (std::size_t p = 0; p < paths.size(); ++p) {
+    const int k = static_cast<int>(p % static_cast<std::size_t>(workers)) + 1;
+    const std::string base = fs::path(paths[p]).filename().string();
+    const int n = ++used[static_cast<std::size_t>(k - 1)][base];
+    std::string name =
+        (runDir / ZAXBatchShardName(ZAXBatchShard{k, workers}) / kWorkerReports / base).string();
+    if (n != 1) name.append(".").append(std::to_string(n));
+    local.push_back(name.append(".report.txt"));
+  }
+  std::vector<std::string> errors(paths.size());
+  ZAXBatchForEachOnThreads(paths.size(), [&](std::size_t p) {
+    const std::size_t worker = p % static_cast<std::size_t>(workers);
+    const bool required = !stopped && worker < codes.size() && codes[worker] >= 0 && codes[worker] <= 1;
+    std::error_code absent;
+    if (!required && !fs::exists(local[p], absent)) return;
+    std::string text;
+    if (!ZAXBatchReadFile(local[p], text, errors[p])) return;
+    if (outputs.WriteReport(p, text, errors[p])) ZAXSafeFaultPoint("jobs-report-placed");
+  });
+  bool placed = true;
+  for (const std::string& error : errors) {
+    if (error.empty()) continue;
+    std::fprintf(stderr, "zaxbatchclean: %s\n", ZAXTerminalSafe(error).c_str());
+    placed = false;
+  }
+  std::string error;
+  if (!outputs.Finish(error)) {
+    std::fprintf(stderr, "zaxbatchclean: %s\n", ZAXTerminalSafe(error).c_str());
+    placed = false;
+  }
+  return placed;
 }
 
 // Counts the complete records in the task folders of a run folder (what the progress line shows),
@@ -156,12 +244,13 @@ void RemoveRunFolder(const fs::path& runDir, int workers) {
 }
 
 // Removes, on threads of its own, what the merge does not read from the task folders of a private
-// run folder (report files, the task's own outputs) as soon as each worker has ended, so that the
-// removal of one file per document overlaps the other workers and the merge. Waits for its threads
-// when destroyed.
+// run folder (the task's own outputs, and its report files unless the run places them) as soon as
+// each worker has ended, so that the removal of one file per document overlaps the other workers and
+// the merge. Waits for its threads when destroyed.
 class EarlyRemover {
  public:
-  EarlyRemover() = default;
+  // `keep`: one more entry of each task folder to leave ("" for none).
+  explicit EarlyRemover(std::string keep) : keep_(std::move(keep)) {}
   EarlyRemover(const EarlyRemover&) = delete;
   EarlyRemover& operator=(const EarlyRemover&) = delete;
   ~EarlyRemover() { Wait(); }
@@ -172,14 +261,15 @@ class EarlyRemover {
     threads_.clear();
   }
 
-  // Starts removing the entries of `taskFolder` other than its records, task.json and logs.
+  // Starts removing the entries of `taskFolder` other than its records, task.json, logs and `keep`.
   void Start(const fs::path& taskFolder) {
-    auto work = [taskFolder] {
+    auto work = [taskFolder, keep = keep_] {
       std::error_code failure;
       for (fs::directory_iterator it(taskFolder, failure), end; !failure && it != end;
            it.increment(failure)) {
         const std::string name = it->path().filename().string();
-        if (name == kZAXBatchRecordsFile || name == "task.json" || name == "log.out" || name == "log.err")
+        if (name == kZAXBatchRecordsFile || name == "task.json" || name == "log.out" || name == "log.err" ||
+            (!keep.empty() && name == keep))
           continue;
         std::error_code ignored;
         fs::remove_all(it->path(), ignored);
@@ -193,6 +283,7 @@ class EarlyRemover {
   }
 
  private:
+  std::string keep_;
   std::vector<std::thread> threads_;
 };
 
@@ -242,43 +333,33 @@ int Stopped(const fs::path& runDir, bool keep, int workers, std::size_t document
   return 2;
 }
 
-}  // namespace
-
-int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
-                    const std::vector<std::string>& paths, const ZAXBatchMergeOutputs& outputs) {
-  const std::size_t documents = paths.size();
-  const int workers =
-      static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, documents)));
-  const bool keep = !options.runDir.empty();
-  fs::path runDir = options.runDir;
-  if (!keep) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchclean-jobs.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-      std::fprintf(stderr, "zaxbatchclean: cannot make a temporary run folder: %s\n", std::strerror(errno));
-      return 2;
-    }
-    runDir = name.data();
+// Makes a private run folder in TMPDIR (or /tmp) and answers its path; "" after printing the error.
+std::string MakePrivateRunFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zaxbatchclean-jobs.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    std::fprintf(stderr, "zaxbatchclean: cannot make a temporary run folder: %s\n", std::strerror(errno));
+    return "";
   }
-  runDir = fs::absolute(runDir).lexically_normal();
-  const std::vector<std::string> common = WorkerArguments(argc, argv);
-  // Before the first worker starts, so that no signal meant for the run is missed (a worker inherits
-  // the default actions through exec and catches the signals itself once its task folder is open).
-  ZAXBatchCatchStopSignals();
+  return name.data();
+}
+
+// Starts the `workers` workers with `common` and their own --shard and --run-dir (given first, so
+// that a "--" among `common` cannot make them paths), each with its task folder, until one cannot be
+// started (its error printed, `status` set to 2) or a stop signal came. Answers the started ones.
+std::vector<pid_t> StartWorkers(const std::vector<std::string>& common, const fs::path& runDir, int workers,
+                                int& status) {
   std::vector<pid_t> pids;
-  int status = 0;
   for (int k = 1; k <= workers && ZAXBatchStopSignal() == 0; ++k) {
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers});
     std::error_code failure;
     fs::create_directories(folder, failure);
-    std::vector<std::string> args = common;
-    for (const std::string& a : {std::string("--shard"), std::to_string(k) + "/" + std::to_string(workers),
-                                 std::string("--run-dir"), runDir.string()}) {
-      args.push_back(a);
-    }
+    std::vector<std::string> args = {"--shard", std::to_string(k) + "/" + std::to_string(workers),
+                                     "--run-dir", runDir.string()};
+    args.insert(args.end(), common.begin(), common.end());
     std::string error;
     const pid_t pid = failure ? -1 : Spawn(args, folder, error);
     if (pid < 0) {
@@ -289,12 +370,11 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     }
     pids.push_back(pid);
   }
-  EarlyRemover remover;
-  const std::vector<int> codes = WaitForWorkers(pids, runDir, workers, documents, keep ? nullptr : &remover);
-  if (ZAXBatchStopSignal() != 0) {
-    remover.Wait();
-    return Stopped(runDir, keep, workers, documents);
-  }
+  return pids;
+}
+
+// Prints the status and log.err of each worker of `codes` that did not end well.
+void PrintFailedWorkers(const fs::path& runDir, int workers, const std::vector<int>& codes) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] <= 1) continue;
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers});
@@ -304,9 +384,53 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
                  log.empty() ? "" : ":\n", log.c_str());
     if (log.empty() || log.back() != '\n') std::fprintf(stderr, "\n");
   }
-  if (status == 0) {
-    status = ZAXBatchMergeRun(runDir.string(), outputs);
+}
+
+}  // namespace
+
+int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& options,
+                    const std::vector<std::string>& paths, const ZAXBatchMergeOutputs& outputs) {
+  const std::size_t documents = paths.size();
+  const int workers =
+      static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, documents)));
+  const bool keep = !options.runDir.empty();
+  ReportOptions where;
+  if (!ReadReportOptions(argc, argv, where)) {
+    std::fprintf(stderr, "zaxbatchclean: cannot read --output-dir and --report of the command line\n");
+    return 2;
   }
+  // Without --run-dir the report files are the run's own, placed as a plain run places them: their
+  // output folder is checked and prepared for the whole list before any worker starts, as a plain run
+  // prepares it before its first document. With --report, or --run-dir, they stay in the task folders.
+  const bool place = !keep && where.report.empty();
+  ZAXBatchRunOutputs reports;
+  std::string reason;
+  if (place && !reports.Prepare(paths, where.outputDir, "", {}, reason)) {
+    std::fprintf(stderr, "zaxbatchclean: %s\n", ZAXTerminalSafe(reason).c_str());
+    return 2;
+  }
+  fs::path runDir = keep ? options.runDir : MakePrivateRunFolder();
+  if (runDir.empty()) return 2;
+  runDir = fs::absolute(runDir).lexically_normal();
+  std::vector<std::string> common = WorkerArguments(argc, argv, place);
+  if (place) common.insert(common.begin(), {"--output-dir", kWorkerReports});
+  // Before the first worker starts, so that no signal meant for the run is missed (a worker inherits
+  // the default actions through exec and catches the signals itself once its task folder is open).
+  ZAXBatchCatchStopSignals();
+  int status = 0;
+  const std::vector<pid_t> pids = StartWorkers(common, runDir, workers, status);
+  EarlyRemover remover(place ? kWorkerReports : "");
+  const std::vector<int> codes = WaitForWorkers(pids, runDir, workers, documents, keep ? nullptr : &remover);
+  if (ZAXBatchStopSignal() != 0) {
+    remover.Wait();
+    // The documents done before the stop keep their reports, as those of a stopped plain run do.
+    if (place) (void)PlaceReports(runDir, workers, paths, codes, true, reports);
+    return Stopped(runDir, keep, workers, documents);
+  }
+  PrintFailedWorkers(runDir, workers, codes);
+  const bool placed = !place || PlaceReports(runDir, workers, paths, codes, false, reports);
+  if (status == 0) status = ZAXBatchMergeRun(runDir.string(), outputs);
+  if (!placed) status = 2;
   remover.Wait();
   if (!keep) RemoveRunFolder(runDir, workers);
   return status;
