@@ -182,6 +182,35 @@ int ProcessesIn(const fs::path& dir) {
   return n;
 }
 
+// Every file under `dir`: relative name -> content and permission bits, for comparing two runs'
+// output folders byte for byte.
+std::map<std::string, std::string> FilesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code e;
+  for (fs::recursive_directory_iterator it(dir, e), end; !e && it != end; it.increment(e)) {
+    if (!it->is_regular_file()) continue;
+    const auto mode = static_cast<unsigned>(fs::status(it->path()).permissions() & fs::perms::mask);
+    files[fs::relative(it->path(), dir).string()] = std::to_string(mode) + ":" + ReadAll(it->path());
+  }
+  return files;
+}
+
+// The names of FilesIn.
+std::set<std::string> NamesOf(const std::map<std::string, std::string>& files) {
+  std::set<std::string> names;
+  for (const auto& entry : files) names.insert(entry.first);
+  return names;
+}
+
+// The one folder in `dir` (the default output folder's run folder), or `dir` itself when there is
+// not exactly one.
+fs::path OnlyFolderIn(const fs::path& dir) {
+  std::vector<fs::path> found;
+  std::error_code e;
+  for (fs::directory_iterator it(dir, e), end; !e && it != end; it.increment(e)) found.push_back(it->path());
+  return found.size() == 1 ? found.front() : dir;
+}
+
 const std::string kRun =
     "--clean --quiet --no-backup --creation-date 'December 22 2026' "
     "--doc-path 'https://docs.zax.example/checkrep/ErrorCodes.html' ";
@@ -712,6 +741,116 @@ TEST(BatchShardTool, SignalToJobsStopsWorkersAndResumeFinishes) {
     EXPECT_EQ(check.status, oneCheck.status) << check.err;
     EXPECT_EQ(SummaryOf(check.out), SummaryOf(oneCheck.out));
   }
+}
+
+// Catches a --jobs run without --run-dir that loses, renames, misnumbers (documents of one name in
+// several folders) or alters a report file of the plain run, or keeps an old run's report.
+TEST(BatchShardTool, JobsLeaveThePlainRunsReportFiles) {
+  struct Case {
+    const char* name;
+    const char* args;    // where the reports go
+    const char* config;  // zaxbatchclean.toml, or null
+    const char* folder;  // the output folder; null for the default one's run folder
+  };
+  const Case cases[] = {
+      {"output-dir holding an old run's report", "--output-dir out ", nullptr, "out"},
+      {"default output folder", "", nullptr, nullptr},
+      {"output-dir from the configuration file", "", "output-dir = \"cfg\"\n", "cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> expected;
+    for (const int jobs : {0, 1, 3}) {
+      SCOPED_TRACE(jobs);
+      const fs::path dir = FreshDir();
+      MakeArchive(dir, 4);  // every name in four folders
+      if (c.config != nullptr) WriteAll(dir / "zaxbatchclean.toml", c.config);
+      fs::create_directories(dir / "out");
+      WriteAll(dir / "out" / "Plate.ZAXPART.2.report.txt", "an old run's report\n");
+      WriteAll(dir / "out" / "notes.txt", "the user's own file\n");
+      const std::string parallel = jobs == 0 ? "" : "--jobs " + std::to_string(jobs) + " ";
+      const ToolRun run = Tool(dir, kRun + parallel + c.args + "docs");
+      EXPECT_EQ(run.status, 1) << run.err;
+      const fs::path folder = c.folder != nullptr ? dir / c.folder : OnlyFolderIn(dir / "zaxbatchclean-out");
+      const std::map<std::string, std::string> files = FilesIn(folder);
+      if (jobs == 0) {
+        expected = files;
+        EXPECT_EQ(files.size(), 16u + (c.folder != nullptr && std::string(c.folder) == "out" ? 1u : 0u));
+        EXPECT_EQ(files.count("Untitled.ZAXPART.4.report.txt"), 1u);
+      } else {
+        EXPECT_EQ(NamesOf(files), NamesOf(expected));
+        for (const auto& [name, content] : expected)
+          EXPECT_TRUE(files.count(name) == 1 && files.at(name) == content) << name;
+      }
+      EXPECT_EQ(ReadAll(dir / "out" / "notes.txt"), "the user's own file\n");
+    }
+  }
+}
+
+// Catches a --jobs run that refuses another output folder than a plain run does, or says it
+// otherwise, or starts work it then cannot report.
+TEST(BatchShardTool, JobsRefuseTheOutputFoldersAPlainRunRefuses) {
+  struct Case {
+    const char* name;
+    const char* args;
+  };
+  const Case cases[] = {
+      {"output folder that is a document", "--output-dir docs/0/Plate.ZAXPART docs"},
+      {"report name taken by a folder", "--output-dir out docs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string expectedErr;
+    for (const int jobs : {0, 2}) {
+      SCOPED_TRACE(jobs);
+      const fs::path dir = FreshDir();
+      MakeArchive(dir, 2);
+      fs::create_directories(dir / "out" / "Bracket.ZAXPART.2.report.txt");
+      const std::string before = ReadAll(dir / "docs" / "0" / "Plate.ZAXPART");
+      const ToolRun run = Tool(dir, kRun + (jobs == 0 ? "" : "--jobs 2 ") + c.args);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      if (jobs == 0) expectedErr = run.err;
+      EXPECT_NE(run.err, "");
+      EXPECT_EQ(run.err, expectedErr);
+      EXPECT_EQ(ReadAll(dir / "docs" / "0" / "Plate.ZAXPART"), before) << "a document was cleaned";
+    }
+  }
+}
+
+// Catches a --jobs run killed (kill -9) while it places the reports that leaves a partial report, or
+// anything but the old run's file or the whole new report, under a report's final name.
+TEST(BatchShardTool, KilledJobsLeaveNoPartialReport) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed part-way";
+  const fs::path single = FreshDir();
+  MakeArchive(single, 60);  // 240 reports
+  ASSERT_EQ(Tool(single, kRun + "--output-dir out docs").status, 1);
+  const std::map<std::string, std::string> plain = FilesIn(single / "out");
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 60);
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "tmp");
+  WriteAll(dir / "out" / "Plate.ZAXPART.7.report.txt", "an old run's report\n");
+  const std::string command = "cd '" + dir.string() +
+                              "' && ZAXBATCHCLEAN_FAULT_STEP=jobs-report-placed TMPDIR='" +
+                              (dir / "tmp").string() + "' '" + ZAX_EXAMPLES_TOOL + "' " + kRun +
+                              "--jobs 3 --output-dir out docs > tool.out 2> tool.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  ASSERT_EQ(WEXITSTATUS(raw), 128 + SIGKILL) << "not killed part-way: " << ReadAll(dir / "tool.err");
+  std::size_t whole = 0;
+  for (const auto& [name, content] : FilesIn(dir / "out")) {
+    if (name.size() < 11 || name.compare(name.size() - 11, 11, ".report.txt") != 0) continue;
+    SCOPED_TRACE(name);
+    if (name == "Plate.ZAXPART.7.report.txt" &&
+        content.substr(content.find(':') + 1) == "an old run's report\n")
+      continue;
+    ASSERT_EQ(plain.count(name), 1u);
+    EXPECT_EQ(content, plain.at(name));
+    ++whole;
+  }
+  EXPECT_GE(whole, 1u);
+  EXPECT_LT(whole, plain.size()) << "the kill came after the last report";
 }
 
 // Catches option combinations of sharded runs that are taken although they cannot work.
