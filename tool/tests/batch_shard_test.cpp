@@ -5,13 +5,16 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "ToolTestFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -851,6 +854,35 @@ TEST(BatchShardTool, KilledJobsLeaveNoPartialReport) {
   }
   EXPECT_GE(whole, 1u);
   EXPECT_LT(whole, plain.size()) << "the kill came after the last report";
+}
+
+// Catches a --jobs run whose output folder fills up that exits 0 or 1, says nothing or without the
+// system's reason, or leaves a partial report (the folder is a small tmpfs, mounted when root).
+TEST(BatchShardTool, JobsOnAFullOutputFolderFailWithTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  const fs::path single = FreshDir();
+  MakeArchive(single, 10);
+  ASSERT_EQ(Tool(single, kRun + "--output-dir out docs").status, 1);
+  const std::map<std::string, std::string> whole = FilesIn(single / "out");
+  for (const int jobs : {0, 3}) {
+    SCOPED_TRACE(jobs);
+    const fs::path dir = FreshDir();
+    MakeArchive(dir, 10);
+    fs::create_directories(dir / "out");
+    if (mount("zaxfull", (dir / "out").c_str(), "tmpfs", 0, "size=16k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+    const ToolRun run = Tool(dir, kRun + (jobs == 0 ? "" : "--jobs 3 ") + "--output-dir out docs");
+    const std::map<std::string, std::string> files = FilesIn(dir / "out");
+    (void)umount((dir / "out").c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("report.txt': No space left on device"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("total: 40 documents"), std::string::npos) << run.out;
+    EXPECT_LT(files.size(), whole.size());
+    for (const auto& [name, content] : files) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(whole.count(name) == 1 && whole.at(name) == content) << "a partial or stray file";
+    }
+  }
 }
 
 // Catches option combinations of sharded runs that are taken although they cannot work.
