@@ -856,6 +856,37 @@ TEST(BatchShardTool, KilledJobsLeaveNoPartialReport) {
   EXPECT_LT(whole, plain.size()) << "the kill came after the last report";
 }
 
+// Catches a --jobs run without --run-dir stopped by SIGTERM that loses the reports of the documents
+// it did, or leaves one that is not the plain run's.
+TEST(BatchShardTool, StoppedJobsKeepTheReportsOfTheDocumentsDone) {
+  constexpr int kCopies = 300;  // 1,200 documents
+  const fs::path single = FreshDir();
+  MakeArchive(single, kCopies);
+  ASSERT_EQ(Tool(single, kRun + "--output-dir out docs").status, 1);
+  const std::map<std::string, std::string> plain = FilesIn(single / "out");
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, kCopies);
+  const pid_t pid = StartTool(dir, kRun + "--jobs 3 --output-dir out docs");
+  ASSERT_GE(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  kill(pid, SIGTERM);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ASSERT_TRUE(WIFSIGNALED(raw)) << "not stopped part-way: " << ReadAll(dir / "first.err");
+  const std::string err = ReadAll(dir / "first.err");
+  const std::string said = "stopped by SIGTERM: ";
+  const std::size_t at = err.find(said);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::size_t done = std::stoul(err.substr(at + said.size()));
+  const std::map<std::string, std::string> files = FilesIn(dir / "out");
+  EXPECT_EQ(files.size(), done);
+  EXPECT_LT(files.size(), plain.size());
+  for (const auto& [name, content] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(plain.count(name) == 1 && plain.at(name) == content);
+  }
+}
+
 // Catches a --jobs run whose output folder fills up that exits 0 or 1, says nothing or without the
 // system's reason, or leaves a partial report (the folder is a small tmpfs, mounted when root).
 TEST(BatchShardTool, JobsOnAFullOutputFolderFailWithTheReason) {
