@@ -399,10 +399,19 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     std::fprintf(stderr, "zaxbatchclean: cannot read --output-dir and --report of the command line\n");
     return 2;
   }
+  // One --report file of every document cannot be put together from the workers' own ones (they
+  // do not say where each document's report begins), and without --run-dir those would go with the
+  // private folder: refused rather than lost.
+  if (!keep && !where.report.empty()) {
+    std::fprintf(stderr,
+                 "zaxbatchclean: --report does not work with --jobs without --run-dir yet: the workers' "
+                 "report files would go with the private run folder (use --output-dir, or --run-dir DIR)\n");
+    return 2;
+  }
   // Without --run-dir the report files are the run's own, placed as a plain run places them: their
   // output folder is checked and prepared for the whole list before any worker starts, as a plain run
-  // prepares it before its first document. With --report, or --run-dir, they stay in the task folders.
-  const bool place = !keep && where.report.empty();
+  // prepares it before its first document. With --run-dir they stay in the task folders.
+  const bool place = !keep;
   ZAXBatchRunOutputs reports;
   std::string reason;
   if (place && !reports.Prepare(paths, where.outputDir, "", {}, reason)) {

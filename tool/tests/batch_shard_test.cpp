@@ -929,6 +929,9 @@ TEST(BatchShardTool, BadShardOptionsAreUsageErrors) {
        "zaxbatchclean: --shard auto: neither SLURM_ARRAY_TASK_ID nor JOB_COMPLETION_INDEX is set\n"},
       {"--resume docs", "zaxbatchclean: --resume needs --run-dir\n"},
       {"--jobs 2 --shard 1/2 docs", "zaxbatchclean: --jobs and --shard exclude each other\n"},
+      {"--jobs 2 --report all.txt docs",
+       "zaxbatchclean: --report does not work with --jobs without --run-dir yet: the workers' report files "
+       "would go with the private run folder (use --output-dir, or --run-dir DIR)\n"},
   };
   const fs::path dir = FreshDir();
   MakeArchive(dir, 1);
