@@ -866,9 +866,20 @@ TEST(BatchShardTool, StoppedJobsKeepTheReportsOfTheDocumentsDone) {
   const std::map<std::string, std::string> plain = FilesIn(single / "out");
   const fs::path dir = FreshDir();
   MakeArchive(dir, kCopies);
+  // The private run folder in dir/tmp, where the workers' records show that the run is under way.
+  fs::create_directories(dir / "tmp");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string oldTmp = tmp != nullptr ? tmp : "";
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
   const pid_t pid = StartTool(dir, kRun + "--jobs 3 --output-dir out docs");
+  if (tmp != nullptr) {
+    setenv("TMPDIR", oldTmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
   ASSERT_GE(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  for (int i = 0; i < 5000 && RecordCount(dir / "tmp") < 60; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(pid, SIGTERM);
   int raw = 0;
   waitpid(pid, &raw, 0);
@@ -880,6 +891,7 @@ TEST(BatchShardTool, StoppedJobsKeepTheReportsOfTheDocumentsDone) {
   const std::size_t done = std::stoul(err.substr(at + said.size()));
   const std::map<std::string, std::string> files = FilesIn(dir / "out");
   EXPECT_EQ(files.size(), done);
+  EXPECT_GE(files.size(), 60u);
   EXPECT_LT(files.size(), plain.size());
   for (const auto& [name, content] : files) {
     SCOPED_TRACE(name);
