@@ -120,7 +120,10 @@ bool PlaceReports(const fs::path& runDir, int workers, const std::vector<std::st
     if (!required && !fs::exists(local[p], absent)) return;
     std::string text;
     if (!ZAXBatchReadFile(local[p], text, errors[p])) return;
-    if (outputs.WriteReport(p, text, errors[p])) ZAXSafeFaultPoint("jobs-report-placed");
+    if (!outputs.WriteReport(p, text, errors[p])) return;
+    ZAXSafeFaultPoint("jobs-report-placed");
+    // The worker's copy goes now, on these threads, rather than with the private folder at the end.
+    (void)::unlink(local[p].c_str());
   });
   bool placed = true;
   for (const std::string& error : errors) {
