@@ -16,9 +16,12 @@
 #include <unistd.h>
 #include "ToolTestFiles.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -1135,6 +1138,59 @@ TEST(ToolSafety, KillDuringARunLeavesOnlyCompleteReportsUnderFinalNames) {
     EXPECT_EQ(left.size(), finals);
     for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
   }
+}
+
+// Catches a report that the writer stage (which writes each report while the next document is
+// checked) renames into place before it is whole, or writes under another document's name: a run of
+// many documents killed by kill -9 at random moments leaves under each final name that document's
+// complete report, and nothing else.
+TEST(ToolSafety, KillAtRandomMomentsOfAManyDocumentRunLeavesOnlyWholeReports) {
+  constexpr int kDocuments = 240;
+  constexpr const char* kArgs = "--quiet --creation-date fixed --output-dir out D*";
+  const auto fill = [](const fs::path& dir) {
+    for (int i = 0; i < kDocuments; ++i) {
+      const std::string sample = kSamples[i % std::size(kSamples)];
+      char name[16];
+      std::snprintf(name, sizeof name, "D%03d", i);
+      WriteAll(dir / (name + sample.substr(sample.find('.'))), Sample(sample.c_str()));
+    }
+    return dir;
+  };
+  const fs::path reference = fill(FreshDir());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Tool(reference, kArgs).status, 1);
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), static_cast<std::size_t>(kDocuments));
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<long> delay(whole.count() / 10, whole.count());
+  std::size_t fewest = complete.size(), most = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dir = fill(FreshDir());
+    const std::string script = "cd '" + dir.string() + "' && exec '" + ZAX_EXAMPLES_TOOL + "' " + kArgs +
+                               " > /dev/null 2> /dev/null";
+    std::vector<std::string> args = {"/bin/sh", "-c", script};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::map<std::string, std::string> left = FinalReports(dir / "out");
+    for (const auto& [name, text] : left) {
+      ASSERT_EQ(complete.count(name), 1u) << name;
+      EXPECT_EQ(text, complete.at(name)) << name;
+    }
+    fewest = std::min(fewest, left.size());
+    most = std::max(most, left.size());
+  }
+  std::printf("random kills of a %d-document run: %zu to %zu whole reports left (a whole run %.0f ms)\n",
+              kDocuments, fewest, most, whole.count() / 1000.0);
 }
 
 // Catches an existing report replaced without the full protocol (its new content synced before the

@@ -1,0 +1,50 @@
+// The second stage of the batch tool's per-document loop: one writer thread that runs the jobs handed
+// to it one at a time, in the order they were handed over, so that the main thread loads and checks
+// the next document while the last one's report file is written and its lines are printed.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// An ordered FIFO of jobs run on one thread of its own, holding at most `capacity` jobs waiting. Jobs
+// run in the order of Push, each after the one before it has returned, never two at once; a job's
+// writes are seen by the next job and, after Drain, by the caller. Without a thread (not asked for, or
+// none to be had) every job runs in Push on the caller's thread. Push and Drain are called from one
+// thread (the owner's).
+class ZAXBatchOrderedStage {
+ public:
+  ZAXBatchOrderedStage(std::size_t capacity, bool threaded);
+  ZAXBatchOrderedStage(const ZAXBatchOrderedStage&) = delete;
+  ZAXBatchOrderedStage& operator=(const ZAXBatchOrderedStage&) = delete;
+  // Drains the stage.
+  ~ZAXBatchOrderedStage();
+
+  // Hands `job` over; waits while `capacity` jobs are already waiting. `job` must not throw.
+  void Push(std::function<void()> job);
+  // Returns once every job handed over has run, and ends the thread: later jobs run in Push.
+  void Drain();
+  // True while the jobs run on the stage's own thread.
+  bool Threaded() const { return _thread.joinable(); }
+
+ private:
+  void Run();
+
+  std::size_t _capacity;
+  std::mutex _mutex;
+  std::condition_variable _ready;  // a job waits, or the stage closes
+  std::condition_variable _room;   // a place in the queue came free
+  std::deque<std::function<void()>> _jobs;
+  bool _closing = false;
+  std::thread _thread;
+};
+
+// Whether the documents' report files and terminal lines may be written on a second thread while the
+// next document is processed: not when the library itself may print on the terminal streams during a
+// check (its trace, `trace` being ZAX_TRACE, or the tested-rule guard, both of `testedRule` and `utkOut`
+// set), since its lines would then come among another document's. Each argument is the variable's
+// value, null when unset.
+bool ZAXBatchOverlapAllowed(const char* trace, const char* testedRule, const char* utkOut);
