@@ -3,28 +3,38 @@
 // the next document while the last one's report file is written and its lines are printed.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // An ordered FIFO of jobs run on one thread of its own, holding at most `capacity` jobs waiting. Jobs
 // run in the order of Push, each after the one before it has returned, never two at once; a job's
 // writes are seen by the next job and, after Drain, by the caller. Without a thread (not asked for, or
 // none to be had) every job runs in Push on the caller's thread. Push and Drain are called from one
 // thread (the owner's).
+//
+// The thread is woken when `batch` jobs wait, or else `latency` after it went to sleep: waking a
+// sleeping thread for every job cost more CPU than the job itself on a virtual machine (a context
+// switch each), while a job waits at most `latency` for its turn. A job that has run is destroyed on
+// the owner's thread (at its next Push, or in Drain), so that what the owner allocated for it is freed
+// where it was allocated: freeing it on the stage's thread contended for the allocator's lock.
 class ZAXBatchOrderedStage {
  public:
-  ZAXBatchOrderedStage(std::size_t capacity, bool threaded);
+  using Job = std::function<void()>;
+
+  ZAXBatchOrderedStage(std::size_t capacity, std::size_t batch, std::chrono::milliseconds latency,
+                       bool threaded);
   ZAXBatchOrderedStage(const ZAXBatchOrderedStage&) = delete;
   ZAXBatchOrderedStage& operator=(const ZAXBatchOrderedStage&) = delete;
   // Drains the stage.
   ~ZAXBatchOrderedStage();
 
   // Hands `job` over; waits while `capacity` jobs are already waiting. `job` must not throw.
-  void Push(std::function<void()> job);
+  void Push(Job job);
   // Returns once every job handed over has run, and ends the thread: later jobs run in Push.
   void Drain();
   // True while the jobs run on the stage's own thread.
@@ -34,11 +44,19 @@ class ZAXBatchOrderedStage {
   void Run();
 
   std::size_t _capacity;
+  std::size_t _batch;
+  std::chrono::milliseconds _latency;
   std::mutex _mutex;
-  std::condition_variable _ready;  // a job waits, or the stage closes
+  std::condition_variable _ready;  // a batch waits, or the stage closes
   std::condition_variable _room;   // a place in the queue came free
-  std::deque<std::function<void()>> _jobs;
+  std::vector<Job> _ring;          // the waiting jobs: `_count` from `_head`, in order (under _mutex)
+  std::size_t _head = 0;
+  std::size_t _count = 0;
   bool _closing = false;
+  bool _sleeping = false;     // the thread waits for a batch (under _mutex)
+  std::vector<Job> _done;     // jobs that have run, to be destroyed by the owner (under _mutex)
+  std::vector<Job> _running;  // the stage thread's batch
+  std::vector<Job> _reclaim;  // the owner's: jobs taken from _done, destroyed outside the lock
   std::thread _thread;
 };
 

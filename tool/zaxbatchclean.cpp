@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,6 +348,8 @@ struct DocumentJob {
   std::string why;
   std::vector<std::string> notes;  // the incremental run's notes
   ZAXBatchDocumentResult result;
+  // The report texts once written and printed, freed with the job (on the main thread, which made them).
+  std::string spentCheck, spentClean, spentDiff;
 };
 
 // The main thread's part of document `index` of the run, `path`: claims it for a clean, then
@@ -444,15 +447,21 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   if (std::fflush(stdout) != 0 && loop.stdoutError == 0) loop.stdoutError = errno;
   // The report texts went to the report file and the terminal; the run's later outputs (summary, JSON,
   // SARIF, HTML) read the findings only, so a large run does not keep every report in memory.
-  std::string().swap(result.checkText);
-  std::string().swap(result.cleanText);
-  std::string().swap(result.diffText);
+  job.spentCheck = std::move(result.checkText);
+  job.spentClean = std::move(result.cleanText);
+  job.spentDiff = std::move(result.diffText);
+  result.checkText.clear();  // a moved-from string is valid but unspecified: these are the empty ones
+  result.cleanText.clear();
+  result.diffText.clear();
   return std::move(result);
 }
 
-// How many processed documents may wait for the writer stage: enough to ride over a slow report write,
-// few enough that their report texts take little memory.
-constexpr std::size_t kDocumentsInFlight = 4;
+// How many processed documents may wait for the writer stage (enough to ride over a slow report write,
+// few enough that their report texts take little memory), how many wake it, and how long the lines of
+// a finished document may wait for a batch (a slow next document) before they are printed.
+constexpr std::size_t kDocumentsInFlight = 64;
+constexpr std::size_t kDocumentsPerWake = 32;
+constexpr std::chrono::milliseconds kLinesLatency{20};
 
 // Processes `paths` in order (PrepareOne), writing each one's report and printing its lines on the
 // writer stage (FinishOne) while the next one is processed, showing the progress on standard error.
@@ -472,9 +481,10 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
   const bool live = isatty(STDERR_FILENO) != 0;
   ZAXBatchProgress progress(stderr, live, static_cast<int>(paths.size()));
   {
-    // The stage owns `progress`, `results` and the loop's counters until it is drained.
+    // The stage owns `progress`, `results` and the loop's counters until it is drained. A live line
+    // hands it two jobs a document (the Begin, then the lines).
     ZAXBatchOrderedStage stage(
-        kDocumentsInFlight,
+        kDocumentsInFlight * (live ? 2 : 1), kDocumentsPerWake * (live ? 2 : 1), kLinesLatency,
         paths.size() > 1 &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
                                    std::getenv("QRB_UTK_OUT")));

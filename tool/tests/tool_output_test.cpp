@@ -663,7 +663,7 @@ TEST(ToolPipelineUnits, OrderedStageRunsEveryJobInOrderOnOneThread) {
     int mostWaiting = 0;
     std::set<std::thread::id> threads;
     {
-      ZAXBatchOrderedStage stage(kCapacity, threaded);
+      ZAXBatchOrderedStage stage(kCapacity, 2, std::chrono::milliseconds(5), threaded);
       EXPECT_EQ(stage.Threaded(), threaded);
       for (int i = 0; i < kJobs; ++i) {
         stage.Push([&, i] {
@@ -691,4 +691,18 @@ TEST(ToolPipelineUnits, OrderedStageRunsEveryJobInOrderOnOneThread) {
       EXPECT_EQ(mostWaiting, 0);
     }
   }
+}
+
+// Catches a lone job (fewer than a batch waiting: the document before a slow one) left waiting until
+// the stage is drained, instead of running once the latency is up.
+TEST(ToolPipelineUnits, OrderedStageRunsALoneJobAfterItsLatency) {
+  ZAXBatchOrderedStage stage(16, 8, std::chrono::milliseconds(10), true);
+  std::atomic<bool> ran{false};
+  stage.Push([&ran] { ran = true; });
+  const auto start = std::chrono::steady_clock::now();
+  while (!ran && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(ran) << "the job waited for a batch that never came";
+  stage.Drain();
 }
