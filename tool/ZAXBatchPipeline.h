@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-// An ordered FIFO of jobs run on one thread of its own, holding at most `capacity` jobs waiting. Jobs
-// run in the order of Push, each after the one before it has returned, never two at once; a job's
-// writes are seen by the next job and, after Drain, by the caller. Without a thread (not asked for, or
-// none to be had) every job runs in Push on the caller's thread. Push and Drain are called from one
-// thread (the owner's).
+// An ordered FIFO of jobs run on one thread of its own. At most `capacity` jobs wait, and at most as
+// many more were taken by the thread for the batch it runs. Jobs run in the order of Push, each after
+// the one before it has returned, never two at once; a job's writes are seen by the next job and,
+// after Drain, by the caller. Without a thread (not asked for, or none to be had) every job runs in
+// Push on the caller's thread. Push and Drain are called from one thread (the owner's).
 //
 // The thread is woken when `batch` jobs wait, or else `latency` after it went to sleep: waking a
 // sleeping thread for every job cost more CPU than the job itself on a virtual machine (a context

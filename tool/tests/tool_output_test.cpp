@@ -649,7 +649,7 @@ TEST(ToolPipeline, ManyDocumentsPrintAndWriteTheSameBytesAsWithoutOverlap) {
 }
 
 // Catches a writer stage that runs jobs out of order or two at once, on the caller's thread while it
-// has its own (or on another without), lets more than its capacity wait, or whose Drain returns before
+// has its own (or on another without), lets more than its bound wait, or whose Drain returns before
 // every job has run.
 TEST(ToolPipelineUnits, OrderedStageRunsEveryJobInOrderOnOneThread) {
   constexpr int kJobs = 300;
@@ -683,7 +683,8 @@ TEST(ToolPipelineUnits, OrderedStageRunsEveryJobInOrderOnOneThread) {
     EXPECT_FALSE(together);
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(*threads.begin() == std::this_thread::get_id(), !threaded);
-    EXPECT_LE(mostWaiting, static_cast<int>(kCapacity));
+    // At most `capacity` wait, and as many were taken for the batch that runs.
+    EXPECT_LE(mostWaiting, static_cast<int>(2 * kCapacity) - 1);
     // With its own thread the caller went on while a slow job ran; without, it waited for each.
     if (threaded) {
       EXPECT_GT(mostWaiting, 0);
