@@ -6,6 +6,8 @@
 //   sample_scaling_bench [--max-ratio R]   # exit 1 when the ratio exceeds R (used as a timing test)
 //   sample_scaling_bench --objects N M     # other sizes (e.g. 50000 100000: past the caches' size)
 //   sample_scaling_bench --rounds K        # K alternating rounds (9 by default) give the medians
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -92,6 +94,47 @@ Phases Run(const std::string& text, int& violations) {
   return phases;
 }
 
+// The heap the process holds, in bytes (glibc's count of blocks in use, mapped ones included).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The memory one load, check and clean of `text` leaves in use, per object and per violation, in an
+// untimed run: the document with its layout and name index (after the check, which builds the
+// index), and the report's growth by the check and by the clean. What a run's walks read, against
+// the caches' sizes; the arenas' counts include the unused part of their last block.
+void PrintFootprint(const std::string& text, int objects) {
+  std::string error;
+  const std::size_t before = HeapInUse();
+  ZAXSampleDocument* document = ZAXSampleParseDocument("Scale.ZAXPART", text, error);
+  if (document == nullptr) std::exit(2);
+  const std::size_t loaded = HeapInUse();
+  (void)document->FindObject("");  // builds the name index
+  const std::size_t indexed = HeapInUse();
+  std::size_t checked = 0, cleaned = 0;
+  int violations = 0;
+  {
+    ZAXCheckReport report(nullptr, 1, 0);
+    report.SetChkRepReportFormat(75186);
+    report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    report.SetDocument(document);
+    report.SetZAXDoc(document);
+    const std::size_t reported = HeapInUse();
+    violations = ZAXExampleRunChecks(&report, document);
+    checked = HeapInUse() - reported;
+    report.LaunchClean();
+    cleaned = HeapInUse() - reported - checked;
+  }
+  document->Release();
+  const double n = objects, v = violations > 0 ? violations : 1;
+  std::printf(
+      "heap at %d objects: document and layout %.0f B/object, name index %.0f B/object; report %.0f "
+      "B/violation after the check, %.0f B/violation more after the clean\n",
+      objects, static_cast<double>(loaded - before) / n, static_cast<double>(indexed - loaded) / n,
+      static_cast<double>(checked) / v, static_cast<double>(cleaned) / v);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -118,6 +161,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   const std::string small = MakeDocument(smallCount), large = MakeDocument(largeCount);
+  PrintFootprint(small, smallCount);
+  PrintFootprint(large, largeCount);
   // The medians of several rounds, the two sizes alternating so that a change of the machine's load
   // between them does not bias the ratio; the first round of each warms the allocator and is dropped.
   (void)Run(small, smallViolations);

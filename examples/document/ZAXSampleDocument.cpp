@@ -2,9 +2,11 @@
 #include "ZAXSampleDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <unordered_set>
 
 #include "ZAXSampleExtensions.h"
 
@@ -12,7 +14,8 @@
 // holder (the document, and each object made in it) lets go.
 struct ZAXSampleObjectArena {
   std::pmr::monotonic_buffer_resource memory{64 * 1024};
-  std::size_t holders = 1;  // the document's
+  std::unordered_set<std::string> types;  // the type texts of its objects, each once (nodes: they stay put)
+  std::size_t holders = 1;                // the document's
   void Drop() {
     if (--holders == 0) delete this;
   }
@@ -28,20 +31,23 @@ struct alignas(16) BlockHeader {
 static_assert(sizeof(BlockHeader) == 16);
 
 BlockHeader* HeaderOf(void* object) { return static_cast<BlockHeader*>(object) - 1; }
+const BlockHeader* HeaderOf(const void* object) { return static_cast<const BlockHeader*>(object) - 1; }
 
 }  // namespace
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
-    : _document(document), _name(std::move(name)), _type(std::move(type)) {}
+    : _document(document), _name(std::move(name)), _type(new std::string(std::move(type))), _ownsType(true) {}
 
-ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
-                                 std::pmr::memory_resource* lists)
-    : _document(document),
-      _name(std::move(name)),
-      _type(std::move(type)),
-      _properties(lists),
-      _links(lists),
-      _linkNodes(lists) {}
+ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type)
+    : _document(document), _name(std::move(name)), _type(type) {}
+
+ZAXSampleObject::~ZAXSampleObject() {
+  if (_ownsType) delete _type;
+  std::pmr::memory_resource* lists = Lists();
+  _properties.release(lists);
+  _links.release(lists);
+  _linkNodes.release(lists);
+}
 
 void* ZAXSampleObject::operator new(std::size_t size) {
   auto* header = static_cast<BlockHeader*>(::operator new(sizeof(BlockHeader) + size));
@@ -59,6 +65,11 @@ void ZAXSampleObject::operator delete(void* block) {
   }
 }
 
+std::pmr::memory_resource* ZAXSampleObject::Lists() const {
+  ZAXSampleObjectArena* arena = HeaderOf(this)->arena;
+  return arena != nullptr ? &arena->memory : std::pmr::new_delete_resource();
+}
+
 const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
   for (const auto& entry : _properties) {
     if (entry.first == key) return &entry.second;
@@ -67,8 +78,11 @@ const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
 }
 
 void ZAXSampleObject::MarkModified() {
+  if (_document != nullptr) {
+    if (!_changed) ++_document->_changedObjects;
+    _document->SetDirty(1);
+  }
   _changed = true;
-  if (_document != nullptr) _document->SetDirty(1);
 }
 
 void ZAXSampleObject::SetName(const std::string& name) {
@@ -88,12 +102,12 @@ void ZAXSampleObject::SetProperty(const std::string& key, const std::string& val
       return;
     }
   }
-  _properties.emplace_back(key, value);
+  _properties.emplace_back(Lists(), key, value);
   MarkModified();
 }
 
 void ZAXSampleObject::AddLink(const std::string& role, const std::string& target) {
-  _links.emplace_back(role, target);
+  _links.emplace_back(Lists(), role, target);
   if (_document != nullptr) _document->Linked(this, target);
   MarkModified();
 }
@@ -102,9 +116,13 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
   const std::string target = targetName;  // `targetName` may be a link of this object, moved below
   // The links and their index nodes (when the document has them) go in step.
   const bool nodes = _linkNodes.size() == _links.size();
+  ZAXSampleIndexNode* targetNode = nullptr;  // the index node of `target`, known from a removed link
   std::size_t kept = 0;
   for (std::size_t i = 0; i < _links.size(); ++i) {
-    if (_links[i].second == target) continue;
+    if (_links[i].second == target) {
+      if (nodes) targetNode = _linkNodes[i];
+      continue;
+    }
     if (kept != i) {
       _links[kept] = std::move(_links[i]);
       if (nodes) _linkNodes[kept] = _linkNodes[i];
@@ -112,10 +130,10 @@ int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
     ++kept;
   }
   const std::size_t removed = _links.size() - kept;
-  _links.erase(_links.begin() + static_cast<std::ptrdiff_t>(kept), _links.end());
-  if (nodes) _linkNodes.resize(kept);
+  _links.shrink(kept);
+  if (nodes) _linkNodes.shrink(kept);
   if (removed != 0) {
-    if (_document != nullptr) _document->Unlinked(this, target);
+    if (_document != nullptr) _document->Unlinked(this, target, targetNode);
     MarkModified();
   }
   return static_cast<int>(removed);
@@ -145,8 +163,18 @@ ZAXSampleDocument::~ZAXSampleDocument() {
   _store->Release();
 }
 
+void ZAXSampleDocument::MarkObjectLoaded(ZAXSampleObject& object) {
+  const bool listed = object._position < _objects.size() && _objects[object._position] == &object;
+  if (object._document != this || !listed || !object._changed) return;
+  object._changed = false;
+  --_changedObjects;
+}
+
 void ZAXSampleDocument::MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*)) {
-  for (ZAXSampleObject* object : _objects) object->_changed = false;
+  if (_changedObjects != 0) {
+    for (ZAXSampleObject* object : _objects) object->_changed = false;
+    _changedObjects = 0;
+  }
   if (_loaded != nullptr) _releaseLoaded(_loaded);
   _loaded = layout;
   _releaseLoaded = release;
@@ -238,9 +266,12 @@ ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) co
   return entry.node == 0 ? nullptr : _nodes[entry.node - 1];
 }
 
-ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
+void ZAXSampleDocument::Index::Prefetch(std::size_t hash) const {
+  if (!_entries.empty()) __builtin_prefetch(&_entries[hash & (_entries.size() - 1)]);
+}
+
+ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, std::size_t hash) {
   if (_used + 1 > _entries.size() / 2) Grow(_entries.empty() ? 16 : _entries.size() * 2);
-  const std::size_t hash = std::hash<std::string_view>{}(key);
   Entry& entry = _entries[Probe(hash, key)];
   if (entry.node == 0) {
     Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
@@ -253,39 +284,59 @@ ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key) {
   return *_nodes[entry.node - 1];
 }
 
-void ZAXSampleDocument::Index::EraseIfUnused(std::string_view key) {
-  if (_used == 0) return;
-  const std::size_t mask = _entries.size() - 1;
-  std::size_t hole = Probe(std::hash<std::string_view>{}(key), key);
-  const Entry& found = _entries[hole];
-  if (found.node == 0) return;
-  if (!_nodes[found.node - 1]->Unused()) return;
-  --_used;
-  // Backward-shift deletion: later entries of the probe run move into the hole when their home
-  // position does not lie after it, so that every key stays reachable without tombstones.
-  for (std::size_t at = (hole + 1) & mask; _entries[at].node != 0; at = (at + 1) & mask) {
-    const std::size_t home = _entries[at].hash & mask;
-    const bool stays = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
-    if (stays) continue;
-    _entries[hole] = _entries[at];
-    hole = at;
-  }
-  _entries[hole] = Entry{};
-}
-
 void ZAXSampleDocument::EnsureIndex() const {
   if (_indexed) return;
   _index.Reserve(_objects.size() + _objects.size() / 8);
-  for (ZAXSampleObject* object : _objects) {
-    Node& node = _index.Slot(object->_name);
-    node.named.Append(object, &_arena);
-    object->_nameNode = &node;
-    object->_linkNodes.clear();
-    object->_linkNodes.reserve(object->_links.size());
-    for (const auto& link : object->_links) {
-      Node& target = _index.Slot(link.second);
-      target.linking.Append(object, &_arena);
-      object->_linkNodes.push_back(&target);
+  // The keys in the order they are entered: each object's name, then the targets of its links. `at`
+  // is the object, `key` 0 for its name and 1 + n for its link n.
+  struct Cursor {
+    std::size_t at = 0;
+    std::size_t key = 0;
+  };
+  const auto next = [this](Cursor& cursor, std::string_view& key) {
+    for (; cursor.at < _objects.size(); ++cursor.at, cursor.key = 0) {
+      const ZAXSampleObject* object = _objects[cursor.at];
+      if (cursor.key == 0) {
+        key = object->_name;
+      } else if (cursor.key - 1 < object->_links.size()) {
+        key = object->_links[cursor.key - 1].second;
+      } else {
+        continue;
+      }
+      ++cursor.key;
+      return true;
+    }
+    return false;
+  };
+  // Each key is hashed kAhead keys before it is entered, and the table line its probe starts on is
+  // fetched then: a large document's table is larger than the caches, and each probe in turn would
+  // otherwise wait for memory (at 50,000 objects the probes cost over twice as much per key as at
+  // 5,000).
+  constexpr std::size_t kAhead = 16;
+  std::array<std::size_t, kAhead> hashes{};
+  Cursor ahead;
+  std::size_t queued = 0;
+  const auto queue = [&]() {
+    std::string_view key;
+    if (!next(ahead, key)) return;
+    hashes[queued++ % kAhead] = Index::Hash(key);
+    _index.Prefetch(hashes[(queued - 1) % kAhead]);
+  };
+  while (queued < kAhead && ahead.at < _objects.size()) queue();
+  Cursor behind;
+  std::string_view key;
+  for (std::size_t done = 0; next(behind, key); ++done) {
+    ZAXSampleObject* object = _objects[behind.at];
+    Node& node = _index.Slot(key, hashes[done % kAhead]);
+    queue();  // the hash just used is no longer needed: its place takes the next one
+    if (behind.key == 1) {
+      node.named.Append(object, &_arena);
+      object->_nameNode = &node;
+      object->_linkNodes.clear();
+      object->_linkNodes.reserve(object->_links.size(), object->Lists());
+    } else {
+      node.linking.Append(object, &_arena);
+      object->_linkNodes.emplace_back(object->Lists(), &node);
     }
   }
   _indexed = true;
@@ -331,7 +382,16 @@ std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::str
 
 std::string ZAXSampleDocument::FreeName(const std::string& base) {
   EnsureIndex();
-  Node* node = _index.Find(base);
+  return FreeNameAfter(_index.Find(base), base);
+}
+
+std::string ZAXSampleDocument::FreeNameFor(const ZAXSampleObject& object) {
+  EnsureIndex();
+  if (object._document != this || object._nameNode == nullptr) return FreeName(object._name);
+  return FreeNameAfter(object._nameNode, object._name);
+}
+
+std::string ZAXSampleDocument::FreeNameAfter(Node* node, const std::string& base) {
   if (node == nullptr || node->named.Empty()) return base;
   int& next = node->nextSuffix;
   if (next < 2) next = 2;
@@ -347,7 +407,6 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
   Node* found = object->_nameNode != nullptr ? object->_nameNode : _index.Find(old);
   if (found != nullptr) {
     found->named.EraseAll(object);
-    if (found->Unused()) _index.EraseIfUnused(old);
   }
   Node& node = _index.Slot(object->_name);
   node.named.InsertInOrder(object, &_arena);
@@ -358,15 +417,14 @@ void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& targe
   if (!_indexed) return;
   Node& node = _index.Slot(target);
   node.linking.Append(object, &_arena);
-  object->_linkNodes.push_back(&node);  // the link was added last
+  object->_linkNodes.emplace_back(object->Lists(), &node);  // the link was added last
 }
 
-void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target) {
+void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target, Node* node) {
   if (!_indexed) return;
-  Node* found = _index.Find(target);
+  Node* found = node != nullptr ? node : _index.Find(target);
   if (found == nullptr) return;
   found->linking.EraseAll(object);
-  if (found->Unused()) _index.EraseIfUnused(target);
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
@@ -377,8 +435,10 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   header->arena = _objectArena;
   ++_objectArena->holders;  // the object's, given back by its operator delete
   // The document keeps this reference.
-  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, type, memory);
-  object->_position = _objects.size();
+  const std::string* shared = &*_objectArena->types.insert(type).first;
+  ZAXSampleObject* object = ::new (static_cast<void*>(header + 1)) ZAXSampleObject(this, name, shared);
+  object->_position = static_cast<std::uint32_t>(_objects.size());
+  ++_changedObjects;  // a new object is changed until the loader marks it loaded
   _objects.push_back(object);
   if (_indexed) {  // the last position: document order holds
     Node& node = _index.Slot(name);

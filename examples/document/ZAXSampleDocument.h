@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -42,8 +43,6 @@ struct ZAXSampleIndexNode {
   ZAXSampleObjectList linking;  // the objects with links to this name, once per link
   std::size_t size;             // of the name
   int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
-  // Whether the node can leave the index: no object, no link, no FreeName state.
-  bool Unused() const { return named.Empty() && linking.Empty() && nextSuffix == 0; }
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
 
@@ -71,6 +70,18 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // or null when the document holds none. No reference added. REQUIRES: link < object.Links().size().
   // Once the index is built, no hash lookup: each link of the document knows its target's index node.
   ZAXSampleObject* LinkTarget(const ZAXSampleObject& object, std::size_t link) const;
+  // A hint for a walk over Objects() in order, called at each position: starts loading what a rule
+  // reads of the objects a few positions further on (the objects, their lists and index nodes), so
+  // that the walk over a document larger than the caches does not wait for memory at each object.
+  // Changes nothing; any position is allowed.
+  // Inline, as a walk calls it at each object. Two stages: the object kFar ahead is fetched, and the
+  // lists and nodes of the one kNear ahead, whose pointers its earlier fetch has brought in by now.
+  void PrefetchAhead(std::size_t position) const {
+    constexpr std::size_t kNear = 4;
+    constexpr std::size_t kFar = 8;
+    if (position + kFar < _objects.size()) ZAXSampleObject::PrefetchMemory(_objects[position + kFar]);
+    if (position + kNear < _objects.size()) _objects[position + kNear]->PrefetchLists();
+  }
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).
@@ -78,6 +89,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // A name that no object holds: `base` when free, else `base`.N for a free N >= 2, searched upwards
   // from the last N answered for `base` (so that k objects of one name are renamed in time linear in k).
   std::string FreeName(const std::string& base);
+  // FreeName(object.GetName()), for renaming `object`: without a hash lookup of the name when `object`
+  // is one of the document's (its index node is known).
+  std::string FreeNameFor(const ZAXSampleObject& object);
   // Appends a new object owned by the document and answers it (no reference for the caller).
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Number of links of all objects.
@@ -87,6 +101,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // `layout` (may be null), the layout of the text just read, which `release` frees with the document
   // or the next MarkLoaded. The loader calls it once the file is read.
   void MarkLoaded(ZAXSampleLoadedLayout* layout, void (*release)(ZAXSampleLoadedLayout*));
+  // Clears the changed state of `object` (ChangedSinceLoad) as MarkLoaded will; nothing for an object
+  // not in Objects(). The loader calls it as it finishes each object's block, while the object is
+  // still in the caches, so that MarkLoaded has no object left to visit (a walk over every object,
+  // from memory for a document larger than the caches).
+  void MarkObjectLoaded(ZAXSampleObject& object);
   // The layout MarkLoaded kept, or null. Owned by the document.
   const ZAXSampleLoadedLayout* GetLoadedLayout() const { return _loaded; }
 
@@ -109,8 +128,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // hash and the number of its node), small enough to stay in the caches for large documents, so that
   // a lookup reads one table line and, on a hash match, the node. The nodes, each followed by a copy
   // of its key, are taken from the arena in insertion order (so in document order when built by
-  // EnsureIndex, the order in which the rules look names up); a node whose key leaves the table stays
-  // in the arena until the document goes.
+  // EnsureIndex, the order in which the rules look names up). A key stays in the table once entered,
+  // also when no object holds it and no link names it any more (its node's lists are then empty,
+  // which every lookup answers as absent): removing it cost a probe of a table larger than the caches
+  // at each removed link and each rename, and the table grows only with the names a document has
+  // ever used, as the arena does with their nodes.
   using Node = ZAXSampleIndexNode;
   class Index {
    public:
@@ -121,10 +143,13 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     void Reserve(std::size_t count);
     // The node of `key`, or null when the table lacks it. Owned by the table.
     Node* Find(std::string_view key) const;
-    // The node of `key`, created with empty lists when absent. Owned by the table.
-    Node& Slot(std::string_view key);
-    // Removes `key` when its node is Unused.
-    void EraseIfUnused(std::string_view key);
+    // The node of `key`, created with empty lists when absent. Owned by the table. `hash` is Hash(key).
+    Node& Slot(std::string_view key) { return Slot(key, Hash(key)); }
+    Node& Slot(std::string_view key, std::size_t hash);
+    // Starts loading the table line where the probe of a key whose Hash is `hash` begins: a hint,
+    // the table is not changed.
+    void Prefetch(std::size_t hash) const;
+    static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
    private:
     struct Entry {
@@ -148,7 +173,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // Index upkeep, called by the objects' setters.
   void Renamed(ZAXSampleObject* object, const std::string& old);
   void Linked(ZAXSampleObject* object, const std::string& target);
-  void Unlinked(ZAXSampleObject* object, const std::string& target);
+  // `node` is the index node of `target` when the caller knows it, else null.
+  void Unlinked(ZAXSampleObject* object, const std::string& target, Node* node);
+  // FreeName's search for `base`, whose index node is `node` (null when the index lacks it).
+  std::string FreeNameAfter(Node* node, const std::string& base);
 
   std::string _path;
   // Objects by name, each list in document order, and by the targets of their links (an object once
@@ -157,6 +185,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   mutable std::pmr::monotonic_buffer_resource _arena;
   mutable Index _index{&_arena};
   std::vector<ZAXSampleObject*> _objects;
+  std::size_t _changedObjects = 0;               // objects of _objects whose ChangedSinceLoad is true
   ZAXSampleObjectArena* _objectArena = nullptr;  // made with the first object; one hold of the document's
   ZAXSamplePropertyStore* _store;
   ZAXSampleLoadedLayout* _loaded = nullptr;

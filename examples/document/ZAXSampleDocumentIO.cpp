@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,7 +177,8 @@ class Parser {
   Parser(const std::string& path, std::string& error, Layout* layout = nullptr)
       : _path(path), _error(error), _layout(layout), _makeObjects(layout == nullptr) {}
 
-  ZAXSampleDocument* Parse(const std::string& text) {
+  // With `owned` (the caller's text, given up), the kept layout takes the text over instead of a copy.
+  ZAXSampleDocument* Parse(const std::string& text, std::string* owned = nullptr) {
     ZAXSampleDocument* document = new ZAXSampleDocument(_path);
     std::unique_ptr<Layout> kept;
     if (_makeObjects) {
@@ -191,7 +193,11 @@ class Parser {
       _layout->setsBefore.emplace_back();
       AppendSet(_layout->setsBefore.back(), name, *document->GetStore()->Find(name));
     }
-    if (kept != nullptr) kept->text = text;
+    if (kept != nullptr && owned != nullptr) {
+      kept->text = std::move(*owned);
+    } else if (kept != nullptr) {
+      kept->text = text;
+    }
     document->MarkLoaded(kept.release(), ReleaseLayout);
     _error.clear();
     return document;
@@ -301,6 +307,7 @@ class Parser {
         case kObject:
           if (w.size() == 1 && w[0] == "end") {
             EndBlock(lineEnd);
+            if (object != nullptr) document.MarkObjectLoaded(*object);
             state = kTop;
           } else if (w.size() == 4 && w[0] == "property" && w[2] == "=") {
             if (!AddProperty(object, w[1], w[3])) {
@@ -476,6 +483,7 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
       }
       if (static_cast<int>(i) == lastSet) newSets();
     } else if (next < objects.size()) {
+      document.PrefetchAhead(next);
       const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
       if ((loadedFrom && !objects[next]->ChangedSinceLoad()) || SameAsBlock(*objects[next], text, tokens)) {
         out.append(original, block.start, block.end - block.start);
@@ -543,7 +551,7 @@ ZAXSampleDocument* ZAXSampleLoadDocument(const std::string& path, std::string& e
     error = path + ": larger than 16 MiB";
     return nullptr;
   }
-  return ZAXSampleParseDocument(path, text, error);
+  return Parser(path, error).Parse(text, &text);  // the file's text is kept without a copy
 }
 
 std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,9 +27,83 @@ class ZAXSampleDocument;
 struct ZAXSampleIndexNode;
 struct ZAXSampleObjectArena;
 
+// A list of T in the memory its owner passes at each call that allocates or frees (an object's list
+// memory: its arena, or the heap for an object made with `new`), read like a vector: 16 bytes in the
+// object where a std::pmr::vector takes 32, as every rule walk reads every object. Neither copied nor
+// moved; the owner calls release before it goes. Elements keep their places until the list grows.
+template <typename T>
+class ZAXSampleList {
+ public:
+  using value_type = T;
+  ZAXSampleList() = default;
+  ZAXSampleList(const ZAXSampleList&) = delete;
+  ZAXSampleList& operator=(const ZAXSampleList&) = delete;
+
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  const T* begin() const { return _data; }
+  const T* end() const { return _data + _size; }
+  T* begin() { return _data; }
+  T* end() { return _data + _size; }
+  const T* data() const { return _data; }
+  // REQUIRES: i < size() (front: !empty()).
+  const T& operator[](std::size_t i) const { return _data[i]; }
+  T& operator[](std::size_t i) { return _data[i]; }
+  const T& front() const { return _data[0]; }
+
+  // Adds an element made from `args` last (which may name an element of this list).
+  template <typename... Args>
+  T& emplace_back(std::pmr::memory_resource* memory, Args&&... args) {
+    if (_size < _capacity) return *::new (static_cast<void*>(_data + _size++)) T(std::forward<Args>(args)...);
+    const std::size_t capacity = _capacity == 0 ? 1 : 2 * std::size_t{_capacity};
+    T* grown = static_cast<T*>(memory->allocate(capacity * sizeof(T), alignof(T)));
+    try {
+      ::new (static_cast<void*>(grown + _size)) T(std::forward<Args>(args)...);  // before the old move
+    } catch (...) {
+      memory->deallocate(grown, capacity * sizeof(T), alignof(T));
+      throw;
+    }
+    Move(grown, capacity, memory);
+    return _data[_size++];
+  }
+  // Room for `count` elements without growing.
+  void reserve(std::size_t count, std::pmr::memory_resource* memory) {
+    if (count <= _capacity) return;
+    Move(static_cast<T*>(memory->allocate(count * sizeof(T), alignof(T))), count, memory);
+  }
+  // Keeps the first `count` elements. REQUIRES: count <= size().
+  void shrink(std::size_t count) {
+    while (_size > count) _data[--_size].~T();
+  }
+  void clear() { shrink(0); }
+  // Destroys the elements and gives the storage back to `memory`.
+  void release(std::pmr::memory_resource* memory) {
+    clear();
+    if (_data != nullptr) memory->deallocate(_data, _capacity * sizeof(T), alignof(T));
+    _data = nullptr;
+    _capacity = 0;
+  }
+
+ private:
+  // Moves the elements into `grown` (room for `capacity`) and frees the old storage.
+  void Move(T* grown, std::size_t capacity, std::pmr::memory_resource* memory) {
+    for (std::uint32_t i = 0; i < _size; ++i) {
+      ::new (static_cast<void*>(grown + i)) T(std::move(_data[i]));
+      _data[i].~T();
+    }
+    if (_data != nullptr) memory->deallocate(_data, _capacity * sizeof(T), alignof(T));
+    _data = grown;
+    _capacity = static_cast<std::uint32_t>(capacity);
+  }
+
+  T* _data = nullptr;
+  std::uint32_t _size = 0;
+  std::uint32_t _capacity = 0;
+};
+
 // (key, value) or (role, target) pairs of an object, in file order; their storage is the arena of the
 // object.
-using ZAXSamplePairs = std::pmr::vector<std::pair<std::string, std::string>>;
+using ZAXSamplePairs = ZAXSampleList<std::pair<std::string, std::string>>;
 
 class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  public:
@@ -41,7 +117,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSampleObject& operator=(const ZAXSampleObject&) = delete;
 
   const std::string& GetName() const { return _name; }
-  const std::string& GetType() const { return _type; }
+  const std::string& GetType() const { return *_type; }
   // The 1-based line of the file where the object starts; 0 for an object not read from a file.
   long GetLine() const { return _line; }
   // Sets the line (the loader does; not a change of the document).
@@ -51,6 +127,24 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   bool ChangedSinceLoad() const { return _changed; }
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
+
+  // Hints for a walk over many objects, which change nothing. PrefetchMemory starts loading the
+  // memory of the object at `object` (any address is allowed: nothing is read); PrefetchLists, once
+  // that has arrived, its property and link lists and its index nodes.
+  // Inline, as a walk calls them at each object.
+  static void PrefetchMemory(const void* object) {
+    const auto* bytes = static_cast<const char*>(object);
+    for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(bytes + line);
+  }
+  void PrefetchLists() const {
+    if (_nameNode != nullptr) __builtin_prefetch(_nameNode);
+    if (!_properties.empty()) __builtin_prefetch(_properties.data());
+    if (!_links.empty()) __builtin_prefetch(_links.data());
+    if (!_linkNodes.empty()) {
+      __builtin_prefetch(_linkNodes.data());
+      __builtin_prefetch(_linkNodes.front());
+    }
+  }
 
   // The value of property `key`, or null when absent. Owned by the object.
   const std::string* FindProperty(const std::string& key) const;
@@ -76,23 +170,29 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  private:
   friend class ZAXSampleDocument;
   friend struct ZAXSampleObjectList;
-  // An object whose lists are kept in `lists` (the arena holding the object).
-  ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type,
-                  std::pmr::memory_resource* lists);
-  ~ZAXSampleObject() override = default;
+  // An object in a block of its document's arena (its lists are kept there too, see Lists) whose type
+  // is `type`, a text kept by that arena for all its objects of that type.
+  ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type);
+  ~ZAXSampleObject() override;
   void MarkModified();
+  // The memory of the object's lists (its arena's, or the heap for an object made with `new`).
+  std::pmr::memory_resource* Lists() const;
 
+  // The fields are laid out small (a type shared with the arena's other objects of that type, a
+  // 32-bit position beside the flags): every rule walk reads each object, and at 50,000 objects the
+  // objects no longer fit in the caches.
   ZAXSampleDocument* _document;
-  std::size_t _position = 0;  // index in the document's objects
   // The document's index node of the object's name, once the document has built its index.
   ZAXSampleIndexNode* _nameNode = nullptr;
   std::string _name;
-  std::string _type;
+  const std::string* _type;  // the arena's text, or the object's own (_ownsType)
   long _line = 0;
-  bool _changed = true;  // until the loader's MarkLoaded
+  std::uint32_t _position = 0;  // index in the document's objects
+  bool _changed = true;         // until the loader's MarkLoaded
+  bool _ownsType = false;       // an object made with `new` holds its type text on the heap
   ZAXSamplePairs _properties;
   ZAXSamplePairs _links;
   // The index node of each link's target, in the order of _links, once the document has built its
   // index (empty before): a link's target is found without a hash lookup.
-  std::pmr::vector<ZAXSampleIndexNode*> _linkNodes;
+  ZAXSampleList<ZAXSampleIndexNode*> _linkNodes;
 };

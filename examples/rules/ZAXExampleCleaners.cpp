@@ -1,16 +1,35 @@
 // The cleaners of the example module: ZAXICleanObject extensions of the sample objects and document.
 #include <string>
+#include <utility>
 
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXExampleRuleTable.h"
 #include "ZAXExampleRules.h"
 #include "ZAXICleanObject.h"
+#include "ZAXListPtrZAXBaseUnknown.h"
 #include "ZAXSampleDocument.h"
 #include "ZAXSampleExtensions.h"
 
 namespace zax_example_internal {
 namespace {
+
+// Hints for the pairs the report cleans after the current one (it cleans them in order): the memory
+// of the object kFar pairs on, and the lists and index nodes of the one kNear pairs on, as the rule
+// walks do. The report fetches only the first line of each object.
+void PrefetchPairsAhead(ZAXCheckReport& report) {
+  constexpr int kNear = 4;
+  constexpr int kFar = 8;
+  ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
+  const int current = report.GetCurrentIndex();
+  if (objects == nullptr || current == 0) return;
+  if (current + kFar <= objects->Size()) ZAXSampleObject::PrefetchMemory((*objects)[current + kFar]);
+  if (current + kNear <= objects->Size()) {
+    const ZAXBaseUnknown* near = (*objects)[current + kNear];
+    if (near != nullptr && near->IsAKindOf("ZAXSampleObject") != 0)
+      static_cast<const ZAXSampleObject*>(near)->PrefetchLists();
+  }
+}
 
 // The cleaner of one object or of a document. It holds a reference on its host for its own life; the
 // clean driver releases the cleaner after the call.
@@ -29,8 +48,9 @@ class Cleaner final : public ZAXICleanObject {
     if (report == nullptr) return E_FAIL;
     ZAXSampleDocument* document = Document();
     HRESULT result = S_OK;
-    std::string said;
+    bool said = false;  // whether a clean message was given for the pair
     if (report->GetCurrentIndex() != 0) {
+      PrefetchPairsAhead(*report);
       const std::string code = report->GetCurrentCode().ConvertToChar();
       const RuleSpec* spec = FindRule(code);
       std::string message;
@@ -42,13 +62,13 @@ class Cleaner final : public ZAXICleanObject {
       }
       ZAX_CHKREP_TRACE(Log, "ZAXExampleCleaner:Clean <%s> on <%s>: %s", code.c_str(), _host->IsA(),
                        message.c_str());
-      report->AddCleanMessage(ZAXUnicodeString(message));
-      said = message;
+      said = !message.empty();
+      report->AddCleanMessage(ZAXUnicodeString(std::move(message)));  // handed over, not copied
     }
     if (report->IsDocumentCleanCall() != 0 && document != nullptr) {
-      std::string message = said.empty() ? "" : " ";
+      std::string message = said ? " " : "";
       message += CleanDocumentLevel(*document);
-      report->AddCleanMessage(ZAXUnicodeString(message));
+      report->AddCleanMessage(ZAXUnicodeString(std::move(message)));
     }
     // The call was carried out (a code this module does not know is said so in the clean line).
     report->ConfirmCleanCall();

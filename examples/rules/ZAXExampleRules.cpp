@@ -145,7 +145,7 @@ bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObj
 bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
   const std::string old = object->GetName();
-  const std::string name = document.FreeName(old);
+  const std::string name = document.FreeNameFor(*object);
   object->SetName(name);
   Compose(message, {"Renamed duplicate '", old, "' to '", name, "'."});
   return true;
@@ -321,10 +321,15 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
       }
       continue;
     }
-    // Rules may not change the document, but a copy of the list keeps the walk safe if one does.
+    // Rules may not change the document; should one add objects, the walk by position (reading the
+    // list anew at each step, never an iterator kept over a growth) still visits the objects there
+    // were when it began, without a copy of the list per rule (400 KB at 50,000 objects).
     // [add-rule-and-object]
-    const std::vector<ZAXSampleObject*> objects = document->Objects();
-    for (ZAXSampleObject* object : objects) {
+    const std::vector<ZAXSampleObject*>& objects = document->Objects();
+    const std::size_t count = objects.size();
+    for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
+      ZAXSampleObject* object = objects[i];
+      document->PrefetchAhead(i);
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;

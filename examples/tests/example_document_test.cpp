@@ -357,3 +357,119 @@ TEST(ExampleDocumentModel, ChangedSinceLoadFollowsEachObject) {
   b->Release();
   outside->Release();
 }
+
+// Catches a MarkLoaded that skips its walk over the objects while one of them is still marked changed
+// (a change after the loader marked each object loaded, a second change of one object, an object added
+// later), and a per-object mark that clears an object outside the document's list.
+TEST(ExampleDocumentModel, MarkLoadedClearsEveryChangeMadeAfterTheLoad) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\nobject C Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");  // not in the document's list
+  document->MarkObjectLoaded(*outside);
+  EXPECT_TRUE(outside->ChangedSinceLoad()) << "an object outside the list was marked loaded";
+  ZAXSampleObject* b = document->Objects()[1];
+  // Each case alone, so that a change the count missed is the only one before its MarkLoaded.
+  const struct {
+    const char* what;
+    int changes;  // of b's property
+    bool add;     // an object added
+  } cases[] = {{"one change", 1, false}, {"two changes", 2, false}, {"an added object", 0, true}};
+  int value = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.changes; ++i) b->SetProperty("length", std::to_string(++value));
+    if (c.add) document->AddObject("D", "Pad");
+    document->MarkLoaded(nullptr, nullptr);
+    for (const ZAXSampleObject* object : document->Objects()) {
+      EXPECT_FALSE(object->ChangedSinceLoad()) << object->GetName() << " still marked changed";
+    }
+  }
+  EXPECT_TRUE(outside->ChangedSinceLoad());
+  outside->Release();
+  document->Release();
+}
+
+// Catches a FreeNameFor that answers other than FreeName of the object's name: an index node left
+// stale by a rename, a search state not shared with FreeName, an object that is not the document's.
+TEST(ExampleDocumentModel, FreeNameForAnswersAsFreeNameOfTheName) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject A Pad\nend\nobject A Pad\nend\nobject A.2 Pad\nend\nobject B Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* second = document->Objects()[1];
+  ZAXSampleObject* last = document->Objects()[3];
+  auto* detached = new ZAXSampleObject(nullptr, "B", "Pad");
+  EXPECT_EQ(document->FreeNameFor(*second), "A.3");
+  EXPECT_EQ(document->FreeName("A"), "A.3") << "the two searches keep different states";
+  document->AddObject("A.3", "Pad");
+  EXPECT_EQ(document->FreeNameFor(*second), "A.4");
+  last->SetName("A");  // its index node is now that of A
+  EXPECT_EQ(document->FreeNameFor(*last), "A.4");
+  EXPECT_EQ(document->FreeNameFor(*detached), "B") << "no object of the document holds B any more";
+  last->SetName("B");
+  EXPECT_EQ(document->FreeNameFor(*detached), "B.2");
+  detached->Release();
+  document->Release();
+}
+
+// Catches the link-node array of an object outside the arena (made with new for the document) read
+// after it grew or was cut, or not given back: its links' targets must match a lookup after each
+// change (the sanitize build also sees a leak or a stale read).
+TEST(ExampleDocumentModel, LinkTargetsOfAnObjectMadeWithNewFollowItsLinks) {
+  std::string error;
+  ZAXSampleDocument* document =
+      ZAXSampleParseDocument("t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_NE(document->FindObject("A"), nullptr);  // the index exists before the links come
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");
+  const char* targets[] = {"A", "B", "Gone", "A", "B", "A"};
+  auto agree = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (std::size_t link = 0; link < outside->Links().size(); ++link) {
+      EXPECT_EQ(document->LinkTarget(*outside, link), document->FindObject(outside->Links()[link].second))
+          << outside->Links()[link].second;
+    }
+  };
+  for (const char* target : targets) outside->AddLink("to", target);
+  agree("after the links grew");
+  EXPECT_EQ(outside->RemoveLinksTo("A"), 3);
+  agree("after a removal");
+  outside->AddLink("to", "A");
+  agree("after a link added again");
+  EXPECT_EQ(outside->Links().size(), 4u);
+  outside->Release();
+  document->Release();
+}
+
+// Catches an object list that, growing, moves its elements away before it makes the new one from an
+// element of the same list (a link or property copied from the object's own): the copies must hold
+// the texts, long ones too (not held inline), at every growth.
+TEST(ExampleDocumentModel, ListsGrowWhenTheNewElementIsOneOfTheirOwn) {
+  std::string error;
+  ZAXSampleDocument* document = ZAXSampleParseDocument(
+      "t.ZAXPART",
+      "ZAXSAMPLE 1\nobject A Pad\n  property first = \"a value too long to be held inline\"\n"
+      "  link \"a role too long to be held inline\" -> \"a target too long to be held inline\"\nend\n",
+      error);
+  ASSERT_NE(document, nullptr) << error;
+  ZAXSampleObject* object = document->Objects()[0];
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const auto& links = object->Links();
+    object->AddLink(links[links.size() - 1].first, links[links.size() - 1].second);
+    object->SetProperty("copy" + std::to_string(i),
+                        object->Properties()[object->Properties().size() - 1].second);
+    ASSERT_EQ(object->Links().size(), static_cast<std::size_t>(i) + 2);
+    for (const auto& [role, target] : object->Links()) {
+      EXPECT_EQ(role, "a role too long to be held inline");
+      EXPECT_EQ(target, "a target too long to be held inline");
+    }
+    for (const auto& [key, value] : object->Properties())
+      EXPECT_EQ(value, "a value too long to be held inline") << key;
+  }
+  EXPECT_EQ(document->LinkTarget(*object, 9), nullptr);
+  document->Release();
+}

@@ -259,6 +259,28 @@ TEST_F(CleanDriverTest, OrderingMatchesTheExchangePassOnRandomLevels) {
   }
 }
 
+// Catches pair numbers written wrong where their digit count grows (9 to 10, 99 to 100, 999 to 1000) or
+// where a second run starts past the first: each text line and HTML row must carry its own position.
+TEST_F(CleanDriverTest, PairNumbersFollowThePositionsAcrossRuns) {
+  auto run = NewReport();
+  int added = 0;
+  for (const int pairs : {1003, 8}) {
+    for (int k = 0; k < pairs; ++k, ++added) Add("MEA_0", 1, added % 2 == 0, "o", run.get());
+    run->LaunchClean();
+  }
+  ZAXCheckReportTestPeer peer(*run);
+  const ZAXListValZAXUnicodeString& lines = *peer.MessageList();
+  const ZAXListValZAXUnicodeString& rows = ZAXClnBaseTesting::ReadAccumulators().htmlRows;
+  ASSERT_EQ(lines.Size(), 1011);
+  ASSERT_EQ(rows.Size(), 1011);
+  for (int k = 1; k <= lines.Size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string tail = k % 2 == 1 ? "" : "Cannot be fixed here.";
+    EXPECT_EQ(lines[k].ConvertToChar(), "Rule # " + std::to_string(k) + " (MEA_0) => " + tail);
+    EXPECT_EQ(rows[k].ConvertToChar(), Row(k, "MEA_0") + tail);
+  }
+}
+
 // Catches a permutation applied to an object list that a caller made shorter than the rule list: the
 // exchange pass then moves the rules alone past the end of the objects.
 TEST_F(CleanDriverTest, OrderingWithListsOutOfStepFollowsTheExchangePass) {
@@ -420,6 +442,46 @@ TEST_F(CleanDriverTest, CleanerMessagesGoToItsLineRawAndEscapedInHtml) {
                 "fixed &lt;a&gt; &amp; &quot;b&quot;");
   EXPECT_EQ(Join(report->GetAllCleanMessage(7)), "fixed <a>| & \"b\"");
   report->SetDocPath("", "");  // the links are module-wide
+}
+
+// Catches the HTML rows that a run records compactly being built out of order, or a message for an
+// earlier pair (a cleaner may move _CurrentIndex) landing in the wrong row or lost.
+TEST_F(CleanDriverTest, MessageForAnEarlierPairGoesToItsRows) {
+  ZAXCheckReportTestPeer peer(*report);
+  Add("MEA_0", 1, true, "a");
+  Add("OBM_0", 1, true, "b");
+  FakeCleaner* third = Add("SPM_0", 1, true, "c");
+  Add("TPO_0", 1, true, "d");
+  third->onClean = [](ZAXCheckReport* r) {
+    const int current = r->_CurrentIndex;
+    r->_CurrentIndex = 1;
+    r->AddCleanMessage("<first>");
+    r->_CurrentIndex = current;
+    r->AddCleanMessage("third");
+  };
+  report->LaunchClean();
+  EXPECT_EQ(
+      Join(*peer.MessageList()),
+      "Rule # 1 (MEA_0) => <first>|Rule # 2 (OBM_0) => |Rule # 3 (SPM_0) => third|Rule # 4 (TPO_0) => ");
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
+            Row(1, "MEA_0") + "&lt;first&gt;|" + Row(2, "OBM_0") + "|" + Row(3, "SPM_0") + "third|" +
+                Row(4, "TPO_0"));
+}
+
+// Catches rows recorded with the shapes of a table that another report's end emptied part-way through
+// the run (its destructor empties the module's lists): the rows after it must still be whole.
+TEST_F(CleanDriverTest, RowsAfterAnotherReportEndsDuringTheRun) {
+  Add("MEA_0", 1, true, "a");
+  FakeCleaner* second = Add("MEA_0", 1, true, "b");
+  Add("MEA_0", 1, true, "c");
+  Add("OBM_0", 1, true, "d");
+  second->onClean = [](ZAXCheckReport* r) {
+    { ZAXCheckReport other(nullptr, 1, 0); }
+    r->AddCleanMessage("after");  // its row went with the lists
+  };
+  report->LaunchClean();
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows), Row(3, "MEA_0") + "|" + Row(4, "OBM_0"));
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().ruleCodes), "MEA_0|OBM_0");
 }
 
 // Catches a cleaner handed the wrong pair: after sorting, _CurrentIndex, GetCurrentRule and

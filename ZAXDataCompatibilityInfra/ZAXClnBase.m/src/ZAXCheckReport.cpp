@@ -255,6 +255,7 @@ ZAXCheckReport::~ZAXCheckReport() noexcept {
   zax_cln_internal::_RuleCodeList.RemoveAll();
   zax_cln_internal::_CorrectedList.RemoveAll();
   zax_cln_internal::_HtmMessageList.RemoveAll();
+  zax_cln_internal::_DeferredHtmlRows.Clear();
   zax_cln_internal::_CodeUnderCheck = zax_cln_internal::kNoCode;
   if (zax_cln_internal::_CheckedDocument != nullptr) zax_cln_internal::_CheckedDocument->Release();
   zax_cln_internal::_CheckedDocument = nullptr;

@@ -3,8 +3,11 @@
 // fixability and corrections in the module-wide statistics lists, builds one text line and one HTML
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,12 +53,14 @@ int LevelOf(CheckRepStaticInfo& catalogue, const ZAXUnicodeString& code) {
 
 // What one run knows of each code it meets, so that a run of a million pairs over a few dozen codes
 // asks the catalogue, escapes the code and builds the code's parts of the two pair lines once per code
-// rather than once per pair. Direct-mapped on a hash of the code's bytes; a code that collides
-// replaces the entry, which is then built again on need. Owned by the run; not shared.
+// rather than once per pair. Open addressing on a hash of the code's bytes, probing a few slots; a code
+// that finds them all taken replaces the entry of its home slot, which is then built again on need.
+// Owned by the run; not shared.
 class CodeMemo {
  public:
   struct Entry {
     std::string code;
+    ShortWords words;  // the code's first 16 bytes (see WordsOf), which with its size tell most codes apart
     bool used = false;
     bool hasLevel = false;
     bool hasLines = false;
@@ -63,19 +68,26 @@ class CodeMemo {
     int level = 0;
     std::string textTail;  // " (" CODE ") => "
     std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
+    // The shape of the deferred HTML rows that htmlTail makes, valid while shapeEpoch is the epoch of
+    // the deferred rows (0: not made yet).
+    std::uint32_t htmlShape = 0;
+    std::uint64_t shapeEpoch = 0;
+
+    // Whether the entry holds `other`, whose first 16 bytes are `first` (see WordsOf).
+    bool Holds(std::string_view other, const ShortWords& first) const {
+      return used && code.size() == other.size() && words.first == first.first &&
+             words.second == first.second && (other.size() <= 16 || code == other);
+    }
   };
 
-  // The entry of `code`, emptied of what it knew when it held another code.
-  Entry& For(std::string_view code) {
-    Entry& entry = _entries[Hash(code) & (kEntries - 1)];
-    if (!entry.used || entry.code != code) {
-      entry.code.assign(code);
-      entry.used = true;
-      entry.hasLevel = false;
-      entry.hasLines = false;
-      entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
-    }
-    return entry;
+  // The entry of `code`, emptied of what it knew when it held another code. Inline: it runs for every
+  // pair, and a code of at most 16 bytes is recognised by its size and two words.
+  [[gnu::always_inline]] Entry& For(std::string_view code) {
+    const ShortWords words = WordsOf(code.data(), std::min<std::size_t>(code.size(), 16));
+    const std::size_t home = Hash(words, code.size());
+    Entry& first = _entries[home];
+    if (first.Holds(code, words)) return first;
+    return Probe(home, code, words);
   }
 
   // Forgets the lines built so far when the documentation addresses are no longer those they were
@@ -85,24 +97,77 @@ class CodeMemo {
     _docPath = docPath.Utf8();
     _basicDocPath = basicDocPath.Utf8();
     _pathsKnown = true;
-    for (Entry& entry : _entries) entry.hasLines = false;
+    for (Entry& entry : _entries) {
+      entry.hasLines = false;
+      entry.shapeEpoch = 0;
+    }
   }
 
  private:
   static constexpr std::size_t kEntries = 64;  // a power of two, above the codes of a typical module
-  // The codes are a few bytes long: their first eight bytes and their length, mixed by one multiply,
-  // tell them apart; longer codes that share those collide and take turns in the entry.
-  static std::size_t Hash(std::string_view code) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, code.data(), std::min<std::size_t>(code.size(), sizeof word));
-    const std::uint64_t mixed = (word ^ (code.size() << 56)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> 40);
+  static constexpr std::size_t kProbes = 4;    // slots looked at from the home slot on
+  // Both words and the size, mixed by two multiplies; the top six bits pick one of kEntries slots.
+  static std::size_t Hash(const ShortWords& words, std::size_t size) {
+    const std::uint64_t mixed = (words.first ^ (std::uint64_t{size} << 56)) * 0x9E3779B97F4A7C15ull ^
+                                words.second * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 58);
   }
+  // The entry of `code` among the slots after `home`, else the first free one of them, else `home`'s
+  // entry, taken over.
+  Entry& Probe(std::size_t home, std::string_view code, const ShortWords& words) {
+    for (std::size_t k = 0; k < kProbes; ++k) {
+      Entry& entry = _entries[(home + k) & (kEntries - 1)];
+      if (entry.Holds(code, words)) return entry;
+      if (!entry.used) return Replace(entry, code, words);
+    }
+    return Replace(_entries[home], code, words);
+  }
+  static Entry& Replace(Entry& entry, std::string_view code, const ShortWords& words) {
+    entry.code.assign(code);
+    entry.words = words;
+    entry.used = true;
+    entry.hasLevel = false;
+    entry.hasLines = false;
+    entry.shapeEpoch = 0;
+    entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
+    return entry;
+  }
+  static_assert(kEntries == 64, "Hash keeps six bits");
   std::array<Entry, kEntries> _entries;
   bool _pathsKnown = false;
   std::string _docPath;
   std::string _basicDocPath;
 };
+
+// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
+// of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
+// 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
+// interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
+// keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
+void AdviseHugePages(void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes == nullptr || size < kHuge) return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
+  const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
+  const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
+  if (head + tail < size) (void)madvise(static_cast<char*>(bytes) + head, size - head - tail, MADV_HUGEPAGE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}
+
+// A vector of `count` values `fill`, its storage advised for huge pages before it is first written.
+template <class T>
+std::vector<T> AdvisedVector(std::size_t count, const T& fill) {
+  std::vector<T> values;
+  values.reserve(count);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): the size of one value, a pointer for some T.
+  AdviseHugePages(values.data(), count * sizeof(T));
+  values.assign(count, fill);
+  return values;
+}
 
 // The levels of the rules at positions 1..M (index 0 is position 1), computed from one catalogue.
 // Only positions from `first` on are used by the ordering. While the trace is active the catalogue
@@ -110,7 +175,7 @@ class CodeMemo {
 // positions before `first` are skipped and each distinct code is looked up once.
 std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo& memo) {
   const int m = rules->Size();
-  std::vector<int> levels(static_cast<std::size_t>(m), 0);
+  std::vector<int> levels = AdvisedVector(static_cast<std::size_t>(m), 0);
   if (CheckRepTrace.IsActive()) {
     CheckRepStaticInfo catalogue;
     for (int i = 1; i <= m; ++i)
@@ -174,8 +239,8 @@ void OrderByLevel(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objec
   const auto from = levels.begin() + static_cast<std::ptrdiff_t>(begin);
   if (std::is_sorted(from, levels.end())) return;  // nothing moves
   const auto [low, high] = std::minmax_element(from, levels.end());
-  std::vector<ZAXCheckRule*> sortedRules(count);
-  std::vector<ZAXBaseUnknown*> sortedObjects(count);
+  std::vector<ZAXCheckRule*> sortedRules = AdvisedVector<ZAXCheckRule*>(count, nullptr);
+  std::vector<ZAXBaseUnknown*> sortedObjects = AdvisedVector<ZAXBaseUnknown*>(count, nullptr);
   constexpr long long kCountingSpan = 4096;
   const long long span = static_cast<long long>(*high) - *low + 1;
   if (span <= kCountingSpan) {
@@ -250,6 +315,65 @@ void OrderRun(ZAXListPtrZAXCheckRule* rules, ZAXListPtrZAXBaseUnknown* objects, 
   OrderByLevel(rules, objects, levels, first);
 }
 
+// A copy of a pair's code, held while the pair is processed (a cleaner may change or delete the rule):
+// a code of fewer than 32 bytes is kept in the object itself, so that holding it costs a short copy
+// and no call. Owns its copy.
+class HeldCode {
+ public:
+  explicit HeldCode(const ZAXUnicodeString& code) : _size(code.Utf8().size()) {
+    if (_size < sizeof _inline) {
+      char* end = PutBytes(_inline, code.Utf8().data(), _size);
+      *end = '\0';
+    } else {
+      _long = code.Utf8();
+    }
+  }
+  HeldCode(const HeldCode&) = delete;
+  HeldCode& operator=(const HeldCode&) = delete;
+
+  std::string_view View() const { return std::string_view(CStr(), _size); }
+  // NUL-terminated, for the trace (which, as ConvertToChar, stops at a NUL the code may hold).
+  const char* CStr() const { return _size < sizeof _inline ? _inline : _long.c_str(); }
+
+ private:
+  std::size_t _size;
+  char _inline[32];
+  std::string _long;
+};
+
+// The decimal digits of the pair numbers of a run, as "%d" writes them. A run numbers its pairs one
+// after the other, so the digits of a number are those of the one before, plus one: a carry over the
+// last digits instead of a conversion. Any other number is converted.
+class PairNumberDigits {
+ public:
+  std::string_view Of(int number) {
+    if (number > 0 && number - 1 == _number) {
+      Increment();
+    } else {
+      const std::size_t length =
+          static_cast<std::size_t>(std::to_chars(_digits, _digits + sizeof _digits, number).ptr - _digits);
+      _start = sizeof _digits - length;
+      std::memmove(_digits + _start, _digits, length);
+    }
+    _number = number;
+    return std::string_view(_digits + _start, sizeof _digits - _start);
+  }
+
+ private:
+  void Increment() {
+    std::size_t k = sizeof _digits;
+    while (k > _start && _digits[k - 1] == '9') _digits[--k] = '0';
+    if (k > _start) {
+      ++_digits[k - 1];
+    } else {
+      _digits[--_start] = '1';  // 9..9 + 1: one digit more (an int has at most 10: the room holds 16)
+    }
+  }
+  char _digits[16] = {};
+  std::size_t _start = sizeof _digits;  // the digits are _digits[_start, 16)
+  int _number = -1;                     // the number they write; -1 before the first (no pair has it)
+};
+
 // What the pairs of one LaunchClean run share.
 struct CleanRun {
   ZAXCheckReport& report;
@@ -257,6 +381,7 @@ struct CleanRun {
   std::string textHead;  // "Rule.Hash" and a blank: what every text line starts with
   std::string htmlHead;  // the same after the opening tags of the HTML row
   UnfixedMessage unfixed;
+  PairNumberDigits numbers;
   bool done = false;     // the document-level cleaning was handed to a clean call
   bool pending = false;  // a document-level code was met and waits for a clean call
   bool called = false;   // some object clean call was made
@@ -268,7 +393,8 @@ enum class PairOutcome { kNotCorrected, kCorrected, kUnconfirmed };
 // The parts of the two pair lines of `code` that follow the pair's number: " (CODE) => " and the rest
 // of the HTML row, which links the code's documentation address as GetAbsoluteErrorLink answers it,
 // escaped piece by piece (escaping works character by character).
-void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
+void BuildCodeLines(CodeMemo::Entry& entry, std::string_view codeText) {
+  const ZAXUnicodeString code(codeText.data(), codeText.size());
   constexpr std::string_view kClose = ")</FONT></B><TD> => ";
   constexpr std::string_view kLink = " (<A HREF = \"";
   entry.textTail = Join(" (", code, ") => ").Utf8();
@@ -288,33 +414,64 @@ void BuildCodeLines(CodeMemo::Entry& entry, const ZAXUnicodeString& code) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
-// The text line "%s %d (%s) => " of pair `position` and its HTML row, each built in one block. The
-// documentation addresses are compared for every pair: a cleaner may change them.
-void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position,
-                     const ZAXUnicodeString& code, CodeMemo::Entry& entry) {
+// `head`, `digits` and `tail` in one block of its final size: the pieces are put together on the stack
+// and copied once (a Join would first fill the block).
+ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, std::string_view tail) {
+  const std::size_t size = head.size() + digits.size() + tail.size();
+  char line[256];
+  if (size > sizeof line) return Join(head, digits, tail);
+  char* out = PutBytes(line, head.data(), head.size());
+  out = PutBytes(out, digits.data(), digits.size());
+  (void)PutBytes(out, tail.data(), tail.size());
+  return ZAXUnicodeString(std::string(line, size));
+}
+
+// The text line "%s %d (%s) => " of pair `position`, built in one block, and its HTML row, recorded to
+// be built when read (see DeferredHtmlRows). The documentation addresses are compared for every pair: a
+// cleaner may change them.
+void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, std::string_view code,
+                     CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
-  const Num number(position);
-  messages.Append(Join(run.textHead, number, entry.textTail));
-  _HtmMessageList.Append(Join(run.htmlHead, number, entry.htmlTail));
+  messages.Append(NumberedLine(run.textHead, run.numbers.Of(position), entry.textTail));
+  DeferredHtmlRows& rows = _DeferredHtmlRows;
+  if (entry.shapeEpoch != rows.Epoch()) {
+    entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
+    entry.shapeEpoch = rows.Epoch();
+  }
+  rows.Append(position, entry.htmlShape);
+}
+
+// Gives `list`, when it is empty, room for `entries` entries, and asks for huge pages over that room
+// (see AdviseHugePages); a list that holds entries is left alone. The room is found through a
+// placeholder entry, removed at once: the list ends empty, with its room.
+template <class List, class Value>
+void ReserveEmptyList(List& list, int entries, const Value& placeholder) {
+  if (list.Size() != 0) return;
+  list = List(entries);
+  list.Append(placeholder);
+  AdviseHugePages(&list[1], static_cast<std::size_t>(entries) * sizeof(Value));
+  list.RemovePosition(1);  // erasing keeps the room
 }
 
 // Room for `pairs` more entries in the lists that get one per pair, when they are empty (a list that
 // holds entries is left alone), so that a run of a million pairs does not move them again and again.
 void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
+  _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
+  AdviseHugePages(_DeferredHtmlRows.Room(), _DeferredHtmlRows.RoomBytes());
+  // The rows of pairs that get clean messages are built during the run (see AddCleanMessage).
   if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
-  if (_RuleCodeList.Size() == 0) _RuleCodeList = ZAXListValZAXUnicodeString(pairs);
-  if (_PrioritiesList.Size() == 0) _PrioritiesList = ZAXRawCollint(pairs);
-  if (_FixableList.Size() == 0) _FixableList = ZAXRawCollint(pairs);
-  if (_CorrectedList.Size() == 0) _CorrectedList = ZAXRawCollint(pairs);
+  ReserveEmptyList(_RuleCodeList, pairs, ZAXUnicodeString());
+  ReserveEmptyList(_PrioritiesList, pairs, 0);
+  ReserveEmptyList(_FixableList, pairs, 0);
+  ReserveEmptyList(_CorrectedList, pairs, 0);
 }
 
 // Asks `cleaner` (whose reference this call releases) to clean the object of the current pair, handing
 // it the document-level cleaning when a document-level code waits; answers whether it confirmed (a
 // cleaner that throws has not: its exception stops at the boundary, named by `code`).
-bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object,
-                 const ZAXUnicodeString& code) {
+bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object, const char* code) {
   ZAXCheckReport& report = run.report;
   report._BaseCleanCall = 0;
   run.called = true;
@@ -334,19 +491,24 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
 // has its object cleaned when the rule is fixable.
 PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
                       ZAXBaseUnknown* object) {
-  const ZAXUnicodeString code = CodeOf(rule);
-  CodeMemo::Entry& entry = run.memo.For(code.Utf8());
+  // What GetRuleCode answers, held for the pair: a cleaner may change or delete the rule.
+  static const ZAXUnicodeString kNone;
+  const ZAXUnicodeString& ruleCode = rule != nullptr ? rule->_RuleCode : kNone;
+  const HeldCode code(ruleCode);
+  // Looked up from the rule's own bytes, not from the copy just written: reading a copy back through
+  // words that straddle its stores stalls the pipeline (no cleaner has run since the copy).
+  CodeMemo::Entry& entry = run.memo.For(ruleCode.Utf8());
   if (!run.done && entry.documentLevel) run.pending = true;
-  AppendPairLines(run, messages, position, code, entry);
+  AppendPairLines(run, messages, position, code.View(), entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
-  ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.ConvertToChar(),
+  ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.CStr(),
                    severity);
   const int priority = ClampSeverity(severity);
   _PrioritiesList.Append(priority);
-  _RuleCodeList.Append(code);
-  ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(),
-                   code.ConvertToChar(), _PrioritiesList.Size(), priority);
+  _RuleCodeList.Append(ruleCode);  // the code held: nothing ran since the copy
+  ZAX_CHKREP_TRACE(Log, "AddRuleCode[%d] =<%s> - Priorities[%d] =<%d>", _RuleCodeList.Size(), code.CStr(),
+                   _PrioritiesList.Size(), priority);
 
   PairOutcome outcome = PairOutcome::kNotCorrected;
   if (rule != nullptr && rule->IsFixable() != 0) {
@@ -355,10 +517,10 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
     if (cleaner == nullptr) {
       _CorrectedList.Append(0);
     } else {
-      if (!CallCleaner(run, cleaner, object, code)) {
+      if (!CallCleaner(run, cleaner, object, code.CStr())) {
         ZAX_CHKREP_TRACE(
             Error, "LaunchClean - Force exit due to _BaseCleanCall=FALSE when processing RuleList[%d] %s",
-            position, code.ConvertToChar());
+            position, code.CStr());
         return PairOutcome::kUnconfirmed;
       }
       outcome = PairOutcome::kCorrected;
@@ -373,7 +535,7 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
   ZAX_CHKREP_TRACE(Log, "AddFixable[%d] =<%d> - AddCorrected[%d] =<%d>", _FixableList.Size(),
                    _FixableList[_FixableList.Size()], _CorrectedList.Size(),
                    _CorrectedList[_CorrectedList.Size()]);
-  ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", position, code.ConvertToChar());
+  ZAX_CHKREP_TRACE(Leave, "LaunchClean End of Update of RuleList[%d] %s", position, code.CStr());
   return outcome;
 }
 
@@ -382,7 +544,8 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
   ZAXICleanObject* documentCleaner = CleanInterfaceOf(document);
   if (documentCleaner == nullptr) return;
   report._DocumentCleanCall = 1;
-  (void)CallCleanAtBoundary(documentCleaner, &report, kDocCode4);  // neither confirmed nor tested
+  (void)CallCleanAtBoundary(documentCleaner, &report,
+                            kDocCode4.ConvertToChar());  // neither confirmed nor tested
   documentCleaner->Release();
   report._DocumentCleanCall = 0;
 }
@@ -414,12 +577,16 @@ void ZAXCheckReport::LaunchClean() noexcept {
                Join(ruleHash, " ").Utf8(),
                Join("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>", ruleHash, " ").Utf8(),
                UnfixedMessage(),
+               PairNumberDigits(),
                false,
                false,
                false};
   ReserveRunLists(n - _IdxToStart + 1);
+  if (_MessageList == nullptr && _IdxToStart <= n) {  // made by the first pair of the first run
+    _MessageList = new ZAXListValZAXUnicodeString();
+    ReserveEmptyList(*_MessageList, n, ZAXUnicodeString());
+  }
   for (int i = _IdxToStart; i <= n; ++i) {
-    if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString(n);
     _CurrentIndex = i;
     constexpr int kPrefetchDistance = 8;  // pairs ahead: about one pair's latency of memory each
     PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
@@ -447,7 +614,11 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   if (_CurrentIndex >= 1) {
     if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
       (*_MessageList)[_CurrentIndex] += message;
-    if (_CurrentIndex <= _HtmMessageList.Size()) {
+    if (_CurrentIndex <= zax_cln_internal::HtmlRowCount()) {
+      // The row is built first when it is still deferred (with the rows before it, in order).
+      if (_CurrentIndex > _HtmMessageList.Size())
+        zax_cln_internal::_DeferredHtmlRows.BuildInto(
+            _HtmMessageList, static_cast<std::size_t>(_CurrentIndex - _HtmMessageList.Size()));
       // Escaped only when it holds one of the five characters (a plain message is appended as is).
       const zax_cln_internal::Escaped escaped(message);
       ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];

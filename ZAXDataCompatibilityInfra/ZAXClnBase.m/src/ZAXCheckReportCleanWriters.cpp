@@ -21,7 +21,8 @@ void ZAXCheckReport::WriteAfterClean() noexcept {
     if (out.TextOn()) out.Text(Join(texts[ReportText::kBegClean], "\n\n"));
     if (out.HtmlOn()) {
       out.Html(OpeningBanner(colour, texts[ReportText::kBegClean]));
-      for (int k = 1; k <= _HtmMessageList.Size(); ++k) out.Html(_HtmMessageList[k]);
+      const ZAXListValZAXUnicodeString& rows = BuiltHtmlRows();
+      for (int k = 1; k <= rows.Size(); ++k) out.Html(rows[k]);
     }
     // The pair lines go to the text report whatever its flag says.
     if (_MessageList != nullptr) {

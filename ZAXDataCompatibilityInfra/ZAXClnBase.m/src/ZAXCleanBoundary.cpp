@@ -23,13 +23,13 @@ const char* Reason(const std::exception_ptr& caught) noexcept {
 }  // namespace
 
 bool zax_cln_internal::CallCleanAtBoundary(ZAXICleanObject* cleaner, ZAXCheckReport* report,
-                                           const ZAXUnicodeString& code) noexcept {
+                                           const char* code) noexcept {
   try {
     (void)cleaner->Clean(report);  // the cleaner reports through _BaseCleanCall, not its result
     return true;
   } catch (...) {
     ZAX_CHKREP_TRACE(Warning, "LaunchClean - Clean threw on code <%s> (%s): the call counts as not confirmed",
-                     code.ConvertToChar(), Reason(std::current_exception()));
+                     code, Reason(std::current_exception()));
     return false;
   }
 }

@@ -15,9 +15,9 @@ namespace zax_cln_internal {
 
 // Calls `cleaner->Clean(report)`; its result is not looked at. Answers true when the call returned,
 // false when it threw: the exception is swallowed and a trace warning names `code`.
-// REQUIRES: cleaner not null.
+// REQUIRES: cleaner and code (NUL-terminated) not null.
 [[nodiscard]] bool CallCleanAtBoundary(ZAXICleanObject* cleaner, ZAXCheckReport* report,
-                                       const ZAXUnicodeString& code) noexcept;
+                                       const char* code) noexcept;
 
 // The domain that `rule->GetRuleDomain()` answers, or 0 (a domain that registration refuses) when it
 // throws: the exception is swallowed and a trace warning names the rule's code. REQUIRES: rule not null.

@@ -8,10 +8,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CheckRepTrace.h"
 #include "ZAXBaseUnknown.h"
+#include "ZAXCheckReportVocabulary.h"
 #include "ZAXClnBaseExport.h"
 #include "ZAXClnBaseInterfaceRegistration.h"
 #include "ZAXGetEnv.h"
@@ -57,6 +59,51 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
     slot.store(meta, std::memory_order_release);
   }
   return meta;
+}
+
+std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view tail) {
+  // A run adds a shape per code (and per change of the documentation addresses): a few dozen.
+  for (std::size_t id = 0; id < _shapes.size(); ++id) {
+    if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
+  }
+  _shapes.push_back(Shape{std::string(head), std::string(tail)});
+  return static_cast<std::uint32_t>(_shapes.size() - 1);
+}
+
+void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
+  count = std::min(count, Size());
+  for (const std::size_t end = _first + count; _first < end; ++_first) {
+    const Row& row = _rows[_first];
+    const Shape& shape = _shapes[row.shape];
+    built.Append(Join(shape.head, Num(row.number), shape.tail));
+  }
+  if (_first == _rows.size()) {
+    _rows.clear();
+    _first = 0;
+  }
+}
+
+void DeferredHtmlRows::Clear() {
+  std::vector<Row>().swap(_rows);
+  _first = 0;
+  _shapes.clear();
+  _epoch = NextEpoch();
+}
+
+std::uint64_t DeferredHtmlRows::NextEpoch() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+ZAXListValZAXUnicodeString& BuiltHtmlRows() {
+  ModuleValues& values = State().values;
+  values.deferredHtmlRows.BuildInto(values.htmMessageList, values.deferredHtmlRows.Size());
+  return values.htmMessageList;
+}
+
+int HtmlRowCount() {
+  const ModuleValues& values = State().values;
+  return values.htmMessageList.Size() + static_cast<int>(values.deferredHtmlRows.Size());
 }
 
 namespace {
@@ -106,6 +153,7 @@ int& _TestedRuleMode = gModuleState.values.testedRuleMode;
 short& _ReportRUXMode = gModuleState.values.reportRUXMode;
 ZAXDocument*& _CheckedDocument = gModuleState.values.checkedDocument;
 ZAXListValZAXUnicodeString& _HtmMessageList = gModuleState.values.htmMessageList;
+DeferredHtmlRows& _DeferredHtmlRows = gModuleState.values.deferredHtmlRows;
 ZAXListValZAXUnicodeString& _RuleCodeList = gModuleState.values.ruleCodeList;
 ZAXRawCollint& _FixableList = gModuleState.values.fixableList;
 ZAXRawCollint& _PrioritiesList = gModuleState.values.prioritiesList;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZAXListValZAXUnicodeString.h"
@@ -46,6 +47,50 @@ struct AdminListCache {
   int reads = 0;                   // times a file was actually read (for tests)
 };
 
+// The HTML rows of clean lines that the clean driver recorded but has not built yet, in pair order:
+// each is a head, the pair's number and a tail, the head and tail taken from a small table of shapes,
+// so that a run of a million pairs writes eight bytes per row instead of a heap string of a hundred.
+// They follow the built rows of ModuleValues::htmMessageList; whoever reads or changes that list has
+// them built first (see BuiltHtmlRows). Owns its shapes.
+class DeferredHtmlRows {
+ public:
+  // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
+  // until Clear.
+  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail);
+  // Room for `rows` more rows.
+  void Reserve(std::size_t rows) { _rows.reserve(_rows.size() + rows); }
+  // The storage of the rows and its size in bytes (for advice to the system; not to be written).
+  [[nodiscard]] void* Room() { return _rows.data(); }
+  [[nodiscard]] std::size_t RoomBytes() const { return _rows.capacity() * sizeof(Row); }
+  // Records the row of pair `number` in shape `shape` (an id that ShapeOf answered).
+  void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape}); }
+  // The rows recorded and not built.
+  [[nodiscard]] std::size_t Size() const { return _rows.size() - _first; }
+  // Builds the first `count` rows not built (at most Size()), each "head" number "tail" in one block,
+  // appends them to `built` in order and forgets them.
+  void BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count);
+  // Forgets every row and shape.
+  void Clear();
+  // Tells the table of shapes apart from every other table of the process: it changes when Clear forgets
+  // the shapes, so that a holder of shape ids knows they no longer hold.
+  [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
+
+ private:
+  static std::uint64_t NextEpoch();
+  struct Shape {
+    std::string head;
+    std::string tail;
+  };
+  struct Row {
+    int number;
+    std::uint32_t shape;
+  };
+  std::vector<Row> _rows;
+  std::size_t _first = 0;  // rows before it were built
+  std::vector<Shape> _shapes;
+  std::uint64_t _epoch = NextEpoch();
+};
+
 // The values a test may reset: everything of ModuleState but its lock.
 struct ModuleValues {
   // Document guard: code of the rule whose check is running ("NoCode" before the first active rule,
@@ -59,7 +104,9 @@ struct ModuleValues {
   ZAXDocument* checkedDocument = nullptr;
 
   // HTML twin of a report's clean lines: entry i is the HTML row of pair i and its clean messages.
+  // Its last rows may still be deferred (below): read it through BuiltHtmlRows.
   ZAXListValZAXUnicodeString htmMessageList;
+  DeferredHtmlRows deferredHtmlRows;
   // Statistics accumulators: one entry per listed error, filled by the check writers and the clean
   // driver, read and (after success) emptied by the synthetic report.
   ZAXListValZAXUnicodeString ruleCodeList;
@@ -106,12 +153,20 @@ struct ModuleState {
 // process (or since a test reset), fixed from then on. Safe under concurrent first calls.
 [[nodiscard]] bool TestExtensionEnabled();
 
+// The HTML twin of the clean lines, every deferred row built first. The rows stay as they are until the
+// next clean run or change.
+[[nodiscard]] ZAXListValZAXUnicodeString& BuiltHtmlRows();
+
+// The number of HTML rows, built or deferred.
+[[nodiscard]] int HtmlRowCount();
+
 // Names kept from the time each was a global of its own: references into State().values.
 extern ZAXUnicodeString& _CodeUnderCheck;
 extern int& _TestedRuleMode;
 extern short& _ReportRUXMode;
 extern ZAXDocument*& _CheckedDocument;
-extern ZAXListValZAXUnicodeString& _HtmMessageList;
+extern ZAXListValZAXUnicodeString& _HtmMessageList;  // the built rows only: see BuiltHtmlRows
+extern DeferredHtmlRows& _DeferredHtmlRows;
 extern ZAXListValZAXUnicodeString& _RuleCodeList;
 extern ZAXRawCollint& _FixableList;
 extern ZAXRawCollint& _PrioritiesList;

@@ -74,13 +74,13 @@ void ZAXClnBaseTesting::SetCheckedDocument(ZAXDocument* document) noexcept {
 ZAXClnBaseTesting::AccumulatorsView ZAXClnBaseTesting::ReadAccumulators() noexcept {
   const zax_cln_internal::ModuleValues& values = zax_cln_internal::State().values;
   return AccumulatorsView{values.ruleCodeList, values.fixableList, values.prioritiesList,
-                          values.correctedList, values.htmMessageList};
+                          values.correctedList, zax_cln_internal::BuiltHtmlRows()};
 }
 
 ZAXClnBaseTesting::Accumulators ZAXClnBaseTesting::EditAccumulators() noexcept {
   zax_cln_internal::ModuleValues& values = zax_cln_internal::State().values;
   return Accumulators{values.ruleCodeList, values.fixableList, values.prioritiesList, values.correctedList,
-                      values.htmMessageList};
+                      zax_cln_internal::BuiltHtmlRows()};
 }
 
 int ZAXClnBaseTesting::FragmentCount(const ZAXCheckReport& report, Sequence sequence) noexcept {

@@ -56,7 +56,8 @@ ZAX_CLNBASE_EXPORT void SetCheckedDocument(ZAXDocument* document) noexcept;
 
 /// The module's statistics accumulators (one entry per listed error, filled by the check writers and
 /// the clean driver) and the HTML twin of the clean lines. The references stay valid until the
-/// library is unloaded; a reset empties the lists.
+/// library is unloaded; a reset empties the lists. The HTML rows are complete as of the call: the clean
+/// driver records its rows compactly and builds them when they are asked for, so ask again after a run.
 struct Accumulators {
   ZAXListValZAXUnicodeString& ruleCodes;
   ZAXRawCollint& fixable;
