@@ -52,32 +52,16 @@ void ZAXBatchOrderedStage::Drain() {
   _reclaim.clear();
 }
 
-void ZAXBatchOrderedStage::WaitIdle() {
-  if (!_thread.joinable()) return;
-  std::unique_lock<std::mutex> lock(_mutex);
-  if (_count == 0 && !_busy) return;
-  _hurry = true;
-  _waitingIdle = true;
-  if (_sleeping) _ready.notify_one();
-  _idle.wait(lock, [this] { return _count == 0 && !_busy; });
-  _waitingIdle = false;
-}
-
 void ZAXBatchOrderedStage::Run() {
   std::unique_lock<std::mutex> lock(_mutex);
   for (;;) {
     // Asleep until a batch waits, the stage closes, or the latency is up with a job waiting.
     _sleeping = true;
-    while (_count < _batch && !_closing && !_hurry) {
+    while (_count < _batch && !_closing) {
       if (_ready.wait_for(lock, _latency) == std::cv_status::timeout && _count != 0) break;
     }
     _sleeping = false;
-    _hurry = false;
-    if (_count == 0) {
-      if (_closing) return;  // nothing left to run
-      continue;              // woken with nothing waiting (WaitIdle saw the last batch end)
-    }
-    _busy = true;
+    if (_count == 0) return;  // closing, and nothing left to run
     // Every job that waits is taken at once and runs outside the lock; those handed over meanwhile
     // are taken next, before the thread sleeps again.
     while (_count != 0) {
@@ -90,8 +74,6 @@ void ZAXBatchOrderedStage::Run() {
       for (Job& job : _running) _done.push_back(std::move(job));
       _running.clear();
     }
-    _busy = false;
-    if (_waitingIdle) _idle.notify_one();
   }
 }
 

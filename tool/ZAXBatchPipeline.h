@@ -37,9 +37,6 @@ class ZAXBatchOrderedStage {
   void Push(Job job);
   // Returns once every job handed over has run, and ends the thread: later jobs run in Push.
   void Drain();
-  // Returns once every job handed over has run (waking the thread for them if they wait for a batch);
-  // the thread stays.
-  void WaitIdle();
   // True while the jobs run on the stage's own thread.
   bool Threaded() const { return _thread.joinable(); }
 
@@ -56,14 +53,10 @@ class ZAXBatchOrderedStage {
   std::size_t _head = 0;
   std::size_t _count = 0;
   bool _closing = false;
-  bool _sleeping = false;         // the thread waits for a batch (under _mutex)
-  bool _busy = false;             // the thread runs a batch (under _mutex)
-  bool _hurry = false;            // run what waits without waiting for a batch (under _mutex)
-  bool _waitingIdle = false;      // WaitIdle waits (under _mutex)
-  std::condition_variable _idle;  // the thread ran every job handed over
-  std::vector<Job> _done;         // jobs that have run, to be destroyed by the owner (under _mutex)
-  std::vector<Job> _running;      // the stage thread's batch
-  std::vector<Job> _reclaim;      // the owner's: jobs taken from _done, destroyed outside the lock
+  bool _sleeping = false;     // the thread waits for a batch (under _mutex)
+  std::vector<Job> _done;     // jobs that have run, to be destroyed by the owner (under _mutex)
+  std::vector<Job> _running;  // the stage thread's batch
+  std::vector<Job> _reclaim;  // the owner's: jobs taken from _done, destroyed outside the lock
   std::thread _thread;
 };
 

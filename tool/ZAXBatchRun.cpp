@@ -288,10 +288,7 @@ std::string CountRemaining(const ZAXBatchSettings& settings, const ZAXLoadedModu
 
 }  // namespace
 
-namespace {
-
-// ZAXBatchProcess but for settings.afterProcess.
-ZAXBatchDocumentResult ProcessDocument(const ZAXBatchSettings& settings, const std::string& path) {
+ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const std::string& path) {
   ZAXBatchDocumentResult result;
   result.path = path;
   result.reportFile = ZAXBatchReportFileFor(settings, path);
@@ -326,13 +323,5 @@ ZAXBatchDocumentResult ProcessDocument(const ZAXBatchSettings& settings, const s
         result);
   }
   document->Release();
-  return result;
-}
-
-}  // namespace
-
-ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const std::string& path) {
-  ZAXBatchDocumentResult result = ProcessDocument(settings, path);
-  if (settings.afterProcess) settings.afterProcess();
   return result;
 }

@@ -41,9 +41,6 @@ struct ZAXBatchSettings {
   bool allowHardLinks = false;               // save a document that has other hard links
   // Called with the document's result just before a clean saves it; may be empty.
   std::function<void(const ZAXBatchDocumentResult&)> beforeSave;
-  // Called once ZAXBatchProcess is done with a document (read, checked, saved or refused), just before
-  // it hands the result back; may be empty.
-  std::function<void()> afterProcess;
 };
 
 // One violation found by the check, with what the clean made of it.
@@ -91,7 +88,7 @@ std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBa
 
 // Checks (and with settings.clean cleans, stamps and saves) the document `path` through the module of
 // settings.modules that claims it. A file no module claims, or that its module cannot load or check,
-// gives a result whose `error` says why. Calls settings.afterProcess (when set) last.
+// gives a result whose `error` says why.
 ZAXBatchDocumentResult ZAXBatchProcess(const ZAXBatchSettings& settings, const std::string& path);
 
 // The active codes of the run in catalogue order (codes outside the catalogue last).

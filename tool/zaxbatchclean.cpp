@@ -482,19 +482,12 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
   ZAXBatchProgress progress(stderr, live, static_cast<int>(paths.size()));
   {
     // The stage owns `progress`, `results` and the loop's counters until it is drained. A live line
-    // hands it two jobs a document (the Begin, then the lines). With a run folder, a document's record
-    // (written once ZAXBatchProcess returns) must not be written before the lines of the documents
-    // before it are printed: a kill then leaves at most one recorded document unprinted, as without
-    // the stage. So the stage is woken for every document there, and waited for before the record.
-    const bool recorded = !task.Folder().empty();
-    const std::size_t jobsPerDocument = live ? 2 : 1;
+    // hands it two jobs a document (the Begin, then the lines).
     ZAXBatchOrderedStage stage(
-        kDocumentsInFlight * jobsPerDocument, recorded ? 1 : kDocumentsPerWake * jobsPerDocument,
-        kLinesLatency,
+        kDocumentsInFlight * (live ? 2 : 1), kDocumentsPerWake * (live ? 2 : 1), kLinesLatency,
         paths.size() > 1 &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
                                    std::getenv("QRB_UTK_OUT")));
-    if (recorded) loop.documentSettings.afterProcess = [&stage] { stage.WaitIdle(); };
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
     for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
       if (live) stage.Push([&progress, &paths, i] { progress.Begin(static_cast<int>(i) + 1, paths[i]); });
@@ -504,7 +497,6 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
       });
     }
     stage.Drain();
-    loop.documentSettings.afterProcess = nullptr;
   }
   progress.Finish();
   inputError = inputError || loop.inputError;

@@ -707,25 +707,3 @@ TEST(ToolPipelineUnits, OrderedStageRunsALoneJobAfterItsLatency) {
   EXPECT_TRUE(ran) << "the job waited for a batch that never came";
   stage.Drain();
 }
-
-// Catches a WaitIdle that returns while a job handed over has not run (a record written before the
-// lines of the document before it), or that lets the jobs wait for their batch or latency.
-TEST(ToolPipelineUnits, OrderedStageWaitIdleReturnsOnceEveryJobHasRun) {
-  ZAXBatchOrderedStage stage(16, 16, std::chrono::seconds(30), true);
-  int ran = 0;
-  int handed = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int round = 1; round <= 20; ++round) {
-    for (int i = 0; i < round % 4 + 1; ++i, ++handed) {
-      stage.Push([&ran] {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ++ran;
-      });
-    }
-    stage.WaitIdle();
-    ASSERT_EQ(ran, handed) << "round " << round;
-  }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
-      << "the jobs waited for a batch";
-  stage.Drain();
-}
