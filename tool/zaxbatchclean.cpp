@@ -482,10 +482,14 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
   ZAXBatchProgress progress(stderr, live, static_cast<int>(paths.size()));
   {
     // The stage owns `progress`, `results` and the loop's counters until it is drained. A live line
-    // hands it two jobs a document (the Begin, then the lines).
+    // hands it two jobs a document (the Begin, then the lines). With a run folder the jobs run on this
+    // thread: a document's record is written as ZAXBatchProcess returns, and a kill must leave at most
+    // one recorded document whose lines were not printed; waiting for the stage before each record
+    // cost more than the overlap saved (a thread wake-up for every document).
+    const std::size_t jobsPerDocument = live ? 2 : 1;
     ZAXBatchOrderedStage stage(
-        kDocumentsInFlight * (live ? 2 : 1), kDocumentsPerWake * (live ? 2 : 1), kLinesLatency,
-        paths.size() > 1 &&
+        kDocumentsInFlight * jobsPerDocument, kDocumentsPerWake * jobsPerDocument, kLinesLatency,
+        paths.size() > 1 && task.Folder().empty() &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
                                    std::getenv("QRB_UTK_OUT")));
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
