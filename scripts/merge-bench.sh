@@ -33,15 +33,16 @@ python3 - "$work" "$records" <<'PY'
 import json, os, sys
 base, n, tasks = sys.argv[1], int(sys.argv[2]), 16
 one = os.path.join(base, "one", "run", "task-1-of-1")
-templates = [json.load(open(os.path.join(one, "records", f))) for f in sorted(os.listdir(os.path.join(one, "records")))]
+templates = [json.loads(l) for l in open(os.path.join(one, "records.jsonl")) if '"complete":true' in l]
 templates.sort(key=lambda t: t["position"])
 task = json.load(open(os.path.join(one, "task.json")))
 task["documents"], task["count"], task["root"] = n, tasks, os.path.join(base, "root")
 for k in range(1, tasks + 1):
     folder = os.path.join(base, "run", "task-%d-of-%d" % (k, tasks))
-    os.makedirs(os.path.join(folder, "records"))
+    os.makedirs(folder)
     task["index"] = k
     json.dump(task, open(os.path.join(folder, "task.json"), "w"))
+files = [open(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "records.jsonl"), "w") for k in range(1, tasks + 1)]
 for p in range(n):
     t = dict(templates[p % len(templates)])
     name = os.path.basename(t["relativePath"])
@@ -50,9 +51,9 @@ for p in range(n):
     document = os.path.join(base, "root", t["relativePath"])
     os.makedirs(os.path.dirname(document), exist_ok=True)
     os.link(os.path.join(base, "one", "docs", name), document)
-    k = p % tasks + 1
-    with open(os.path.join(base, "run", "task-%d-of-%d" % (k, tasks), "records", "%016x.json" % p), "w") as f:
-        f.write(json.dumps(t, separators=(",", ":"), sort_keys=True) + "\n")
+    files[p % tasks].write(json.dumps(t, separators=(",", ":"), sort_keys=True) + "\n")
+for f in files:
+    f.close()
 PY
 sync
 pin=()

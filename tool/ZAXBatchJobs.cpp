@@ -12,11 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ZAXBatchMerge.h"
 #include "ZAXBatchRecord.h"
+#include "ZAXThreads.h"
 
 extern char** environ;
 
@@ -43,19 +48,62 @@ std::vector<std::string> WorkerArguments(int argc, char** argv) {
   return kept;
 }
 
-// Complete records in every task folder of `runDir` (what the progress line counts).
-std::size_t CountRecords(const fs::path& runDir, int workers) {
-  std::size_t n = 0;
-  for (int k = 1; k <= workers; ++k) {
-    std::error_code failure;
-    const fs::path records = runDir / ZAXBatchShardName(ZAXBatchShard{k, workers}) / "records";
-    for (fs::directory_iterator it(records, failure), end; !failure && it != end; it.increment(failure)) {
-      const std::string name = it->path().filename().string();
-      if (name.find(".tmp.") == std::string::npos) ++n;
+// Counts the complete records in the task folders of a run folder (what the progress line shows),
+// reading only what the tasks appended since the last count. Not thread-safe: one caller.
+class RecordCounter {
+ public:
+  RecordCounter(fs::path runDir, int workers)
+      : runDir_(std::move(runDir)), workers_(workers), offsets_(static_cast<std::size_t>(workers), 0) {}
+
+  // The complete records written so far: lines of records.jsonl whose record is complete, and an
+  // earlier version's record files (a --resume of such a run folder).
+  std::size_t Count() {
+    for (int k = 1; k <= workers_; ++k) {
+      const fs::path folder = runDir_ / ZAXBatchShardName(ZAXBatchShard{k, workers_});
+      ReadNewLines((folder / std::string(kZAXBatchRecordsFile)).string(),
+                   offsets_[static_cast<std::size_t>(k - 1)]);
     }
+    return lines_ + OldFiles();
   }
-  return n;
-}
+
+ private:
+  void ReadNewLines(const std::string& path, off_t& offset) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[65536];
+    std::string& pending = pending_[path];  // a line not yet ended
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, offset)) > 0; offset += n) {
+      pending.append(buffer, static_cast<std::size_t>(n));
+      std::size_t start = 0;
+      for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+        // Records are written by the tool: the key appears once, outside every string.
+        if (std::string_view(pending).substr(start, end - start).find("\"complete\":true") !=
+            std::string_view::npos)
+          ++lines_;
+      }
+      pending.erase(0, start);
+    }
+    ::close(fd);
+  }
+
+  std::size_t OldFiles() const {
+    std::size_t n = 0;
+    for (int k = 1; k <= workers_; ++k) {
+      std::error_code failure;
+      const fs::path records = runDir_ / ZAXBatchShardName(ZAXBatchShard{k, workers_}) / "records";
+      for (fs::directory_iterator it(records, failure), end; !failure && it != end; it.increment(failure)) {
+        if (it->path().filename().string().find(".tmp.") == std::string::npos) ++n;
+      }
+    }
+    return n;
+  }
+
+  fs::path runDir_;
+  int workers_;
+  std::vector<off_t> offsets_;
+  std::map<std::string, std::string> pending_;
+  std::size_t lines_ = 0;
+};
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& folder, std::string& error) {
   std::vector<char*> raw;
@@ -93,19 +141,104 @@ int ForwardStopSignals(const std::vector<pid_t>& pids, const std::vector<int>& c
   return received;
 }
 
+// Removes a private run folder: the task folders on a few threads (each is a folder of its own, so
+// their files' removals do not wait for one another in the kernel), then the rest.
+void RemoveRunFolder(const fs::path& runDir, int workers) {
+  ZAXBatchForEachOnThreads(
+      static_cast<std::size_t>(workers),
+      [&](std::size_t k) {
+        std::error_code failure;
+        fs::remove_all(runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(k) + 1, workers}), failure);
+      },
+      1);
+  std::error_code failure;
+  fs::remove_all(runDir, failure);
+}
+
+// Removes, on threads of its own, what the merge does not read from the task folders of a private
+// run folder (report files, the task's own outputs) as soon as each worker has ended, so that the
+// removal of one file per document overlaps the other workers and the merge. Waits for its threads
+// when destroyed.
+class EarlyRemover {
+ public:
+  EarlyRemover() = default;
+  EarlyRemover(const EarlyRemover&) = delete;
+  EarlyRemover& operator=(const EarlyRemover&) = delete;
+  ~EarlyRemover() { Wait(); }
+
+  // Waits until every removal started is over.
+  void Wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  // Starts removing the entries of `taskFolder` other than its records, task.json and logs.
+  void Start(const fs::path& taskFolder) {
+    auto work = [taskFolder] {
+      std::error_code failure;
+      for (fs::directory_iterator it(taskFolder, failure), end; !failure && it != end;
+           it.increment(failure)) {
+        const std::string name = it->path().filename().string();
+        if (name == kZAXBatchRecordsFile || name == "task.json" || name == "log.out" || name == "log.err")
+          continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+      }
+    };
+    try {
+      threads_.emplace_back(work);
+    } catch (const std::system_error&) {
+      // no thread to be had: the folder goes with the run folder at the end
+    }
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// Waits until every worker of `pids` has ended, passing stop signals on to them, and answers their
+// exit statuses (128 + the signal for one that a signal ended). Shows the progress line on a terminal.
+// With `remover`, what the merge does not read of each task folder is removed once its worker ended well.
+std::vector<int> WaitForWorkers(const std::vector<pid_t>& pids, const fs::path& runDir, int workers,
+                                std::size_t documents, EarlyRemover* remover) {
+  const bool terminal = isatty(2) != 0;
+  RecordCounter counter(runDir, workers);
+  std::vector<int> codes(pids.size(), -1);
+  int forwarded = 0;  // stop signals passed on to the workers
+  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
+  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
+  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  for (std::size_t running = pids.size(); running > 0;) {
+    forwarded = ForwardStopSignals(pids, codes, forwarded);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      int raw = 0;
+      if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
+      codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+      --running;
+      if (remover != nullptr && codes[i] <= 1)
+        remover->Start(runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers}));
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
+      std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", counter.Count(), documents, workers);
+      shown = now;
+    }
+    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (terminal) std::fprintf(stderr, "\n");
+  return codes;
+}
+
 // Ends a run stopped by a signal once every worker has ended: no merge; says how many documents have
 // records and, with --run-dir, that --resume finishes the run; removes a private run folder. Answers
 // the exit status, 2.
 int Stopped(const fs::path& runDir, bool keep, int workers, std::size_t documents) {
-  const std::size_t done = CountRecords(runDir, workers);
+  const std::size_t done = RecordCounter(runDir, workers).Count();
   const std::string resume = keep ? "; --resume with the same --run-dir finishes the run" : "";
   std::fprintf(stderr, "zaxbatchclean: stopped by %s: %zu of %zu documents done by %d processes%s\n",
                ZAXBatchStopSignal() == SIGINT ? "SIGINT" : "SIGTERM", done, documents, workers,
                resume.c_str());
-  if (!keep) {
-    std::error_code failure;
-    fs::remove_all(runDir, failure);
-  }
+  if (!keep) RemoveRunFolder(runDir, workers);
   return 2;
 }
 
@@ -156,30 +289,12 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
     }
     pids.push_back(pid);
   }
-  const bool terminal = isatty(2) != 0;
-  std::vector<int> codes(pids.size(), -1);
-  int forwarded = 0;  // stop signals passed on to the workers
-  // The workers' ends are looked for every 5 ms, so that the merge starts as soon as the last one
-  // ends (a short run would otherwise wait out the poll); the progress line changes every 100 ms.
-  auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  for (std::size_t running = pids.size(); running > 0;) {
-    forwarded = ForwardStopSignals(pids, codes, forwarded);
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-      int raw = 0;
-      if (codes[i] != -1 || waitpid(pids[i], &raw, WNOHANG) != pids[i]) continue;
-      codes[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-      --running;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (terminal && (running == 0 || now - shown >= std::chrono::milliseconds(100))) {
-      std::fprintf(stderr, "\r[%zu/%zu] documents, %d processes", CountRecords(runDir, workers), documents,
-                   workers);
-      shown = now;
-    }
-    if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EarlyRemover remover;
+  const std::vector<int> codes = WaitForWorkers(pids, runDir, workers, documents, keep ? nullptr : &remover);
+  if (ZAXBatchStopSignal() != 0) {
+    remover.Wait();
+    return Stopped(runDir, keep, workers, documents);
   }
-  if (terminal) std::fprintf(stderr, "\n");
-  if (ZAXBatchStopSignal() != 0) return Stopped(runDir, keep, workers, documents);
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (codes[i] <= 1) continue;
     const fs::path folder = runDir / ZAXBatchShardName(ZAXBatchShard{static_cast<int>(i) + 1, workers});
@@ -192,9 +307,7 @@ int ZAXBatchRunJobs(int argc, char** argv, const ZAXBatchParallelOptions& option
   if (status == 0) {
     status = ZAXBatchMergeRun(runDir.string(), outputs);
   }
-  if (!keep) {
-    std::error_code failure;
-    fs::remove_all(runDir, failure);
-  }
+  remover.Wait();
+  if (!keep) RemoveRunFolder(runDir, workers);
   return status;
 }

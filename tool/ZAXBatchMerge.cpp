@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ZAXBatchJson.h"
@@ -40,7 +41,8 @@ struct TaskFolder {
   fs::path path;
   bool finished = false;  // task.json present
   json task;
-  std::vector<std::string> recordFiles;
+  std::vector<std::string> recordFiles;  // an earlier version's records, one file each
+  std::string recordLines;               // records.jsonl
 };
 
 // "task-K-of-N" into K and N; false for any other name.
@@ -91,15 +93,51 @@ bool ListTasks(const std::string& runDir, std::vector<TaskFolder>& tasks, std::s
   return true;
 }
 
-// Reads and parses `files` on a few threads (the merge of a large run is bound by parsing).
-bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchRecord>& records,
-                 std::string& error) {
-  records.assign(files.size(), ZAXBatchRecord{});
-  std::vector<std::string> errors(files.size());
-  ZAXBatchForEachOnThreads(files.size(), [&](std::size_t i) {
+// Reads and parses the records of `tasks` on a few threads (the merge of a large run is bound by
+// parsing) into `records`: of each task, the last record of each document (records.jsonl after an
+// earlier version's record files), when it is complete. A record file that cannot be read or parsed
+// is an error; a line of records.jsonl that is no record (cut by a power loss) is skipped, and its
+// document then counts as one without a record.
+bool LoadRecords(std::vector<TaskFolder>& tasks, std::vector<ZAXBatchRecord>& records, std::string& error) {
+  struct Source {
+    const std::string* file = nullptr;  // or
+    std::string_view line;
+    std::size_t task = 0;
+  };
+  // Each task's records file, read and cut into lines on a thread of its own.
+  std::vector<std::vector<std::string_view>> lines(tasks.size());
+  ZAXBatchForEachOnThreads(
+      tasks.size(),
+      [&](std::size_t t) {
+        std::string ignored;
+        (void)ZAXBatchReadFile((tasks[t].path / std::string(kZAXBatchRecordsFile)).string(),
+                               tasks[t].recordLines, ignored);
+        lines[t] = ZAXBatchWholeLines(tasks[t].recordLines);
+      },
+      1);
+  std::vector<Source> sources;
+  std::vector<std::size_t> first(tasks.size() + 1, 0);  // the sources of task t: [first[t], first[t + 1])
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    first[t] = sources.size();
+    for (const std::string& file : tasks[t].recordFiles) sources.push_back(Source{&file, {}, t});
+    for (const std::string_view line : lines[t]) sources.push_back(Source{nullptr, line, t});
+  }
+  first[tasks.size()] = sources.size();
+  std::vector<ZAXBatchRecord> parsed(sources.size());
+  std::vector<std::string> errors(sources.size());
+  std::vector<char> valid(sources.size(), 0);
+  ZAXBatchForEachOnThreads(sources.size(), [&](std::size_t i) {
+    const Source& source = sources[i];
+    if (source.file == nullptr) {
+      std::string ignored;
+      valid[i] = ZAXBatchReadRecordDirect(source.line, parsed[i]) ||
+                 ZAXBatchRecordFromJson(std::string(source.line), parsed[i], ignored);
+      return;
+    }
     std::string text;
-    if (!ZAXBatchReadFile(files[i], text, errors[i])) return;
-    if (!ZAXBatchRecordFromJson(text, records[i], errors[i])) errors[i] = files[i] + ": " + errors[i];
+    if (!ZAXBatchReadFile(*source.file, text, errors[i])) return;
+    if (!ZAXBatchRecordFromJson(text, parsed[i], errors[i])) errors[i] = *source.file + ": " + errors[i];
+    valid[i] = errors[i].empty();
   });
   for (const std::string& e : errors) {
     if (!e.empty()) {
@@ -107,6 +145,27 @@ bool LoadRecords(const std::vector<std::string>& files, std::vector<ZAXBatchReco
       return false;
     }
   }
+  // Of each task (on a thread of its own), the last record of each document in the sources' order
+  // (files, then lines in order), kept when it is complete.
+  std::vector<std::vector<std::size_t>> kept(tasks.size());
+  ZAXBatchForEachOnThreads(
+      tasks.size(),
+      [&](std::size_t t) {
+        std::unordered_map<std::string_view, std::size_t> last;
+        last.reserve(first[t + 1] - first[t]);
+        for (std::size_t i = first[t]; i < first[t + 1]; ++i) {
+          if (valid[i] != 0) last[parsed[i].relativePath] = i;
+        }
+        for (const auto& [path, i] : last) {
+          if (parsed[i].complete) kept[t].push_back(i);
+        }
+      },
+      1);
+  records.clear();
+  for (const std::vector<std::size_t>& task : kept) {
+    for (const std::size_t i : task) records.push_back(std::move(parsed[i]));
+  }
+  for (TaskFolder& t : tasks) std::string().swap(t.recordLines);
   return true;
 }
 
@@ -220,10 +279,8 @@ namespace {
 bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const TaskFolder*& settings,
              std::string& unfinished, std::vector<ZAXBatchRecord>& records, std::string& error) {
   if (!ListTasks(runDir, tasks, error)) return false;
-  std::vector<std::string> files;
   std::vector<bool> finished(static_cast<std::size_t>(tasks.front().count) + 1, false);
   for (const TaskFolder& t : tasks) {
-    files.insert(files.end(), t.recordFiles.begin(), t.recordFiles.end());
     if (t.finished && settings == nullptr) settings = &t;
     finished[static_cast<std::size_t>(t.index)] = t.finished;
   }
@@ -237,7 +294,7 @@ bool LoadRun(const std::string& runDir, std::vector<TaskFolder>& tasks, const Ta
     error = "no task of '" + runDir + "' has finished (no task.json)";
     return false;
   }
-  if (!LoadRecords(files, records, error)) return false;
+  if (!LoadRecords(tasks, records, error)) return false;
   std::sort(records.begin(), records.end(),
             [](const ZAXBatchRecord& a, const ZAXBatchRecord& b) { return a.position < b.position; });
   for (std::size_t i = 1; i < records.size(); ++i) {
@@ -343,14 +400,19 @@ int MergeRun(const std::string& runDir, const ZAXBatchMergeOutputs& given, Backg
   if (!LoadRun(runDir, tasks, settings, unfinished, records, error)) return Fail(error);
   const json& task = settings->task;
   const long long expected = task.value("documents", 0LL);
-  g_documents = DocumentFiles(task.value("root", std::string(".")), records);
+  ZAXBatchMergeOutputs outputs = given;
+  bool anyExists = false;  // only a file that exists can be one of the documents
+  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html}) {
+    *path = Absolute(*path);
+    struct stat info;
+    anyExists = anyExists || (!path->empty() && ::stat(path->c_str(), &info) == 0);
+  }
+  g_documents.clear();
+  if (anyExists) g_documents = DocumentFiles(task.value("root", std::string(".")), records);
   std::vector<ZAXBatchDocumentResult> documents;
   documents.reserve(records.size());
   for (ZAXBatchRecord& r : records) documents.push_back(std::move(r.result));
 
-  ZAXBatchMergeOutputs outputs = given;
-  for (std::string* path : {&outputs.summary, &outputs.sarif, &outputs.json, &outputs.html})
-    *path = Absolute(*path);
   int status = ZAXBatchRunStatus(documents);
   const long long missing = expected - static_cast<long long>(records.size());
   std::string summary;

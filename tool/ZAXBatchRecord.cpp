@@ -517,6 +517,13 @@ bool ZAXBatchHashFile(const std::string& path, std::string& hex, std::string& er
   return ok;
 }
 
+std::vector<std::string_view> ZAXBatchWholeLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
 bool ZAXBatchReadFile(const std::string& path, std::string& text, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {

@@ -2,8 +2,8 @@
 // needed to print the summary and to write the SARIF, JSON and HTML outputs of the whole run without
 // opening the document again.
 //
-// Records are JSON files, written atomically (a temporary file in the same folder, fsync, rename,
-// fsync of the folder), so that a reader sees either no record or a whole one, whatever is killed.
+// A task keeps its records as lines of one file that only it appends to (ZAXBatchRunDir.h); run
+// folders of earlier versions hold one JSON file per record instead, which the readers still take.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,13 @@ bool ZAXBatchRecordFromJson(const std::string& text, ZAXBatchRecord& record, std
 // anything else (malformed, a field missing, repeated or of another type, a number with a fraction or
 // out of range, invalid UTF-8), which ZAXBatchRecordFromJson then judges with the tree.
 bool ZAXBatchReadRecordDirect(std::string_view text, ZAXBatchRecord& record);
+
+// The name of a task's records file in its folder: one record (ZAXBatchRecordToJson) a line.
+inline constexpr std::string_view kZAXBatchRecordsFile = "records.jsonl";
+
+// The whole lines of `text` (each ended by '\n', which is left out), in order. A last line without
+// its '\n', as a kill or a power loss may leave, is not one of them.
+std::vector<std::string_view> ZAXBatchWholeLines(std::string_view text);
 
 // XXH3-64 of `bytes`, as 16 lowercase hexadecimal digits.
 std::string ZAXBatchHashText(std::string_view bytes);

@@ -2,6 +2,7 @@
 #include "ZAXBatchRunDir.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,14 +98,17 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
     return false;
   }
   folder_ = (fs::absolute(options.runDir, failure) / ZAXBatchShardName(shard_)).lexically_normal().string();
-  fs::create_directories(fs::path(folder_) / "records", failure);
+  fs::create_directories(folder_, failure);
   if (failure) {
     error = "cannot make run folder '" + folder_ + "': " + failure.message();
     return false;
   }
   if (resume_) {
+    // An earlier version's records (one file each) and journal, read as they were.
+    const fs::path old = fs::path(folder_) / "records";
+    oldRecords_ = fs::is_directory(old, failure);
     // Temporary files of a record write that a killed attempt left: this task alone writes here.
-    for (fs::directory_iterator it(fs::path(folder_) / "records", failure), end; !failure && it != end;
+    for (fs::directory_iterator it(old, failure), end; oldRecords_ && !failure && it != end;
          it.increment(failure)) {
       if (it->path().filename().string().find(".tmp.") != std::string::npos) {
         std::error_code ignored;
@@ -112,8 +116,9 @@ bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings
       }
     }
     failure.clear();
+    ReadOldJournal();
   }
-  if (!OpenJournal(error)) return false;
+  if (!OpenRecords(error)) return false;
   // A task that is cancelled (scancel, a --jobs parent's forwarded signal) ends after the document
   // it is doing, with that document's record written.
   ZAXBatchCatchStopSignals();
@@ -150,83 +155,89 @@ std::string ZAXBatchTask::RecordPath(const std::string& relativePath) const {
   return folder_ + "/records/" + ZAXBatchHashText(relativePath) + ".json";
 }
 
-bool ZAXBatchTask::OpenJournal(std::string& error) {
-  const std::string path = folder_ + "/journal.jsonl";
+void ZAXBatchTask::ReadOldJournal() {
   std::string text, ignored;
-  if (resume_ && ZAXBatchReadFile(path, text, ignored)) {
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line = text.substr(start, end - start);
-      const nlohmann::json done = nlohmann::json::parse(line, nullptr, false);
-      if (done.is_object() && done.contains("done") && done["done"].is_string()) {
-        journal_.erase(done["done"].get<std::string>());  // its record was written after this line
-        continue;
-      }
-      ZAXBatchRecord record;
-      if (ZAXBatchRecordFromJson(line, record, ignored) && !record.complete) {
-        std::string key = record.relativePath;
-        journal_[key] = std::move(record);
-      }
+  if (!ZAXBatchReadFile(folder_ + "/journal.jsonl", text, ignored)) return;
+  for (const std::string_view line : ZAXBatchWholeLines(text)) {
+    const nlohmann::json done = nlohmann::json::parse(line, nullptr, false);
+    if (done.is_object() && done.contains("done") && done["done"].is_string()) {
+      journal_.erase(done["done"].get<std::string>());  // its record was written after this line
+      continue;
+    }
+    ZAXBatchRecord record;
+    if (ZAXBatchRecordFromJson(std::string(line), record, ignored) && !record.complete) {
+      std::string key = record.relativePath;
+      journal_[key] = std::move(record);
     }
   }
-  journalFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (journalFd_ < 0) {
+}
+
+bool ZAXBatchTask::OpenRecords(std::string& error) {
+  const std::string path = folder_ + "/" + std::string(kZAXBatchRecordsFile);
+  std::string text, ignored;
+  if (resume_ && ZAXBatchReadFile(path, text, ignored)) {
+    // The last whole line of a document is its state; a line that is no record is skipped (the
+    // document it was written for is then done again).
+    for (const std::string_view line : ZAXBatchWholeLines(text)) {
+      ZAXBatchRecord record;
+      if (!ZAXBatchReadRecordDirect(line, record) &&
+          !ZAXBatchRecordFromJson(std::string(line), record, ignored))
+        continue;
+      std::string key = record.relativePath;
+      records_[key] = std::move(record);
+    }
+  }
+  recordsFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (recordsFd_ < 0) {
     error = "cannot open '" + path + "': " + std::strerror(errno);
     return false;
   }
-  // A line cut by a kill is closed, so that the next one stands on its own.
-  if (!text.empty() && text.back() != '\n') (void)!::write(journalFd_, "\n", 1);
+  // A line cut by a power loss or a full disk is closed, so that the next record stands on a line of
+  // its own.
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(recordsFd_, &info) == 0 && info.st_size > 0 &&
+      ::pread(recordsFd_, &last, 1, info.st_size - 1) == 1 && last != '\n')
+    (void)!::write(recordsFd_, "\n", 1);
   return true;
 }
 
-void ZAXBatchTask::Journal(const std::string& line) {
-  if (::write(journalFd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) &&
-      recordError_.empty()) {
-    recordError_ = "cannot write '" + folder_ + "/journal.jsonl': " + std::strerror(errno);
-  }
-}
-
 ZAXBatchTask::~ZAXBatchTask() {
-  if (journalFd_ >= 0) ::close(journalFd_);
+  if (recordsFd_ >= 0) ::close(recordsFd_);
 }
 
 void ZAXBatchTask::SyncRecords() {
-  // One syncfs of the task's file system makes every record and journal line written since the
-  // last sync durable with one journal commit. A fdatasync per record file, the other way, costs a
-  // journal commit each on a local disk (about 0.4 ms here, a fourth of what the documents' own
-  // saves cost), because each new file's blocks are allocated when it is flushed. syncfs also
-  // flushes other writers' data on that file system; the documents' saves have flushed theirs.
+  // One syncfs of the task's file system makes every record and report file written since the last
+  // sync durable with one journal commit (a fdatasync of the records file alone would leave the
+  // reports to the kernel's writeback). syncfs also flushes other writers' data on that file system;
+  // the documents' saves have flushed theirs.
   unsynced_ = 0;
   lastSync_ = std::chrono::steady_clock::now();
-  const std::string records = folder_ + "/records";
-  const int fd = ::open(records.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if ((fd < 0 || ::syncfs(fd) != 0) && recordError_.empty()) {
-    recordError_ = "cannot sync '" + records + "': " + std::strerror(errno);
+  if (recordsFd_ >= 0 && ::syncfs(recordsFd_) != 0 && recordError_.empty()) {
+    recordError_ = "cannot sync '" + folder_ + "': " + std::strerror(errno);
   }
-  if (fd >= 0) ::close(fd);
 }
 
-void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) {
-  // The records folder is the task's own (made by Open, written by no other process), so a record
-  // needs no more than a temporary file renamed over its name: nothing there is a link or a device
-  // to keep, and the process id makes the temporary's name its own. ".tmp." marks it for the progress
-  // count, the merge and the clean-up of a resumed attempt. No process ever reads half a record.
-  const std::string text = ZAXBatchRecordToJson(record);
-  const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  bool written = fd >= 0;
-  for (std::size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+void ZAXBatchTask::Append(const ZAXBatchRecord& record) {
+  // One write of the whole line: a kill leaves it whole or absent (a regular file's write is not cut
+  // by a signal), and no other process writes this file. A short write (a full disk) leaves a cut
+  // line, which the readers skip and the next attempt closes.
+  const std::string line = ZAXBatchRecordToJson(record);  // one line, ending in a newline
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(recordsFd_, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  if (fd >= 0 && ::close(fd) != 0) written = false;
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (recordError_.empty()) recordError_ = "cannot write record '" + path + "': " + std::strerror(errno);
-    ::unlink(temporary.c_str());
+  if (done != line.size()) {
+    if (recordError_.empty()) {
+      recordError_ = "cannot write '" + folder_ + "/" + std::string(kZAXBatchRecordsFile) +
+                     "': " + std::strerror(errno == 0 ? EIO : errno);
+    }
     return;
   }
+  if (!record.complete) return;  // the complete record follows within the document's own work
   // Group commit: the records of the last second, or the last kUnsyncedRecords, are synced together.
   constexpr int kUnsyncedRecords = 256;
   if (++unsynced_ >= kUnsyncedRecords ||
@@ -234,33 +245,58 @@ void ZAXBatchTask::Write(const std::string& path, const ZAXBatchRecord& record) 
     SyncRecords();
 }
 
+bool ZAXBatchTask::ResumedFromOldFile(const std::string& relative, const std::string& hash,
+                                      ZAXBatchDocumentResult& result) {
+  std::string text, error;
+  ZAXBatchRecord record;
+  if (!oldRecords_ || !ZAXBatchReadFile(RecordPath(relative), text, error) ||
+      !ZAXBatchRecordFromJson(text, record, error) || record.relativePath != relative || !record.complete ||
+      record.hashAfter != hash)
+    return false;
+  result = std::move(record.result);
+  return true;
+}
+
 bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBatchDocumentResult& result) {
   if (!resume_ || folder_.empty()) return false;
   const std::string relative = RelativePath(path);
-  std::string text, error, hash;
-  ZAXBatchRecord record;
+  const auto last = records_.find(relative);
+  // A document of which no attempt left a record is not hashed here (Process hashes it).
+  if (last == records_.end() && !oldRecords_ && journal_.count(relative) == 0) return false;
+  std::string error, hash;
   if (!ZAXBatchHashFile(path, hash, error)) return false;  // processed again: the run reports the error
-  if (ZAXBatchReadFile(RecordPath(relative), text, error) && ZAXBatchRecordFromJson(text, record, error) &&
-      record.relativePath == relative && record.complete && record.hashAfter == hash) {
-    result = std::move(record.result);
+  if (last != records_.end() && last->second.complete && last->second.hashAfter == hash) {
+    result = std::move(last->second.result);
+    records_.erase(last);
     ++resumed_;
     return true;
   }
-  // A journal line written just before a save: when the content changed, the save took place (it is
-  // atomic, so the document is the whole cleaned version) and only the record was lost.
-  const auto pending = journal_.find(relative);
-  if (pending != journal_.end() && pending->second.hashBefore != hash) {
-    record = std::move(pending->second);
-    journal_.erase(pending);
-    record.hashAfter = hash;
-    record.complete = true;
-    record.position = static_cast<long long>(position);
-    Write(RecordPath(relative), record);
-    result = std::move(record.result);
+  if (ResumedFromOldFile(relative, hash, result)) {
     ++resumed_;
     return true;
   }
-  return false;
+  // A record written just before a save: when the content changed, the save took place (it is
+  // atomic, so the document is the whole cleaned version) and only the complete record was lost.
+  ZAXBatchRecord pending;
+  bool found = false;
+  if (last != records_.end() && !last->second.complete && last->second.hashBefore != hash) {
+    pending = std::move(last->second);
+    records_.erase(last);
+    found = true;
+  } else if (const auto old = journal_.find(relative);
+             old != journal_.end() && old->second.hashBefore != hash) {
+    pending = std::move(old->second);
+    journal_.erase(old);
+    found = true;
+  }
+  if (!found) return false;
+  pending.hashAfter = hash;
+  pending.complete = true;
+  pending.position = static_cast<long long>(position);
+  Append(pending);
+  result = std::move(pending.result);
+  ++resumed_;
+  return true;
 }
 
 ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, std::size_t position,
@@ -273,28 +309,22 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
   std::string error;
   (void)ZAXBatchHashFile(path, record.hashBefore, error);  // an unreadable file: the process says why
   ZAXBatchSettings withRecord = settings;
-  bool journaled = false;
   withRecord.beforeSave = [&](const ZAXBatchDocumentResult& soFar) {
     record.result = soFar;
     record.result.checkText.clear();
     record.result.cleanText.clear();
     record.hashAfter = record.hashBefore;
-    Journal(ZAXBatchRecordToJson(record));  // one line, ending in a newline
-    journaled = true;
+    Append(record);  // complete is false: the save may or may not take place
   };
   ZAXBatchDocumentResult result = ZAXBatchProcess(withRecord, path);
   record.result = result;
   record.result.checkText.clear();
   record.result.cleanText.clear();
+  // A document that was not saved still has the content hashed before (a save is the only write).
   record.hashAfter = record.hashBefore;
-  if (settings.clean && result.error.empty()) (void)ZAXBatchHashFile(path, record.hashAfter, error);
+  if (result.saved) (void)ZAXBatchHashFile(path, record.hashAfter, error);
   record.complete = true;
-  Write(RecordPath(record.relativePath), record);
-  if (journaled) {
-    Journal(nlohmann::json({{"done", record.relativePath}})
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-            "\n");
-  }
+  Append(record);
   return result;
 }
 

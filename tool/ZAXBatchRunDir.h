@@ -1,18 +1,22 @@
 // The run folder of a sharded batch run, as one task of it sees it.
 //
 //   DIR/task-K-of-N/            the task's own folder; no other task writes in it
-//     records/<h>.json          one record per document done (h: XXH3-64 of its relative path)
-//     journal.jsonl             a document's record written just before its save, then {"done": path}
-//                               once its record file is written
+//     records.jsonl             the task's records, one a line, appended: a document's record with
+//                               "complete": false just before its save, and its complete record once
+//                               the document is done (the last line of a document is the one that counts)
 //     task.json                 the task's settings and status, written when it ends
 //     reports/                  the report files (the task's output folder; --output-dir by base name)
 //     <report, SARIF, HTML, JSON>  --report, --sarif, --html, --json files of the task (base names)
 //     log.out, log.err          the task's output, when the job script or --jobs sends it there
 //
-// Records are written atomically (no process ever reads half of one) and made durable in groups: once
-// a second, every 256 records and before task.json. After a power loss the records of the last
-// second may be missing or empty, and a resumed task does those documents again (an unreadable
-// record counts as none); task.json is written only when every record of the task is durable.
+// Each record is one write of one whole line to the file, which the task keeps open (O_APPEND), so
+// a kill leaves every record whole; records are made durable in groups: once a second, every 256
+// records and before task.json (syncfs). After a power loss the last lines may be missing or cut; a
+// line without its newline, or that is not a record, counts as none (merge and --resume), and a
+// resumed task does those documents again. task.json is written only when every record of the task
+// is durable. Run folders of earlier versions keep one file per record (records/<h>.json, h: XXH3-64
+// of the relative path) and a journal (journal.jsonl: the record before a save, then {"done": path});
+// the merge and --resume still read them, and a resumed task appends its new records to records.jsonl.
 //
 // A document's record is written only after its report is written and its save is over; with
 // --resume, a document whose complete record names it and whose content still has the record's hash
@@ -24,6 +28,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZAXBatchOutputs.h"
@@ -117,19 +122,24 @@ class ZAXBatchTask {
 
  private:
   std::string RecordPath(const std::string& relativePath) const;
-  bool OpenJournal(std::string& error);
-  void Journal(const std::string& line);
+  bool OpenRecords(std::string& error);
+  void ReadOldJournal();
   void SyncRecords();
   std::string RelativePath(const std::string& path) const;
-  void Write(const std::string& path, const ZAXBatchRecord& record);
+  void Append(const ZAXBatchRecord& record);
+  bool ResumedFromOldFile(const std::string& relative, const std::string& hash,
+                          ZAXBatchDocumentResult& result);
 
   ZAXBatchShard shard_;
   bool resume_ = false;
   std::string root_;    // absolute, the current folder at Open
   std::string folder_;  // DIR/task-K-of-N, absolute
   std::string recordError_;
-  int journalFd_ = -1;
-  std::map<std::string, ZAXBatchRecord> journal_;  // --resume: the journal's records by relative path
+  int recordsFd_ = -1;  // records.jsonl, appended
+  // --resume: the last record of each document in records.jsonl, by relative path.
+  std::unordered_map<std::string, ZAXBatchRecord> records_;
+  bool oldRecords_ = false;                        // --resume: the folder has an earlier version's records/
+  std::map<std::string, ZAXBatchRecord> journal_;  // --resume: an earlier version's journal, pending saves
   int processed_ = 0;
   int resumed_ = 0;
   int unsynced_ = 0;  // records written since the last sync

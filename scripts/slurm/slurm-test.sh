@@ -49,6 +49,26 @@ options=(--clean --quiet --no-backup --creation-date "December 22 2026" --sarif 
 # The SARIF results and artifacts with the archive's folder replaced, to compare two runs.
 sarif_of() { python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["runs"][0]; print(json.dumps([r["results"], r["artifacts"], r["invocations"]]).replace(sys.argv[2], "ROOT"))' "$1" "$2"; }
 summary_of() { sed -n '/^==== Summary$/,$p' "$1"; }
+# "D R": the documents that have a complete record in the run folder $1, and the complete records
+# (whole lines of the tasks' records.jsonl whose record is complete); equal when none has two.
+complete_records() {
+  python3 - "$1" <<'PY'
+import json, os, sys
+documents, records = set(), 0
+for folder, _, files in os.walk(sys.argv[1]):
+    if "records.jsonl" not in files:
+        continue
+    for line in open(os.path.join(folder, "records.jsonl"), "rb").read().split(b"\n")[:-1]:
+        try:
+            record = json.loads(line)
+        except ValueError:
+            continue
+        if record.get("complete") is True:
+            documents.add(record["relativePath"])
+            records += 1
+print(len(documents), records)
+PY
+}
 
 for d in single array cancel; do make_archive "$work/$d"; done
 documents=$(find "$work/single/docs" -type f | wc -l)
@@ -72,21 +92,21 @@ cmp -s "$work/array/run/merged/summary.txt" "$work/single/summary.txt" ||
   fail "merged summary differs: $(diff "$work/array/run/merged/summary.txt" "$work/single/summary.txt" | head -5)"
 [ "$(sarif_of "$work/array/run/merged/results.sarif" "$work/array")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "merged SARIF results differ from one process's"
-records=$(find "$work/array/run" -path '*/records/*.json' | wc -l)
-[ "$records" -eq "$documents" ] || fail "array: $records records, expected $documents"
+records=$(complete_records "$work/array/run")
+[ "$records" = "$documents $documents" ] || fail "array: $records (documents, records) recorded, expected $documents"
 
 # 2. Cancel a task part-way, resume.
 SHARED=$work/cancel RUN_DIR=$work/cancel/run TASKS=2 TOOL=$tool TIME_LIMIT=00:10:00 \
   "$here/submit.sh" "${options[@]}" docs > "$work/cancel/submit.out" || fail "submit: $(cat "$work/cancel/submit.out")"
 array=$(sed -n 's/^array job \([0-9]*\).*/\1/p' "$work/cancel/submit.out")
 merge=$(sed -n 's/.*merge job \([0-9]*\).*/\1/p' "$work/cancel/submit.out")
-folder=$work/cancel/run/task-1-of-2/records
+file=$work/cancel/run/task-1-of-2/records.jsonl
 for _ in $(seq 1 3000); do
-  [ "$(find "$folder" -name '*.json' 2> /dev/null | wc -l)" -ge 100 ] && break
+  [ "$(grep -c '"complete":true' "$file" 2> /dev/null)" -ge 100 ] && break
   sleep 0.01
 done
 scancel "${array}_1"
-done_at_cancel=$(find "$folder" -name '*.json' | wc -l)
+done_at_cancel=$(grep -c '"complete":true' "$file")
 for _ in $(seq 1 600); do [ -z "$(squeue -h -j "$array,$merge" 2> /dev/null)" ] && break; sleep 0.2; done
 note "cancelled task 1 of 2 (array $array) with $done_at_cancel records"
 [ -e "$work/cancel/run/task-1-of-2/task.json" ] && fail "the cancelled task finished before scancel"
@@ -100,8 +120,9 @@ note "resumed: merge status $status"
 cmp -s "$work/cancel/run/merged/summary.txt" "$work/single/summary.txt" || fail "resumed merged summary differs"
 [ "$(sarif_of "$work/cancel/run/merged/results.sarif" "$work/cancel")" = "$(sarif_of "$work/single/run.sarif" "$work/single")" ] ||
   fail "resumed merged SARIF results differ from one process's"
-records=$(find "$work/cancel/run" -path '*/records/*.json' | wc -l)
-[ "$records" -eq "$documents" ] || fail "resumed run: $records records, expected $documents"
+records=$(complete_records "$work/cancel/run")
+[ "$records" = "$documents $documents" ] ||
+  fail "resumed run: $records (documents, records) recorded, expected $documents of each"
 # The progress lines of both attempts (appended to log.err) name each document at most once.
 twice=$(cat "$work"/cancel/run/task-*/log.err | sed -n 's/^\[[0-9]*\/[0-9]*\] \(.*\): [0-9]* found.*/\1/p' | sort | uniq -d)
 [ -z "$twice" ] || fail "processed twice: $(echo "$twice" | head -3)"

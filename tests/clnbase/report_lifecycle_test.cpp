@@ -328,6 +328,68 @@ TEST(ReportLifecycleTest, LifecycleDestructorReleasesInOrder) {
   EXPECT_EQ(a.GetRefCount() + b.GetRefCount() + c.GetRefCount(), 3u);
 }
 
+// Catches a release walk that reads ahead of its position wrongly: a release or delete missed, repeated or
+// misordered, or a rule read after its deletion (under the sanitizers), on lists shorter and longer than the
+// walks' lookahead, with empty rule slots at the walk's ends and middle, alone and as the last of a group;
+// also every message and module-wide list left empty and freed.
+TEST(ReportLifecycleTest, LifecycleDestructorReleasesLongListsInOrder) {
+  CleanEnvironment env;
+  const std::string longText(80, 'm');  // held on the heap, not inside the string
+  for (const int count : {1, 2, 7, 8, 9, 16, 17, 32, 33, 100}) {
+    for (const bool grouped : {false, true}) {
+      SCOPED_TRACE("count " + std::to_string(count) + (grouped ? ", last of a group" : ", alone"));
+      EventLog log;
+      std::vector<std::unique_ptr<LoggedObject>> objects;
+      std::vector<std::string> codes;
+      auto report = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
+      ZAXCheckReportTestPeer peer(*report);
+      for (int i = 1; i <= count; ++i) {
+        codes.push_back("c" + std::to_string(i));
+        peer.ActiveCodes()->Insert(codes.back().c_str(), new ZAXUnicodeString(codes.back().c_str()));
+        objects.push_back(std::make_unique<LoggedObject>(("o" + std::to_string(i)).c_str(), &log));
+        auto* rule = new LoggedRule(codes.back().c_str(), &log);
+        rule->_ErrorMessage = (longText + codes.back()).c_str();
+        rule->_ShortMessage = (codes.back() + longText).c_str();
+        report->AddRuleAndObject(rule, objects.back().get());
+      }
+      // Empty slots: the first, one in the middle and the last (their rules are the test's to delete).
+      std::vector<ZAXCheckRule*> taken;
+      for (const int position : {1, (count + 1) / 2, count}) {
+        ZAXCheckRule*& slot = (*report->GetRuleList())[position];
+        if (slot == nullptr) continue;  // a count of 1 or 2 names a position twice
+        taken.push_back(slot);
+        slot = nullptr;
+      }
+      peer.MessageList() = new ZAXListValZAXUnicodeString(0);
+      for (int i = 0; i < count; ++i) {
+        peer.MessageList()->Append((longText + std::to_string(i)).c_str());
+        report->AddCleanMessage((longText + std::to_string(i)).c_str());
+        ZAXClnBaseTesting::EditAccumulators().ruleCodes.Append((longText + std::to_string(i)).c_str());
+        ZAXClnBaseTesting::EditAccumulators().htmlRows.Append((longText + std::to_string(i)).c_str());
+      }
+      std::unique_ptr<ZAXCheckReport> copy;
+      if (grouped) copy = std::make_unique<ZAXCheckReport>(*report);
+      log.clear();
+      copy.reset();  // a copy going first releases its objects and deletes no rule
+      EXPECT_EQ(log.size(), grouped ? static_cast<std::size_t>(count) : 0u);
+      log.clear();
+      report.reset();
+
+      std::string expected;
+      for (int i = 1; i <= count; ++i) expected += "release o" + std::to_string(i) + "\n";
+      for (int i = count; i >= 1; --i) {
+        if (i != 1 && i != (count + 1) / 2 && i != count) expected += "delete c" + std::to_string(i) + "\n";
+      }
+      EXPECT_EQ(Join(log), expected);
+      for (const auto& object : objects) EXPECT_EQ(object->GetRefCount(), 1u);
+      EXPECT_EQ(ZAXClnBaseTesting::ReadAccumulators().ruleCodes.Size() +
+                    ZAXClnBaseTesting::ReadAccumulators().htmlRows.Size(),
+                0);
+      for (ZAXCheckRule* rule : taken) delete rule;
+    }
+  }
+}
+
 // The parts of a report rendered in one text, to compare a copy with its source.
 std::string Render(ZAXCheckReport& report) {
   ZAXCheckReportTestPeer peer(report);

@@ -148,15 +148,26 @@ std::multiset<std::string> ProcessedNames(const std::string& err) {
   return names;
 }
 
-// Complete records in the task folders of the run folder `run`.
-std::size_t RecordCount(const fs::path& run) {
-  std::size_t n = 0;
+// The relative paths of the complete records in the task folders of the run folder `run`: the whole
+// lines of each task's records file whose record is complete, one entry a line.
+std::multiset<std::string> RecordedPaths(const fs::path& run) {
+  std::multiset<std::string> paths;
   std::error_code e;
   for (fs::recursive_directory_iterator it(run, e), end; !e && it != end; it.increment(e)) {
-    if (it->path().parent_path().filename() == "records" && it->path().extension() == ".json") ++n;
+    if (it->path().filename() != kZAXBatchRecordsFile) continue;
+    const std::string text = ReadAll(it->path());
+    for (const std::string_view line : ZAXBatchWholeLines(text)) {
+      ZAXBatchRecord record;
+      std::string error;
+      if (ZAXBatchRecordFromJson(std::string(line), record, error) && record.complete)
+        paths.insert(record.relativePath);
+    }
   }
-  return n;
+  return paths;
 }
+
+// Complete records in the task folders of the run folder `run`.
+std::size_t RecordCount(const fs::path& run) { return RecordedPaths(run).size(); }
 
 // Processes whose current folder is `dir` or below it (the tool's workers run there).
 int ProcessesIn(const fs::path& dir) {
@@ -436,6 +447,40 @@ TEST(BatchShardTool, MergeOfAnUnfinishedRunIsAnError) {
   EXPECT_EQ(Tool(dir, "merge nowhere").status, 2);
 }
 
+// Catches a merge that writes an output over one of the run's documents, named as the run named it
+// or through another hard link (file identity, not name), or that no longer writes a new output.
+TEST(BatchShardTool, MergeNeverWritesAnOutputOverADocument) {
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 1);
+  ASSERT_LE(Tool(dir, kRun + "--shard 1/1 --run-dir run docs").status, 1);
+  fs::create_hard_link(dir / "docs" / "0" / "Plate.ZAXPART", dir / "plate-link");
+  const std::string bracket = ReadAll(dir / "docs" / "0" / "Bracket.ZAXPART");
+  const std::string plate = ReadAll(dir / "plate-link");
+  struct Case {
+    const char* options;
+    const char* refused;  // the output named in the message
+  };
+  const Case cases[] = {
+      {"--summary docs/0/Bracket.ZAXPART", "docs/0/Bracket.ZAXPART"},
+      {"--no-json --no-html --sarif plate-link", "plate-link"},
+      {"--json docs/0/Bracket.ZAXPART --no-sarif --no-html", "docs/0/Bracket.ZAXPART"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun merged = Tool(dir, std::string("merge run ") + c.options);
+    EXPECT_EQ(merged.status, 2);
+    EXPECT_NE(merged.err.find(std::string("will not write '") + (dir / c.refused).string() +
+                              "': it is one of the run's documents"),
+              std::string::npos)
+        << merged.err;
+    EXPECT_EQ(ReadAll(dir / "docs" / "0" / "Bracket.ZAXPART"), bracket);
+    EXPECT_EQ(ReadAll(dir / "plate-link"), plate);
+  }
+  const ToolRun fresh = Tool(dir, "merge run --summary new-summary.txt");
+  EXPECT_LE(fresh.status, 1) << fresh.err;
+  EXPECT_EQ(ReadAll(dir / "new-summary.txt"), fresh.out);
+}
+
 // Catches a resume after kill -9 that loses a document, does one twice, or leaves a torn document.
 TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   const fs::path single = FreshDir();
@@ -445,14 +490,8 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   MakeArchive(dir, 60);
   const pid_t pid = StartTool(dir, kRun + "--shard 1/1 --run-dir run docs");
   ASSERT_GE(pid, 0);
-  const fs::path records = dir / "run" / "task-1-of-1" / "records";
-  for (int i = 0; i < 2000; ++i) {
-    std::error_code e;
-    if (fs::exists(records, e) &&
-        std::distance(fs::directory_iterator(records, e), fs::directory_iterator()) >= 40)
-      break;
+  for (int i = 0; i < 2000 && RecordCount(dir / "run") < 40; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   kill(pid, SIGKILL);
   int raw = 0;
   waitpid(pid, &raw, 0);
@@ -468,7 +507,9 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   for (const std::string& name : after) EXPECT_EQ(before.count(name), 0u) << name << " was done twice";
   EXPECT_LE(before.size() + after.size(), 240u);
   EXPECT_GE(before.size() + after.size(), 239u);  // at most one record written but its line not printed
-  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 240);
+  const std::multiset<std::string> recorded = RecordedPaths(dir / "run");
+  EXPECT_EQ(recorded.size(), 240u);  // one complete record a document, none twice
+  EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()).size(), 240u);
   const ToolRun merged = Tool(dir, "merge run");
   EXPECT_EQ(merged.status, one.status) << merged.err;
   EXPECT_EQ(merged.out, SummaryOf(one.out));
@@ -481,6 +522,103 @@ TEST(BatchShardTool, ResumeAfterKillDoesEveryDocumentOnce) {
   std::ofstream(dir / "docs" / "0" / "Plate.ZAXPART", std::ios::app) << "\n";
   const ToolRun third = Tool(dir, kRun + "--shard 1/1 --run-dir run --resume docs");
   EXPECT_EQ(third.err, "[3/240] docs/0/Plate.ZAXPART: 0 found, 0 fixable, 0 corrected, 0 remaining\n");
+}
+
+// Catches a records file whose last line, cut as a power loss leaves it, is taken as a record, loses
+// its document, or makes --resume do a document twice: cut in a check, the document is done again;
+// cut after a save, the record written before the save completes it and nothing is done again.
+TEST(BatchShardTool, CutLastRecordLineIsSkippedAndResumeFinishes) {
+  struct Case {
+    const char* name;
+    std::string options;
+    bool doneAgain;  // the resumed task processes the cut record's document (as one process did last)
+  };
+  const Case cases[] = {
+      {"check", "--quiet --creation-date 'December 22 2026' ", true},
+      {"clean", kRun, false},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path single = FreshDir();
+    MakeArchive(single, 5);  // 20 documents; the last in the list is docs/4/Untitled.ZAXPART
+    const ToolRun one = Tool(single, c.options + "docs");
+    const fs::path dir = FreshDir();
+    MakeArchive(dir, 5);
+    ASSERT_LE(Tool(dir, c.options + "--shard 1/1 --run-dir run docs").status, 1);
+    // The power loss: task.json is written after the records' sync, so neither is there; the last
+    // line is cut in its middle.
+    const fs::path task = dir / "run" / "task-1-of-1";
+    fs::remove(task / "task.json");
+    const std::string text = ReadAll(task / kZAXBatchRecordsFile);
+    const std::size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+    WriteAll(task / kZAXBatchRecordsFile, text.substr(0, lastLine + (text.size() - lastLine) / 2));
+    EXPECT_EQ(RecordCount(dir / "run"), 19u);
+    ToolRun merged = Tool(dir, "merge run");
+    EXPECT_EQ(merged.status, 2);
+    EXPECT_NE(merged.err.find("no task of 'run' has finished"), std::string::npos) << merged.err;
+
+    const ToolRun resumed = Tool(dir, c.options + "--shard 1/1 --run-dir run --resume docs");
+    EXPECT_EQ(resumed.status, one.status) << resumed.err;
+    const std::size_t lastProgress = one.err.rfind("[20/20] ");
+    ASSERT_NE(lastProgress, std::string::npos) << one.err;
+    EXPECT_EQ(resumed.err, c.doneAgain ? one.err.substr(lastProgress) : "");
+    const std::multiset<std::string> recorded = RecordedPaths(dir / "run");
+    EXPECT_EQ(recorded.size(), 20u);
+    EXPECT_EQ(recorded.count("docs/4/Untitled.ZAXPART"), 1u);
+    merged = Tool(dir, "merge run");
+    EXPECT_EQ(merged.status, one.status) << merged.err;
+    EXPECT_EQ(merged.out, SummaryOf(one.out));
+    EXPECT_EQ(ReadAll(dir / "docs" / "4" / "Untitled.ZAXPART"),
+              ReadAll(single / "docs" / "4" / "Untitled.ZAXPART"));
+  }
+}
+
+// Catches a merge or --resume that no longer reads a run folder written by the earlier layout (one
+// record file a document, records/<XXH3-64 of the relative path>.json): the merge must give the
+// run's result, and a resume must do exactly the documents without a record file, appending their
+// records without a second record of any document.
+TEST(BatchShardTool, MergeAndResumeReadTheEarlierOneFileARecordLayout) {
+  const std::string check = "--quiet --creation-date 'December 22 2026' ";
+  const fs::path single = FreshDir();
+  MakeArchive(single, 3);  // 12 documents
+  const ToolRun one = Tool(single, check + "docs");
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 3);
+  for (int k = 1; k <= 2; ++k)
+    ASSERT_LE(Tool(dir, check + "--shard " + std::to_string(k) + "/2 --run-dir run docs").status, 1);
+  for (int k = 1; k <= 2; ++k) {  // rewritten as the earlier layout
+    const fs::path task = dir / "run" / ("task-" + std::to_string(k) + "-of-2");
+    fs::create_directories(task / "records");
+    const std::string text = ReadAll(task / kZAXBatchRecordsFile);
+    for (const std::string_view line : ZAXBatchWholeLines(text)) {
+      ZAXBatchRecord record;
+      std::string error;
+      ASSERT_TRUE(ZAXBatchRecordFromJson(std::string(line), record, error)) << error;
+      WriteAll(task / "records" / (ZAXBatchHashText(record.relativePath) + ".json"),
+               std::string(line) + "\n");
+    }
+    fs::remove(task / kZAXBatchRecordsFile);
+  }
+  ToolRun merged = Tool(dir, "merge run");
+  EXPECT_EQ(merged.status, one.status) << merged.err;
+  EXPECT_EQ(merged.out, SummaryOf(one.out));
+
+  // Task 2's records of docs/1/Gearbox.ZAXPRODUCT and docs/2/Untitled.ZAXPART are lost.
+  const fs::path records = dir / "run" / "task-2-of-2" / "records";
+  for (const char* lost : {"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"})
+    ASSERT_TRUE(fs::remove(records / (ZAXBatchHashText(lost) + ".json"))) << lost;
+  EXPECT_EQ(Tool(dir, "merge run").status, 2);
+  EXPECT_EQ(Tool(dir, check + "--shard 1/2 --run-dir run --resume docs").err, "");
+  const ToolRun resumed = Tool(dir, check + "--shard 2/2 --run-dir run --resume docs");
+  EXPECT_EQ(ProcessedNames(resumed.err),
+            (std::multiset<std::string>{"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"}))
+      << resumed.err;
+  EXPECT_EQ(RecordedPaths(dir / "run"),
+            (std::multiset<std::string>{"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"}));
+  merged = Tool(dir, "merge run");
+  EXPECT_EQ(merged.status, one.status) << merged.err;
+  EXPECT_EQ(merged.out, SummaryOf(one.out));
 }
 
 // Catches --jobs results that differ from one process, or a worker's usage error that is swallowed.
@@ -509,6 +647,21 @@ TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
   const ToolRun bad = Tool(dir, kRun + "--jobs 2 docs");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("cannot read 'docs/0/Bad.ZAXPART'"), std::string::npos) << bad.err;
+}
+
+// Catches a --jobs run without --run-dir that leaves its private run folder, or part of it, in TMPDIR.
+TEST(BatchShardTool, JobsRemoveTheirPrivateRunFolder) {
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 30);
+  fs::create_directories(dir / "tmp");
+  const std::string command = "cd '" + dir.string() + "' && TMPDIR='" + (dir / "tmp").string() + "' '" +
+                              ZAX_EXAMPLES_TOOL + "' " + kRun +
+                              "--jobs 4 --sarif out.sarif docs > tool.out 2> tool.err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << ReadAll(dir / "tool.err");
+  EXPECT_NE(ReadAll(dir / "tool.out").find("total: 120 documents"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 // Catches a --jobs run whose workers outlive a SIGINT or SIGTERM to the parent, a stopped run that

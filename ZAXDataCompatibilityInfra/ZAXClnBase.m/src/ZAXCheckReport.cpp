@@ -62,6 +62,54 @@ ZAXHashDicZAXUnicodeString* CopyActiveCodes(const ZAXHashDicZAXUnicodeString& fr
   return copy;
 }
 
+// How many positions ahead of each release walk its prefetches reach: far enough that a block arrives
+// before the walk gets to it, near enough that the prefetched lines are still cached when it does. A step of
+// the object walk (one count dropped) is much shorter than one of the rule or string walks (blocks freed),
+// so it reaches further. Measured with the sample module's scaling benchmark.
+constexpr int kObjectAhead = 32;
+constexpr int kRuleAhead = 8;
+constexpr int kStringAhead = 16;
+
+// Asks for the cache lines that freeing the heap block behind `text` reads and writes (the allocator's
+// header before it and the first bytes of the block), before the free needs them. A text held inside its
+// string (a short one) is prefetched harmlessly.
+inline void PrefetchTextBlock(const ZAXUnicodeString& text) {
+  const char* data = text.ConvertToChar();
+  __builtin_prefetch(data - sizeof(std::size_t), 1);
+  __builtin_prefetch(data, 1);
+}
+
+// Empties `list` and frees its storage, as RemoveAll does. The strings are destroyed from the last to the
+// first, each text block prefetched a few positions before its free: the blocks are scattered over the
+// heap, and a plain destruction waits for each in turn. A string's release has no effect but freeing
+// memory, so the order is unobservable.
+void ReleaseStrings(ZAXListValZAXUnicodeString& list) {
+  for (int i = list.Size(); i >= 1; --i) {
+    if (i > kStringAhead) PrefetchTextBlock(list[i - kStringAhead]);
+    list.RemovePosition(i);
+  }
+  list.RemoveAll();
+}
+
+// Asks for the lines of `rule` that its deletion touches (its virtual table pointer, the allocator's
+// header before it, and its messages, which may lie on the block's next line).
+inline void PrefetchRule(const ZAXCheckRule* rule) {
+  if (rule == nullptr) return;
+  const char* block = reinterpret_cast<const char*>(rule);
+  __builtin_prefetch(block - sizeof(std::size_t), 1);
+  __builtin_prefetch(block, 1);
+  __builtin_prefetch(&rule->_ErrorMessage, 1);
+  __builtin_prefetch(&rule->_ShortMessage, 1);
+}
+
+// Asks for the message blocks a deletion of `rule` frees; REQUIRES: the rule's own lines were asked for
+// earlier (reading its strings would otherwise wait for them).
+inline void PrefetchRuleTexts(const ZAXCheckRule* rule) {
+  if (rule == nullptr) return;
+  PrefetchTextBlock(rule->_ErrorMessage);
+  PrefetchTextBlock(rule->_ShortMessage);
+}
+
 }  // namespace
 
 // The group of a report and its copies, and the two steps that copying and destruction share. Being a member
@@ -86,7 +134,12 @@ struct ZAXCheckReport::SharedRules {
 void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
   if (report._ObjectList != nullptr) {
     ZAXListPtrZAXBaseUnknown& objects = *report._ObjectList;
-    for (int i = 1; i <= objects.Size(); ++i) {
+    // Released from the first to the last (callers see that order); each object is asked for a few
+    // positions ahead, as the list itself is read in sequence but the objects are scattered.
+    const int count = objects.Size();
+    for (int i = 1; i <= count; ++i) {
+      if (i + kObjectAhead <= count && objects[i + kObjectAhead] != nullptr)
+        __builtin_prefetch(objects[i + kObjectAhead], 1);
       if (objects[i] != nullptr) objects[i]->Release();
     }
     delete report._ObjectList;
@@ -100,6 +153,12 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
     ZAXListPtrZAXCheckRule* rules = report._RuleList;
     for (int i = rules->Size(); i >= 1; --i) {
       ZAXCheckRule* rule = zax_cln_internal::RuleAt(rules, i);
+      // Deleted from the last to the first; a rule is asked for two strides ahead and its messages one
+      // stride ahead, when its own lines have arrived.
+      if (last) {
+        PrefetchRule(zax_cln_internal::RuleAt(rules, i - 2 * kRuleAhead));
+        PrefetchRuleTexts(zax_cln_internal::RuleAt(rules, i - kRuleAhead));
+      }
       if (rule == nullptr) continue;
       if (last) {
         if (group != nullptr) group->rules.erase(rule);
@@ -116,6 +175,7 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
     delete group;
   }
 
+  if (report._MessageList != nullptr) ReleaseStrings(*report._MessageList);
   delete report._MessageList;
   report._MessageList = nullptr;
   delete report._Counter;
@@ -252,9 +312,9 @@ ZAXCheckReport::~ZAXCheckReport() noexcept {
 
   zax_cln_internal::_FixableList.RemoveAll();
   zax_cln_internal::_PrioritiesList.RemoveAll();
-  zax_cln_internal::_RuleCodeList.RemoveAll();
+  ReleaseStrings(zax_cln_internal::_RuleCodeList);
   zax_cln_internal::_CorrectedList.RemoveAll();
-  zax_cln_internal::_HtmMessageList.RemoveAll();
+  ReleaseStrings(zax_cln_internal::_HtmMessageList);
   zax_cln_internal::_DeferredHtmlRows.Clear();
   zax_cln_internal::_CodeUnderCheck = zax_cln_internal::kNoCode;
   if (zax_cln_internal::_CheckedDocument != nullptr) zax_cln_internal::_CheckedDocument->Release();
@@ -262,6 +322,8 @@ ZAXCheckReport::~ZAXCheckReport() noexcept {
   zax_cln_internal::_ReportRUXMode = 0;
 
   _DocModifiedCodes.RemoveAll();
+  // Emptied here, the messages' blocks prefetched, rather than by the member's destructor.
+  ReleaseStrings(_CleanMessages);
 }
 
 // ---- Plain accessors ------------------------------------------------------------------------------
