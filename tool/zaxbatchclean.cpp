@@ -485,11 +485,13 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
     // hands it two jobs a document (the Begin, then the lines). With a run folder the jobs run on this
     // thread: a document's record is written as ZAXBatchProcess returns, and a kill must leave at most
     // one recorded document whose lines were not printed; waiting for the stage before each record
-    // cost more than the overlap saved (a thread wake-up for every document).
+    // cost more than the overlap saved (a thread wake-up for every document). A run that saves
+    // documents also writes in step: a kill must not leave saved documents whose clean reports (what
+    // was corrected) were never written, which a later run could not tell again.
     const std::size_t jobsPerDocument = live ? 2 : 1;
     ZAXBatchOrderedStage stage(
         kDocumentsInFlight * jobsPerDocument, kDocumentsPerWake * jobsPerDocument, kLinesLatency,
-        paths.size() > 1 && task.Folder().empty() &&
+        paths.size() > 1 && task.Folder().empty() && !settings.clean &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
                                    std::getenv("QRB_UTK_OUT")));
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
