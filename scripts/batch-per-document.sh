@@ -8,6 +8,12 @@
 # loop over the sample document API on the same files, in one process. Both are given in wall-clock
 # time and in CPU time (user + system), which other work on a shared machine disturbs less.
 #
+# Not pinned by default: the tool writes each document's report and prints its lines on a second
+# thread while its main thread checks the next document, so it needs two cores. Its wall-clock time
+# then gains from the overlap while its CPU time counts both threads (and what handing the documents
+# over costs); both figures are printed. Pinned to one core (ZAX_PERDOC_CORE), both threads share it and
+# the figure is the tool's cost on one core.
+#
 # Environment: ZAX_PERDOC_BUILD (build folder, default build/per-document, Release, configured here when
 # absent), ZAX_PERDOC_DOCUMENTS (N, default 2000), ZAX_PERDOC_REPEAT (default 5), ZAX_PERDOC_CORE (pin
 # every measured process to this core with taskset), ZAX_PERDOC_TOOL (another build's tool to time, e.g.
@@ -76,6 +82,11 @@ if [[ ${ZAX_PERDOC_SYSCALLS:-0} == 1 ]]; then
     "$work/calls.few" "$work/calls.all"
 fi
 
+if [[ -n ${ZAX_PERDOC_CORE:-} ]]; then
+  echo "pinned to core $ZAX_PERDOC_CORE: the tool's two threads share it"
+else
+  echo "not pinned: the tool's report-writing thread may run on a second core"
+fi
 run_tool "${few[@]}" >/dev/null  # a first run brings the tool and the corpus into the page cache
 walls=() cpus=() lwalls=() lcpus=() rwalls=() rcpus=()
 for ((r = 1; r <= repeat; ++r)); do

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@
 #include "ZAXBatchMerge.h"
 #include "ZAXBatchModules.h"
 #include "ZAXBatchOutputs.h"
+#include "ZAXBatchPipeline.h"
 #include "ZAXBatchRun.h"
 #include "ZAXBatchRunDir.h"
 #include "ZAXBatchSafety.h"
@@ -316,7 +318,10 @@ void PrintLaterRunCounts(const ZAXBatchIncremental& run, const LaterRunOptions& 
   if (run.cache != nullptr) std::printf("cached: %s\n", Counted(run.cached, "document", "documents").c_str());
 }
 
-// Where the per-document loop prints and what it counts.
+// Where the per-document loop prints and what it counts. The main thread processes the documents
+// (claim, load, check, clean, save: PrepareOne); the writer stage (ZAXBatchOrderedStage) writes each
+// one's report and prints its lines, in document order (FinishOne). `outputs` is shared: the main
+// thread reads the reports' paths, the stage writes the reports; the counters below are the stage's.
 struct DocumentLoop {
   ZAXBatchTask& task;  // the (possibly sharded) task: resumed documents, records
   ZAXBatchRunOutputs& outputs;
@@ -329,86 +334,138 @@ struct DocumentLoop {
   ZAXBatchSettings documentSettings;  // the run's settings with the report of the current document
 };
 
-// Processes document `index` of the run, `path` (claimed first for a clean; through the cache and the
-// baseline of `loop.run`), and prints its lines, notes and errors. Answers its result.
-ZAXBatchDocumentResult ProcessOne(const ZAXBatchSettings& settings, std::size_t index, std::size_t position,
-                                  const std::string& path, ZAXBatchProgress& progress, DocumentLoop& loop) {
-  const std::string shown = Shown(path);
-  ZAXDocumentLock lock;  // held while the document is cleaned
-  std::string why;
+// One document on its way from the main thread to the writer stage.
+struct DocumentJob {
+  enum Kind {
+    kRefused,    // not claimed for the clean: `why` says why
+    kResumed,    // done by an earlier attempt of the task: nothing printed, nothing written
+    kProcessed,  // processed in this run
+  };
+  Kind kind = kProcessed;
+  std::size_t index = 0;
+  std::string path;                     // as the run lists it
   std::vector<std::string> claimNotes;  // leftovers of an interrupted save removed or kept
-  const bool claimed = !settings.clean || settings.diff ||
-                       ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, why, claimNotes);
-  for (const std::string& note : claimNotes) {
-    progress.Clear();
-    std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
-  }
-  if (!claimed) {
-    progress.Clear();
-    std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, shown.c_str(), Shown(why).c_str());
-    ZAXBatchDocumentResult skipped;
-    skipped.path = path;
-    skipped.error = why;
-    loop.inputError = true;
-    return skipped;
-  }
+  std::string why;
+  std::vector<std::string> notes;  // the incremental run's notes
   ZAXBatchDocumentResult result;
-  if (loop.task.Resumed(position, path, result)) return result;  // done by an earlier attempt of the task
-  // A report of its own is written by the tool (below), the shared --report file by the library.
+  // The report texts once written and printed, freed with the job (on the main thread, which made them).
+  std::string spentCheck, spentClean, spentDiff;
+};
+
+// The main thread's part of document `index` of the run, `path`: claims it for a clean, then
+// processes it (through the cache and the baseline of `loop.run`). Prints nothing.
+DocumentJob PrepareOne(const ZAXBatchSettings& settings, std::size_t index, std::size_t position,
+                       const std::string& path, DocumentLoop& loop) {
+  DocumentJob job;
+  job.index = index;
+  job.path = path;
+  ZAXDocumentLock lock;  // held while the document is cleaned
+  const bool claimed = !settings.clean || settings.diff ||
+                       ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, job.why, job.claimNotes);
+  if (!claimed) {
+    job.kind = DocumentJob::kRefused;
+    job.result.path = path;
+    job.result.error = job.why;
+    return job;
+  }
+  if (loop.task.Resumed(position, path, job.result)) {
+    job.kind = DocumentJob::kResumed;
+    return job;
+  }
+  // A report of its own is written by the tool (FinishOne), the shared --report file by the library.
   ZAXBatchSettings& documentSettings = loop.documentSettings;
   const bool shared = loop.outputs.SharedReport();
   documentSettings.reportFile =
       shared ? loop.outputs.ReportWritePath(index) : loop.outputs.ReportFinalPath(index);
   documentSettings.callerWritesReport = !shared;
-  std::vector<std::string> notes;
-  result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, notes,
-                                      [&loop, position](const ZAXBatchSettings& s, const std::string& p) {
-                                        return loop.task.Process(s, position, p);
-                                      });
-  result.reportFile = loop.outputs.ReportFinalPath(index);
+  job.result = ZAXBatchProcessIncremental(documentSettings, path, loop.run, job.notes,
+                                          [&loop, position](const ZAXBatchSettings& s, const std::string& p) {
+                                            return loop.task.Process(s, position, p);
+                                          });
+  job.result.reportFile = loop.outputs.ReportFinalPath(index);
+  return job;
+}
+
+// Prints the lines of processed `job` and its notes and errors.
+void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZAXBatchProgress& progress,
+                    DocumentLoop& loop) {
+  const ZAXBatchDocumentResult& result = job.result;
+  const std::string shown = Shown(job.path);
   progress.Clear();
-  for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
+  for (const std::string& note : job.notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
   if (!result.error.empty()) {
     std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, shown.c_str(), Shown(result.error).c_str());
     loop.inputError = true;
-  } else {
-    const std::string counts = ZAXBatchCountsLine(ZAXBatchTotalsOf(result));
-    if (loop.print) {
-      std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
-      // The diff ends with a line of its own: the next document's violation lines follow it.
-      if (settings.diff) {
-        std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
-                    Shown(result.diffText).c_str(), shown.c_str());
-      }
-    }
-    if (!result.saveError.empty()) {
-      std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, shown.c_str(),
-                   Shown(result.saveError).c_str());
-      loop.inputError = true;
-    }
-    if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
-    progress.Done(static_cast<int>(index) + 1, path, counts);
+    return;
   }
+  const std::string counts = ZAXBatchCountsLine(ZAXBatchTotalsOf(result));
+  if (loop.print) {
+    std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
+    // The diff ends with a line of its own: the next document's violation lines follow it.
+    if (settings.diff) {
+      std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
+                  Shown(result.diffText).c_str(), shown.c_str());
+    }
+  }
+  if (!result.saveError.empty()) {
+    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, shown.c_str(), Shown(result.saveError).c_str());
+    loop.inputError = true;
+  }
+  if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
+  progress.Done(static_cast<int>(job.index) + 1, job.path, counts);
+}
+
+// The writer stage's part of `job`: prints its lines, notes and errors, writes its report. Answers its
+// result, without the report texts.
+ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& job,
+                                 ZAXBatchProgress& progress, DocumentLoop& loop) {
+  for (const std::string& note : job.claimNotes) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
+  }
+  ZAXBatchDocumentResult& result = job.result;
+  if (job.kind == DocumentJob::kRefused) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, Shown(job.path).c_str(),
+                 Shown(job.why).c_str());
+    loop.inputError = true;
+    return std::move(result);
+  }
+  if (job.kind == DocumentJob::kResumed) return std::move(result);
+  PrintProcessed(settings, job, progress, loop);
   // The library appends the check text to the shared report file (write errors unreported): a shorter
   // file was cut. A cached document has no report in this run: its uncommitted file goes with the outputs.
-  if (!result.fromCache && shared) {
+  // The report text depends on the run's settings only (clean, quiet), not on the document's report file.
+  std::string why;
+  if (!result.fromCache && loop.outputs.SharedReport()) {
     loop.outputs.FinishSharedReport(result.error.empty() ? result.checkText.size() : 0);
   } else if (!result.fromCache &&
-             !loop.outputs.WriteReport(index, ZAXBatchReportFileText(documentSettings, result), why)) {
+             !loop.outputs.WriteReport(job.index, ZAXBatchReportFileText(settings, result), why)) {
     std::fprintf(stderr, "%s: %s\n", kTool, Shown(why).c_str());
     loop.inputError = true;
   }
   if (std::fflush(stdout) != 0 && loop.stdoutError == 0) loop.stdoutError = errno;
   // The report texts went to the report file and the terminal; the run's later outputs (summary, JSON,
   // SARIF, HTML) read the findings only, so a large run does not keep every report in memory.
-  std::string().swap(result.checkText);
-  std::string().swap(result.cleanText);
-  std::string().swap(result.diffText);
-  return result;
+  job.spentCheck = std::move(result.checkText);
+  job.spentClean = std::move(result.cleanText);
+  job.spentDiff = std::move(result.diffText);
+  result.checkText.clear();  // a moved-from string is valid but unspecified: these are the empty ones
+  result.cleanText.clear();
+  result.diffText.clear();
+  return std::move(result);
 }
 
-// Processes `paths` in order with ProcessOne, showing the progress on standard error. Answers the
-// results; sets `inputError` and `stdoutError` (see DocumentLoop).
+// How many processed documents may wait for the writer stage (enough to ride over a slow report write,
+// few enough that their report texts take little memory), how many wake it, and how long the lines of
+// a finished document may wait for a batch (a slow next document) before they are printed.
+constexpr std::size_t kDocumentsInFlight = 64;
+constexpr std::size_t kDocumentsPerWake = 32;
+constexpr std::chrono::milliseconds kLinesLatency{20};
+
+// Processes `paths` in order (PrepareOne), writing each one's report and printing its lines on the
+// writer stage (FinishOne) while the next one is processed, showing the progress on standard error.
+// Answers the results; sets `inputError` and `stdoutError` (see DocumentLoop).
 std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                const std::vector<std::string>& paths,
                                                const std::vector<std::size_t>& positions, ZAXBatchTask& task,
@@ -421,11 +478,31 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
       false,     0,       settings};
   std::vector<ZAXBatchDocumentResult> results;
   results.reserve(paths.size());  // grown once: a large run would move every result several times
-  ZAXBatchProgress progress(stderr, isatty(STDERR_FILENO) != 0, static_cast<int>(paths.size()));
-  // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
-  for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
-    progress.Begin(static_cast<int>(i) + 1, paths[i]);
-    results.push_back(ProcessOne(settings, i, positions[i], paths[i], progress, loop));
+  const bool live = isatty(STDERR_FILENO) != 0;
+  ZAXBatchProgress progress(stderr, live, static_cast<int>(paths.size()));
+  {
+    // The stage owns `progress`, `results` and the loop's counters until it is drained. A live line
+    // hands it two jobs a document (the Begin, then the lines). With a run folder the jobs run on this
+    // thread: a document's record is written as ZAXBatchProcess returns, and a kill must leave at most
+    // one recorded document whose lines were not printed; waiting for the stage before each record
+    // cost more than the overlap saved (a thread wake-up for every document). A run that saves
+    // documents also writes in step: a kill must not leave saved documents whose clean reports (what
+    // was corrected) were never written, which a later run could not tell again.
+    const std::size_t jobsPerDocument = live ? 2 : 1;
+    ZAXBatchOrderedStage stage(
+        kDocumentsInFlight * jobsPerDocument, kDocumentsPerWake * jobsPerDocument, kLinesLatency,
+        paths.size() > 1 && task.Folder().empty() && !settings.clean &&
+            ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
+                                   std::getenv("QRB_UTK_OUT")));
+    // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
+    for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
+      if (live) stage.Push([&progress, &paths, i] { progress.Begin(static_cast<int>(i) + 1, paths[i]); });
+      auto job = std::make_shared<DocumentJob>(PrepareOne(settings, i, positions[i], paths[i], loop));
+      stage.Push([&settings, &progress, &loop, &results, job] {
+        results.push_back(FinishOne(settings, *job, progress, loop));
+      });
+    }
+    stage.Drain();
   }
   progress.Finish();
   inputError = inputError || loop.inputError;

@@ -10,16 +10,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "ToolTestFiles.h"
+#include "ZAXBatchPipeline.h"
 
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -561,4 +567,143 @@ TEST(ToolReports, OwnReportHoldsWhatTheLibraryAppendsToAReportFile) {
   EXPECT_EQ(ReadAll(dir / "out" / "Broken.ZAXPART.report.txt"), "");
   EXPECT_NE(ReadAll(dir / "out" / "Plate.ZAXPART.report.txt"), "");
   fs::remove_all(dir);
+}
+
+namespace {
+
+// Runs the tool in `dir` with `args` (a shell word list) and `env` ("NAME=value ..."), standard output
+// and standard error into one file, as on a terminal that shows both. `out` is that file.
+ToolRun ToolOnOneStream(const fs::path& dir, const std::string& env, const std::string& args) {
+  ToolRun run;
+  const std::string command = "cd '" + dir.string() + "' && env -u ZAX_MODULE_PATH -u NO_COLOR " + env +
+                              " '" + ZAX_EXAMPLES_TOOL + "' " + args + " > both.out 2>&1";
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadAll(dir / "both.out");
+  return run;
+}
+
+// The files of `folder` by name, with their contents.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadAll(entry.path());
+  }
+  return files;
+}
+
+}  // namespace
+
+// Catches a writer stage that prints a document's lines, notes or errors out of document order, or
+// among another document's, or loses one: a run of many documents (one unreadable, one refused for the
+// clean) writes the same bytes on one stream, the same reports and the same documents as the same run
+// with the overlap off (a trace asked for, even of no trace there is, keeps every write on one thread).
+TEST(ToolPipeline, ManyDocumentsPrintAndWriteTheSameBytesAsWithoutOverlap) {
+  constexpr int kDocuments = 40;
+  const auto fill = [] {
+    const fs::path dir = SampleFolder();
+    for (int i = 0; i < kDocuments; ++i) {
+      const std::string sample = kSamples[i % std::size(kSamples)];
+      char name[16];
+      std::snprintf(name, sizeof name, "D%02d", i);
+      if (i == 17) {
+        WriteAll(dir / (std::string(name) + ".ZAXPART"), "not a document\n");
+      } else {
+        fs::copy_file(dir / sample, dir / (name + sample.substr(sample.find('.'))));
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind("D05.", 0) == 0)  // D05 is refused for --clean
+        fs::create_hard_link(entry.path(), dir / "linked-D05");
+    }
+    return dir;
+  };
+  for (const std::string options :
+       {"--creation-date fixed", "--quiet --creation-date fixed", "--verbose --creation-date fixed",
+        "--clean --creation-date fixed", "--clean --diff --creation-date fixed"}) {
+    SCOPED_TRACE(options);
+    const std::string args = options + " --output-dir out D*";
+    const fs::path overlapped = fill();
+    const fs::path serial = fill();
+    const ToolRun run = ToolOnOneStream(overlapped, "", args);
+    const ToolRun reference = ToolOnOneStream(serial, "ZAX_TRACE=no-such-trace", args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, reference.status);
+    // The documents' folders differ in name only: a refusal names the document by its real path.
+    EXPECT_EQ(Replaced(run.out, overlapped.string(), "DIR"), Replaced(reference.out, serial.string(), "DIR"));
+    EXPECT_NE(run.out.find("cannot read 'D17.ZAXPART'"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[40/40] D39"), std::string::npos) << run.out;
+    EXPECT_EQ(FilesOf(overlapped / "out"), FilesOf(serial / "out"));
+    const std::map<std::string, std::string> documents = FilesOf(overlapped);
+    std::map<std::string, std::string> expected = FilesOf(serial);
+    EXPECT_EQ(documents.size(), expected.size());
+    for (const auto& [name, text] : expected) {
+      if (name != "both.out") {
+        EXPECT_EQ(documents.at(name), text) << name;
+      }
+    }
+    fs::remove_all(overlapped);
+    fs::remove_all(serial);
+  }
+}
+
+// Catches a writer stage that runs jobs out of order or two at once, on the caller's thread while it
+// has its own (or on another without), lets more than its bound wait, or whose Drain returns before
+// every job has run.
+TEST(ToolPipelineUnits, OrderedStageRunsEveryJobInOrderOnOneThread) {
+  constexpr int kJobs = 300;
+  constexpr std::size_t kCapacity = 3;
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "threaded" : "on the caller's thread");
+    std::vector<int> ran;
+    std::atomic<int> running{0};
+    std::atomic<int> handed{0};  // jobs whose Push has returned
+    bool together = false;
+    int mostWaiting = 0;
+    std::set<std::thread::id> threads;
+    {
+      ZAXBatchOrderedStage stage(kCapacity, 2, std::chrono::milliseconds(5), threaded);
+      EXPECT_EQ(stage.Threaded(), threaded);
+      for (int i = 0; i < kJobs; ++i) {
+        stage.Push([&, i] {
+          if (running.fetch_add(1) != 0) together = true;
+          threads.insert(std::this_thread::get_id());
+          mostWaiting = std::max(mostWaiting, handed.load() - i - 1);
+          if (i % 23 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+          ran.push_back(i);
+          running.fetch_sub(1);
+        });
+        handed.fetch_add(1);
+      }
+      stage.Drain();
+      EXPECT_EQ(ran.size(), static_cast<std::size_t>(kJobs)) << "Drain returned before the last job ran";
+    }
+    for (int i = 0; i < static_cast<int>(ran.size()); ++i) ASSERT_EQ(ran[static_cast<std::size_t>(i)], i);
+    EXPECT_FALSE(together);
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(*threads.begin() == std::this_thread::get_id(), !threaded);
+    // At most `capacity` wait, and as many were taken for the batch that runs.
+    EXPECT_LE(mostWaiting, static_cast<int>(2 * kCapacity) - 1);
+    // With its own thread the caller went on while a slow job ran; without, it waited for each.
+    if (threaded) {
+      EXPECT_GT(mostWaiting, 0);
+    } else {
+      EXPECT_EQ(mostWaiting, 0);
+    }
+  }
+}
+
+// Catches a lone job (fewer than a batch waiting: the document before a slow one) left waiting until
+// the stage is drained, instead of running once the latency is up.
+TEST(ToolPipelineUnits, OrderedStageRunsALoneJobAfterItsLatency) {
+  ZAXBatchOrderedStage stage(16, 8, std::chrono::milliseconds(10), true);
+  std::atomic<bool> ran{false};
+  stage.Push([&ran] { ran = true; });
+  const auto start = std::chrono::steady_clock::now();
+  while (!ran && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(ran) << "the job waited for a batch that never came";
+  stage.Drain();
 }

@@ -16,9 +16,12 @@
 #include <unistd.h>
 #include "ToolTestFiles.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -1133,6 +1136,104 @@ TEST(ToolSafety, KillDuringARunLeavesOnlyCompleteReportsUnderFinalNames) {
     EXPECT_NE(run.status, 1) << "a killed run must not look like a finished one";
     const std::map<std::string, std::string> left = FinalReports(dir / "out");
     EXPECT_EQ(left.size(), finals);
+    for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
+  }
+}
+
+namespace {
+
+// Fills `dir` with `count` documents D000, D001... cycling over the samples; answers `dir`.
+fs::path FillManyDocuments(const fs::path& dir, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string sample = kSamples[i % std::size(kSamples)];
+    char name[16];
+    std::snprintf(name, sizeof name, "D%03d", i);
+    WriteAll(dir / (name + sample.substr(sample.find('.'))), Sample(sample.c_str()));
+  }
+  return dir;
+}
+
+// Starts the tool in `dir` with `args` (output discarded), kills it with SIGKILL after `delay` and
+// reaps it. Answers false when it could not be started.
+bool RunToolKilledAfter(const fs::path& dir, const char* args, std::chrono::microseconds delay) {
+  const std::string script =
+      "cd '" + dir.string() + "' && exec '" + ZAX_EXAMPLES_TOOL + "' " + args + " > /dev/null 2> /dev/null";
+  std::vector<std::string> words = {"/bin/sh", "-c", script};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return true;
+}
+
+}  // namespace
+
+// Catches a report that the writer stage (which writes each report while the next document is
+// checked) renames into place before it is whole, or writes under another document's name: a run of
+// many documents killed by kill -9 at random moments leaves under each final name that document's
+// complete report, and nothing else.
+TEST(ToolSafety, KillAtRandomMomentsOfAManyDocumentRunLeavesOnlyWholeReports) {
+  constexpr int kDocuments = 240;
+  constexpr const char* kArgs = "--quiet --creation-date fixed --output-dir out D*";
+  const fs::path reference = FillManyDocuments(FreshDir(), kDocuments);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Tool(reference, kArgs).status, 1);
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), static_cast<std::size_t>(kDocuments));
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<long> delay(whole.count() / 10, whole.count());
+  std::size_t fewest = complete.size(), most = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dir = FillManyDocuments(FreshDir(), kDocuments);
+    ASSERT_TRUE(RunToolKilledAfter(dir, kArgs, std::chrono::microseconds(delay(random))));
+    const std::map<std::string, std::string> left = FinalReports(dir / "out");
+    for (const auto& [name, text] : left) {
+      ASSERT_EQ(complete.count(name), 1u) << name;
+      EXPECT_EQ(text, complete.at(name)) << name;
+    }
+    fewest = std::min(fewest, left.size());
+    most = std::max(most, left.size());
+  }
+  std::printf("random kills of a %d-document run: %zu to %zu whole reports left (a whole run %.0f ms)\n",
+              kDocuments, fewest, most, whole.count() / 1000.0);
+}
+
+// Catches clean reports written behind the saves (e.g. on a writer thread): killed at any moment, a
+// clean run leaves every document it saved, but the one in hand, with its complete report, since
+// what was corrected cannot be told again once the document is clean.
+TEST(ToolSafety, KillDuringACleanRunLeavesNoSavedDocumentWithoutItsReport) {
+  constexpr int kDocuments = 240;
+  constexpr const char* kArgs = "--clean --quiet --creation-date fixed --output-dir out D*";
+  const fs::path reference = FillManyDocuments(FreshDir(), kDocuments);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_LE(Tool(reference, kArgs).status, 1);
+  const auto whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), static_cast<std::size_t>(kDocuments));
+  std::mt19937 random(20261226);
+  std::uniform_int_distribution<long> delay(whole.count() / 10, whole.count() * 9 / 10);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path dir = FillManyDocuments(FreshDir(), kDocuments);
+    const fs::path originals = FillManyDocuments(FreshDir(), kDocuments);
+    ASSERT_TRUE(RunToolKilledAfter(dir, kArgs, std::chrono::microseconds(delay(random))));
+    const std::map<std::string, std::string> left = FinalReports(dir / "out");
+    int savedWithoutReport = 0;
+    for (const auto& entry : fs::directory_iterator(originals)) {
+      const std::string name = entry.path().filename().string();
+      if (ReadAll(dir / name) == ReadAll(entry.path())) continue;  // not saved
+      if (left.count(name + ".report.txt") == 0) ++savedWithoutReport;
+    }
+    EXPECT_LE(savedWithoutReport, 1) << "saved documents whose clean report is missing";
     for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
   }
 }
