@@ -3,7 +3,6 @@
 // fixability and corrections in the module-wide statistics lists, builds one text line and one HTML
 // row per pair, and hands out the document-level cleaning once per run. AddCleanMessage and
 // GetAllCleanMessage are the cleaners' side.
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include "CheckRepStaticInfo.h"
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCheckRule.h"
 #include "ZAXCleanBoundary.h"
@@ -139,24 +139,9 @@ class CodeMemo {
   std::string _basicDocPath;
 };
 
-// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A run
-// of a million pairs fills some 100 MB of fresh list storage, and on this kind of machine a fault of a
-// 4 KiB page costs more than a microsecond: about as much as the rest of the run. Only the aligned
-// interior is advised (nothing when the region holds no whole huge page), so memory that the allocator
-// keeps around it is left alone. A refusal (no such support, or turned off) changes nothing but the speed.
-void AdviseHugePages(void* bytes, std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes == nullptr || size < kHuge) return;
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
-  const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
-  const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
-  if (head + tail < size) (void)madvise(static_cast<char*>(bytes) + head, size - head - tail, MADV_HUGEPAGE);
-#else
-  (void)bytes;
-  (void)size;
-#endif
-}
+// Clean runs advise every list region that holds a whole huge page: a run of a million pairs fills some
+// 100 MB of fresh list storage, whose 4 KiB page faults cost about as much as the rest of the run.
+void AdviseHugePages(void* bytes, std::size_t size) { zax_cln_internal::AdviseHugePages(bytes, size, 0); }
 
 // A vector of `count` values `fill`, its storage advised for huge pages before it is first written.
 template <class T>

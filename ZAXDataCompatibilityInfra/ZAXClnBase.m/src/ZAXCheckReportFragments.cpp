@@ -10,15 +10,17 @@
 namespace zax_cln_internal {
 namespace {
 
-// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages. A
-// report of a million errors writes some 350 MB of fresh memory once; with 4 KiB pages the faults cost
-// more than the writing (they took two thirds of the writer's time). Only the aligned interior of a
-// region of at least 4 MiB is advised, so memory that the allocator keeps around it is left alone. A
-// refusal (no such support, or turned off) changes nothing but the speed.
-void AdviseHugePages(void* bytes, std::size_t size) {
+// Fragment storage is advised from 4 MiB on: a report of a million errors writes some 350 MB of fresh
+// memory once, and with 4 KiB pages the faults cost more than the writing (two thirds of the writer's
+// time); smaller blocks are left to the allocator's own pages.
+constexpr std::size_t kSmallestAdvised = std::size_t{4} << 20;
+
+}  // namespace
+
+void AdviseHugePages(void* bytes, std::size_t size, std::size_t smallest) noexcept {
 #if defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes == nullptr || size < 2 * kHuge) return;
+  if (bytes == nullptr || size < kHuge || size < smallest) return;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(bytes);
   const std::size_t head = static_cast<std::size_t>((kHuge - start % kHuge) % kHuge);  // up to a page start
   const std::size_t tail = static_cast<std::size_t>((start + size) % kHuge);  // past the last page end
@@ -26,10 +28,9 @@ void AdviseHugePages(void* bytes, std::size_t size) {
 #else
   (void)bytes;
   (void)size;
+  (void)smallest;
 #endif
 }
-
-}  // namespace
 
 std::size_t FragmentSequence::Bytes() const {
   std::size_t bytes = 0;
@@ -54,14 +55,14 @@ void FragmentSequence::NewBlock(std::size_t bytes) {
   Block& block = _blocks.emplace_back();
   block.bytes.reset(new char[capacity]);
   block.capacity = capacity;
-  AdviseHugePages(block.bytes.get(), capacity);
+  AdviseHugePages(block.bytes.get(), capacity, kSmallestAdvised);
 }
 
 void FragmentSequence::Reserve(std::size_t fragments) {
   const std::size_t before = _lengths.capacity();
   _lengths.reserve(_lengths.size() + fragments);
   if (_lengths.capacity() != before)
-    AdviseHugePages(_lengths.data(), _lengths.capacity() * sizeof(std::uint32_t));
+    AdviseHugePages(_lengths.data(), _lengths.capacity() * sizeof(std::uint32_t), kSmallestAdvised);
 }
 
 void FragmentSequence::Append(const ZAXListValZAXUnicodeString& list) {

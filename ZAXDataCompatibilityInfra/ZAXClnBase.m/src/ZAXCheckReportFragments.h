@@ -116,7 +116,7 @@ class FragmentSequence {
   void NewBlock(std::size_t bytes);
 
   static constexpr std::size_t kFirstBlock = std::size_t{1} << 10;
-  // Large enough that most of a block lies in whole huge pages (see AdviseHugePages in the .cpp), small
+  // Large enough that most of a block lies in whole huge pages (see AdviseHugePages), small
   // enough that the unused end of the last block stays a few per cent of a large report.
   static constexpr std::size_t kMaxBlock = std::size_t{16} << 20;
 
@@ -136,6 +136,13 @@ class FragmentSequence {
   std::vector<std::size_t> _firstOfBlock;  // index of the first fragment of each block
   std::vector<std::uint32_t> _lengths;     // of each fragment, in order
 };
+
+// Asks the system to back the whole 2 MiB pages inside [`bytes`, `bytes` + `size`) with huge pages, when
+// the region holds at least `smallest` bytes. Large reports and clean runs write hundreds of megabytes of
+// fresh memory once, and on this kind of machine a fault of a 4 KiB page costs more than a microsecond.
+// Only the aligned interior is advised, so memory that the allocator keeps around it is left alone. A
+// refusal (no such support, or turned off) changes nothing but the speed.
+void AdviseHugePages(void* bytes, std::size_t size, std::size_t smallest) noexcept;
 
 }  // namespace zax_cln_internal
 
