@@ -341,10 +341,12 @@ bool ZAXBatchClaimDocument(const std::string& path, bool allowHardLinks, ZAXDocu
                            std::string& why, std::vector<std::string>& notes) {
   const std::string resolved = ZAXSafeResolve(path, why);
   if (resolved.empty()) return false;
-  if (!allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) return false;
   const ZAXDocumentLock::Result locked = lock.Acquire(resolved, why);
   if (locked == ZAXDocumentLock::kBusy) why += "; skipped";
   if (locked != ZAXDocumentLock::kLocked) return false;
+  // Counted under the lock: while another process saves the document, its backup is a second link of
+  // the original under a temporary name, which would look like a hard link of the user's.
+  if (!allowHardLinks && ZAXSafeHasOtherHardLinks(resolved, why)) return false;
   ZAXSafeRemoveSaveLeftovers(resolved, notes);
   return true;
 }
