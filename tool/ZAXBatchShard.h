@@ -30,9 +30,14 @@ ZAXBatchEnvironment ZAXBatchProcessEnvironment();
 bool ZAXBatchParseShard(const std::string& text, int countOption, const ZAXBatchEnvironment& environment,
                         ZAXBatchShard& shard, std::string& error);
 
+// The index K (1 to `count`) of the shard that the document at `position` of the run's list belongs to.
+inline int ZAXBatchShardOf(std::size_t position, int count) {
+  return static_cast<int>(position % static_cast<std::size_t>(count)) + 1;
+}
+
 // True when the document at `position` of the run's list belongs to `shard`.
 inline bool ZAXBatchInShard(std::size_t position, const ZAXBatchShard& shard) {
-  return static_cast<int>(position % static_cast<std::size_t>(shard.count)) == shard.index - 1;
+  return ZAXBatchShardOf(position, shard.count) == shard.index;
 }
 
 // "task-K-of-N", the name of the shard's folder in a run folder.
