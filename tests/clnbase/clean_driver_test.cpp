@@ -468,6 +468,44 @@ TEST_F(CleanDriverTest, MessageForAnEarlierPairGoesToItsRows) {
                 Row(4, "TPO_0"));
 }
 
+// Catches clean messages kept in a row that is built only when read being lost, doubled, left
+// unescaped or put into another row: several messages per row (an empty one among them), the rows
+// read part-way through a pair and a message after that read, a row without messages, a long message,
+// and lines of one code whose messages grow from pair to pair (a line is given room for the last one's).
+TEST_F(CleanDriverTest, MessagesOfRowsBuiltWhenReadStayInTheirRows) {
+  ZAXCheckReportTestPeer peer(*report);
+  const std::string longMessage = std::string(3000, 'm') + "<&>" + std::string(3000, 'n');
+  const std::string longEscaped = std::string(3000, 'm') + "&lt;&amp;&gt;" + std::string(3000, 'n');
+  FakeCleaner* first = Add("MEA_0", 1, true, "a");
+  FakeCleaner* second = Add("MEA_0", 1, true, "b");
+  Add("MEA_0", 1, true, "c");
+  FakeCleaner* fourth = Add("MEA_0", 1, true, "d");
+  FakeCleaner* fifth = Add("MEA_0", 1, true, "e");
+  first->onClean = [](ZAXCheckReport* r) {
+    r->AddCleanMessage("a<1>");
+    r->AddCleanMessage("");
+    r->AddCleanMessage("b");
+  };
+  std::string seen;
+  second->onClean = [&seen](ZAXCheckReport* r) {
+    r->AddCleanMessage("x");
+    seen = Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows);  // builds every row recorded so far
+    r->AddCleanMessage("&y");
+  };
+  fourth->onClean = [&longMessage](ZAXCheckReport* r) { r->AddCleanMessage(longMessage.c_str()); };
+  fifth->onClean = [](ZAXCheckReport* r) { r->AddCleanMessage("'5'"); };
+  report->LaunchClean();
+  EXPECT_EQ(seen, Row(1, "MEA_0") + "a&lt;1&gt;b|" + Row(2, "MEA_0") + "x");
+  EXPECT_EQ(Join(*peer.MessageList()),
+            "Rule # 1 (MEA_0) => a<1>b|Rule # 2 (MEA_0) => x&y|Rule # 3 (MEA_0) => "
+            "|Rule # 4 (MEA_0) => " +
+                longMessage + "|Rule # 5 (MEA_0) => '5'");
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows),
+            Row(1, "MEA_0") + "a&lt;1&gt;b|" + Row(2, "MEA_0") + "x&amp;y|" + Row(3, "MEA_0") + "|" +
+                Row(4, "MEA_0") + longEscaped + "|" + Row(5, "MEA_0") + "&#39;5&#39;");
+  EXPECT_EQ(Join(report->GetAllCleanMessage(0)), "a<1>||b|x|&y|" + longMessage + "|'5'");
+}
+
 // Catches rows recorded with the shapes of a table that another report's end emptied part-way through
 // the run (its destructor empties the module's lists): the rows after it must still be whole.
 TEST_F(CleanDriverTest, RowsAfterAnotherReportEndsDuringTheRun) {

@@ -66,6 +66,9 @@ class CodeMemo {
     bool hasLines = false;
     bool documentLevel = false;  // one of the codes whose pair hands the document-level cleaning on
     int level = 0;
+    // The bytes that clean messages added to the text line of the code's last pair: the room a new
+    // line of the code is given for them, so that its messages are appended without moving it.
+    std::size_t messageBytes = 0;
     std::string textTail;  // " (" CODE ") => "
     std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
     // The shape of the deferred HTML rows that htmlTail makes, valid while shapeEpoch is the epoch of
@@ -129,6 +132,7 @@ class CodeMemo {
     entry.hasLevel = false;
     entry.hasLines = false;
     entry.shapeEpoch = 0;
+    entry.messageBytes = 0;
     entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
     return entry;
   }
@@ -370,6 +374,11 @@ struct CleanRun {
   bool done = false;     // the document-level cleaning was handed to a clean call
   bool pending = false;  // a document-level code was met and waits for a clean call
   bool called = false;   // some object clean call was made
+  // The text line of the current pair: its position in the message list, its size when written, and
+  // the memo entry of its code (which learns what the pair's messages added; see NoteMessageBytes).
+  int line = 0;
+  std::size_t lineBytes = 0;
+  CodeMemo::Entry* lineEntry = nullptr;
 };
 
 // The outcome of one pair: the run goes on (corrected or not), or stops on an unconfirmed call.
@@ -399,16 +408,35 @@ void BuildCodeLines(CodeMemo::Entry& entry, std::string_view codeText) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
-// `head`, `digits` and `tail` in one block of its final size: the pieces are put together on the stack
-// and copied once (a Join would first fill the block).
-ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, std::string_view tail) {
+// `head`, `digits` and `tail` in one block with room for `room` more bytes: the clean messages that
+// follow are then appended in place, instead of moving the line to a larger block (an allocation, a
+// copy and a free per pair, and blocks left scattered for the report's release).
+ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, std::string_view tail,
+                              std::size_t room) {
   const std::size_t size = head.size() + digits.size() + tail.size();
-  char line[256];
-  if (size > sizeof line) return Join(head, digits, tail);
-  char* out = PutBytes(line, head.data(), head.size());
+  std::string line;
+  line.reserve(size + room);
+  line.resize(size);
+  char* out = PutBytes(line.data(), head.data(), head.size());
   out = PutBytes(out, digits.data(), digits.size());
   (void)PutBytes(out, tail.data(), tail.size());
-  return ZAXUnicodeString(std::string(line, size));
+  return ZAXUnicodeString(std::move(line));
+}
+
+// The room a text line of `entry`'s code is given for its messages: what they added to the code's last
+// line, and a few bytes for a name a digit longer; none while the code's lines got no messages.
+std::size_t MessageRoom(const CodeMemo::Entry& entry) {
+  constexpr std::size_t kSlack = 8;
+  return entry.messageBytes == 0 ? 0 : entry.messageBytes + kSlack;
+}
+
+// Tells the memo entry of the pair just cleaned what its messages added to its text line, read from
+// `messages` (the report's list, which may be null).
+void NoteMessageBytes(CleanRun& run, const ZAXListValZAXUnicodeString* messages) {
+  if (run.lineEntry == nullptr || messages == nullptr || run.line < 1 || run.line > messages->Size()) return;
+  const std::size_t now = (*messages)[run.line].Utf8().size();
+  run.lineEntry->messageBytes = now > run.lineBytes ? now - run.lineBytes : 0;
+  run.lineEntry = nullptr;
 }
 
 // The text line "%s %d (%s) => " of pair `position`, built in one block, and its HTML row, recorded to
@@ -418,7 +446,10 @@ void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int po
                      CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
-  messages.Append(NumberedLine(run.textHead, run.numbers.Of(position), entry.textTail));
+  run.line = messages.Append(
+      NumberedLine(run.textHead, run.numbers.Of(position), entry.textTail, MessageRoom(entry)));
+  run.lineBytes = messages[run.line].Utf8().size();
+  run.lineEntry = &entry;
   DeferredHtmlRows& rows = _DeferredHtmlRows;
   if (entry.shapeEpoch != rows.Epoch()) {
     entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
@@ -445,8 +476,6 @@ void ReserveRunLists(int pairs) {
   if (pairs <= 0) return;
   _DeferredHtmlRows.Reserve(static_cast<std::size_t>(pairs));
   AdviseHugePages(_DeferredHtmlRows.Room(), _DeferredHtmlRows.RoomBytes());
-  // The rows of pairs that get clean messages are built during the run (see AddCleanMessage).
-  if (_HtmMessageList.Size() == 0) _HtmMessageList = ZAXListValZAXUnicodeString(pairs);
   ReserveEmptyList(_RuleCodeList, pairs, ZAXUnicodeString());
   ReserveEmptyList(_PrioritiesList, pairs, 0);
   ReserveEmptyList(_FixableList, pairs, 0);
@@ -577,6 +606,7 @@ void ZAXCheckReport::LaunchClean() noexcept {
     PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
     const PairOutcome outcome =
         CleanPair(run, *_MessageList, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
+    NoteMessageBytes(run, _MessageList);
     if (outcome == PairOutcome::kUnconfirmed) {
       ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
       return;
@@ -599,13 +629,20 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   if (_CurrentIndex >= 1) {
     if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
       (*_MessageList)[_CurrentIndex] += message;
-    if (_CurrentIndex <= zax_cln_internal::HtmlRowCount()) {
+    const int rows = zax_cln_internal::HtmlRowCount();
+    const zax_cln_internal::Escaped escaped(message);
+    char* deferred = nullptr;
+    if (_CurrentIndex == rows && _CurrentIndex > _HtmMessageList.Size()) {
+      // The last row is still deferred: the message waits in it, escaped, until the rows are read.
+      deferred = zax_cln_internal::_DeferredHtmlRows.ExtendLast(zax_cln_internal::PieceSize(escaped));
+      if (deferred != nullptr) (void)zax_cln_internal::PutPiece(deferred, escaped);
+    }
+    if (deferred == nullptr && _CurrentIndex <= rows) {
       // The row is built first when it is still deferred (with the rows before it, in order).
       if (_CurrentIndex > _HtmMessageList.Size())
         zax_cln_internal::_DeferredHtmlRows.BuildInto(
             _HtmMessageList, static_cast<std::size_t>(_CurrentIndex - _HtmMessageList.Size()));
       // Escaped only when it holds one of the five characters (a plain message is appended as is).
-      const zax_cln_internal::Escaped escaped(message);
       ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
       if (escaped.firstMarkup == escaped.text.size()) {
         row += message;

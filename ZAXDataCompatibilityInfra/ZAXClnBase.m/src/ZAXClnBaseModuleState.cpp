@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "CheckRepTrace.h"
 #include "ZAXBaseUnknown.h"
@@ -70,22 +72,38 @@ std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view 
   return static_cast<std::uint32_t>(_shapes.size() - 1);
 }
 
+char* DeferredHtmlRows::ExtendLast(std::size_t bytes) {
+  Row& last = _rows.back();
+  if (bytes > UINT32_MAX - last.messageBytes) return nullptr;  // the caller builds the row instead
+  last.messageBytes += static_cast<std::uint32_t>(bytes);
+  const std::size_t at = _messages.size();
+  _messages.resize(at + bytes);
+  return _messages.data() + at;
+}
+
 void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
   count = std::min(count, Size());
+  if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
   for (const std::size_t end = _first + count; _first < end; ++_first) {
     const Row& row = _rows[_first];
     const Shape& shape = _shapes[row.shape];
-    built.Append(Join(shape.head, Num(row.number), shape.tail));
+    const std::string_view messages(_messages.data() + _messagesFirst, row.messageBytes);
+    _messagesFirst += row.messageBytes;
+    built.Append(Join(shape.head, Num(row.number), shape.tail, messages));
   }
   if (_first == _rows.size()) {
     _rows.clear();
     _first = 0;
+    _messages.clear();
+    _messagesFirst = 0;
   }
 }
 
 void DeferredHtmlRows::Clear() {
   std::vector<Row>().swap(_rows);
   _first = 0;
+  std::string().swap(_messages);
+  _messagesFirst = 0;
   _shapes.clear();
   _epoch = NextEpoch();
 }

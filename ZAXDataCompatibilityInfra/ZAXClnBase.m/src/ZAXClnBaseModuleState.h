@@ -48,10 +48,11 @@ struct AdminListCache {
 };
 
 // The HTML rows of clean lines that the clean driver recorded but has not built yet, in pair order:
-// each is a head, the pair's number and a tail, the head and tail taken from a small table of shapes,
-// so that a run of a million pairs writes eight bytes per row instead of a heap string of a hundred.
-// They follow the built rows of ModuleValues::htmMessageList; whoever reads or changes that list has
-// them built first (see BuiltHtmlRows). Owns its shapes.
+// each is a head, the pair's number, a tail and the clean messages added to it so far (escaped), the
+// head and tail taken from a small table of shapes and the messages kept end to end in one store, so
+// that a run of a million pairs writes a dozen bytes and its messages per row instead of a heap string
+// of a hundred or two. They follow the built rows of ModuleValues::htmMessageList; whoever reads or
+// changes that list has them built first (see BuiltHtmlRows). Owns its shapes and messages.
 class DeferredHtmlRows {
  public:
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
@@ -62,12 +63,16 @@ class DeferredHtmlRows {
   // The storage of the rows and its size in bytes (for advice to the system; not to be written).
   [[nodiscard]] void* Room() { return _rows.data(); }
   [[nodiscard]] std::size_t RoomBytes() const { return _rows.capacity() * sizeof(Row); }
-  // Records the row of pair `number` in shape `shape` (an id that ShapeOf answered).
-  void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape}); }
+  // Records the row of pair `number` in shape `shape` (an id that ShapeOf answered), without messages.
+  void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape, 0}); }
   // The rows recorded and not built.
   [[nodiscard]] std::size_t Size() const { return _rows.size() - _first; }
-  // Builds the first `count` rows not built (at most Size()), each "head" number "tail" in one block,
-  // appends them to `built` in order and forgets them.
+  // Where the caller writes `bytes` more bytes of the last row's messages (what the row then ends
+  // with), valid until the next change of the rows; null, and nothing changed, when the row's messages
+  // would pass 4 GiB - 1 bytes. REQUIRES: Size() > 0.
+  [[nodiscard]] char* ExtendLast(std::size_t bytes);
+  // Builds the first `count` rows not built (at most Size()), each "head" number "tail" and its
+  // messages in one block of its final size, appends them to `built` in order and forgets them.
   void BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count);
   // Forgets every row and shape.
   void Clear();
@@ -84,9 +89,12 @@ class DeferredHtmlRows {
   struct Row {
     int number;
     std::uint32_t shape;
+    std::uint32_t messageBytes;  // of the row's messages in _messages, after those of the rows before
   };
   std::vector<Row> _rows;
-  std::size_t _first = 0;  // rows before it were built
+  std::size_t _first = 0;          // rows before it were built
+  std::string _messages;           // the messages of the rows not built, row after row
+  std::size_t _messagesFirst = 0;  // where those of row _first start
   std::vector<Shape> _shapes;
   std::uint64_t _epoch = NextEpoch();
 };
