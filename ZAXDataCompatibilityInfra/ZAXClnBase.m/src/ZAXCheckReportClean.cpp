@@ -174,7 +174,9 @@ std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo&
   // Without the trace, the levels come from the rows shared by every catalogue of the process.
   const std::shared_ptr<const CatalogueTables> tables = SharedCatalogueTables();
   const ZAXUnicodeString none;
+  constexpr int kRuleAhead = 16;  // the rules are scattered over the heap: each is asked for early
   for (int i = std::max(first, 1); i <= m; ++i) {
+    if (i + kRuleAhead <= m) __builtin_prefetch(RuleAt(rules, i + kRuleAhead));
     const ZAXCheckRule* rule = RuleAt(rules, i);
     const ZAXUnicodeString& code = rule != nullptr ? rule->_RuleCode : none;  // what GetRuleCode answers
     CodeMemo::Entry& entry = memo.For(code.Utf8());
@@ -630,12 +632,12 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
     if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
       (*_MessageList)[_CurrentIndex] += message;
     const int rows = zax_cln_internal::HtmlRowCount();
-    const zax_cln_internal::Escaped escaped(message);
+    const std::string& text = message.Utf8();
     char* deferred = nullptr;
     if (_CurrentIndex == rows && _CurrentIndex > _HtmMessageList.Size()) {
-      // The last row is still deferred: the message waits in it, escaped, until the rows are read.
-      deferred = zax_cln_internal::_DeferredHtmlRows.ExtendLast(zax_cln_internal::PieceSize(escaped));
-      if (deferred != nullptr) (void)zax_cln_internal::PutPiece(deferred, escaped);
+      // The last row is still deferred: the message waits in it, as it is, until the rows are read.
+      deferred = zax_cln_internal::_DeferredHtmlRows.ExtendLast(text.size());
+      if (deferred != nullptr) (void)zax_cln_internal::PutBytes(deferred, text.data(), text.size());
     }
     if (deferred == nullptr && _CurrentIndex <= rows) {
       // The row is built first when it is still deferred (with the rows before it, in order).
@@ -643,6 +645,7 @@ void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
         zax_cln_internal::_DeferredHtmlRows.BuildInto(
             _HtmMessageList, static_cast<std::size_t>(_CurrentIndex - _HtmMessageList.Size()));
       // Escaped only when it holds one of the five characters (a plain message is appended as is).
+      const zax_cln_internal::Escaped escaped(message);
       ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
       if (escaped.firstMarkup == escaped.text.size()) {
         row += message;

@@ -89,7 +89,7 @@ void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t 
     const Shape& shape = _shapes[row.shape];
     const std::string_view messages(_messages.data() + _messagesFirst, row.messageBytes);
     _messagesFirst += row.messageBytes;
-    built.Append(Join(shape.head, Num(row.number), shape.tail, messages));
+    built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
   }
   if (_first == _rows.size()) {
     _rows.clear();

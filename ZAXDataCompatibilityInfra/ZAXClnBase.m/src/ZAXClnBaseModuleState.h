@@ -48,11 +48,12 @@ struct AdminListCache {
 };
 
 // The HTML rows of clean lines that the clean driver recorded but has not built yet, in pair order:
-// each is a head, the pair's number, a tail and the clean messages added to it so far (escaped), the
-// head and tail taken from a small table of shapes and the messages kept end to end in one store, so
-// that a run of a million pairs writes a dozen bytes and its messages per row instead of a heap string
-// of a hundred or two. They follow the built rows of ModuleValues::htmMessageList; whoever reads or
-// changes that list has them built first (see BuiltHtmlRows). Owns its shapes and messages.
+// each is a head, the pair's number, a tail and the clean messages added to it so far (escaped when
+// the row is built: escaping works character by character), the head and tail taken from a small table of
+// shapes and the messages kept end to end in one store, so that a run of a million pairs writes a dozen bytes
+// and its messages per row instead of a heap string of a hundred or two. They follow the built rows of
+// ModuleValues::htmMessageList; whoever reads or changes that list has them built first (see BuiltHtmlRows).
+// Owns its shapes and messages.
 class DeferredHtmlRows {
  public:
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
@@ -67,12 +68,12 @@ class DeferredHtmlRows {
   void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape, 0}); }
   // The rows recorded and not built.
   [[nodiscard]] std::size_t Size() const { return _rows.size() - _first; }
-  // Where the caller writes `bytes` more bytes of the last row's messages (what the row then ends
-  // with), valid until the next change of the rows; null, and nothing changed, when the row's messages
-  // would pass 4 GiB - 1 bytes. REQUIRES: Size() > 0.
+  // Where the caller writes `bytes` more bytes of the last row's messages, unescaped (what the row
+  // then ends with, escaped), valid until the next change of the rows; null, and nothing changed, when the
+  // row's messages would pass 4 GiB - 1 bytes. REQUIRES: Size() > 0.
   [[nodiscard]] char* ExtendLast(std::size_t bytes);
   // Builds the first `count` rows not built (at most Size()), each "head" number "tail" and its
-  // messages in one block of its final size, appends them to `built` in order and forgets them.
+  // messages escaped in one block of its final size, appends them to `built` in order and forgets them.
   void BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count);
   // Forgets every row and shape.
   void Clear();
