@@ -506,6 +506,48 @@ TEST_F(CleanDriverTest, MessagesOfRowsBuiltWhenReadStayInTheirRows) {
   EXPECT_EQ(Join(report->GetAllCleanMessage(0)), "a<1>||b|x|&y|" + longMessage + "|'5'");
 }
 
+// Catches a release that frees the pair lines and the clean messages of a report together walking
+// past the shorter list or skipping strings when the two differ in length (pairs with no message or
+// several, counts around the walk's lookahead), and an assignment over a cleaned report keeping the
+// old messages rather than taking the source's.
+TEST_F(CleanDriverTest, ReleaseOfLinesAndMessagesOfDifferentCounts) {
+  const std::string longText(40, 'm');  // held on the heap, not inside the string
+  struct Case {
+    int pairs;
+    int messagesPerPair;  // -1: 0, 1, 2, 3, 0, ... in turn
+  };
+  for (const Case c : {Case{1, 0}, Case{1, 3}, Case{16, 0}, Case{17, 2}, Case{20, -1}, Case{40, 1}}) {
+    SCOPED_TRACE(std::to_string(c.pairs) + " pairs, messages " + std::to_string(c.messagesPerPair));
+    auto source = NewReport();
+    std::string expected;
+    for (int i = 0; i < c.pairs; ++i) {
+      const int count = c.messagesPerPair >= 0 ? c.messagesPerPair : i % 4;
+      for (int k = 0; k < count; ++k)
+        expected += (expected.empty() ? "" : "|") + longText + std::to_string(i) + "." + std::to_string(k);
+      FakeCleaner* cleaner = Add("MEA_0", 1, true, "o", source.get());
+      cleaner->onClean = [longText, i, count](ZAXCheckReport* r) {
+        for (int k = 0; k < count; ++k)
+          r->AddCleanMessage((longText + std::to_string(i) + "." + std::to_string(k)).c_str());
+      };
+    }
+    source->LaunchClean();
+    ASSERT_EQ(Join(source->GetAllCleanMessage(0)), expected);
+    auto target = NewReport();
+    Add("OBM_0", 1, true, "t", target.get())->onClean = [&longText](ZAXCheckReport* r) {
+      for (int k = 0; k < 20; ++k) r->AddCleanMessage((longText + "old").c_str());
+    };
+    target->LaunchClean();
+    *target = *source;
+    EXPECT_EQ(Join(target->GetAllCleanMessage(0)), expected);
+    ZAXCheckReportTestPeer targetPeer(*target);
+    ZAXCheckReportTestPeer sourcePeer(*source);
+    ASSERT_NE(targetPeer.MessageList(), nullptr);
+    EXPECT_EQ(Join(*targetPeer.MessageList()), Join(*sourcePeer.MessageList()));
+    source.reset();
+    EXPECT_EQ(Join(target->GetAllCleanMessage(0)), expected);
+  }
+}
+
 // Catches rows recorded with the shapes of a table that another report's end emptied part-way through
 // the run (its destructor empties the module's lists): the rows after it must still be whole.
 TEST_F(CleanDriverTest, RowsAfterAnotherReportEndsDuringTheRun) {

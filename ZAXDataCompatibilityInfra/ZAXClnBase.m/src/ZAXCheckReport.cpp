@@ -91,6 +91,26 @@ void ReleaseStrings(ZAXListValZAXUnicodeString& list) {
   list.RemoveAll();
 }
 
+// Empties `a` and `b` as ReleaseStrings does each, walking both from the end in step. A clean run makes
+// a pair's text line and then its clean message, so the blocks of the two lists lie side by side, and
+// freeing them together frees each block while its neighbour's lines are still in the caches.
+void ReleaseStringsInStep(ZAXListValZAXUnicodeString& a, ZAXListValZAXUnicodeString& b) {
+  int i = a.Size();
+  int j = b.Size();
+  while (i >= 1 || j >= 1) {
+    if (i >= 1) {
+      if (i > kStringAhead) PrefetchTextBlock(a[i - kStringAhead]);
+      a.RemovePosition(i--);
+    }
+    if (j >= 1) {
+      if (j > kStringAhead) PrefetchTextBlock(b[j - kStringAhead]);
+      b.RemovePosition(j--);
+    }
+  }
+  a.RemoveAll();
+  b.RemoveAll();
+}
+
 // Asks for the lines of `rule` that its deletion touches (its virtual table pointer, the allocator's
 // header before it, and its messages, which may lie on the block's next line).
 inline void PrefetchRule(const ZAXCheckRule* rule) {
@@ -123,9 +143,9 @@ struct ZAXCheckReport::SharedRules {
   std::unordered_set<ZAXCheckRule*> rules;
 
   // Frees what `report` owns in the order of the destructor's first six steps (objects released, rules
-  // deleted or left to the group, lists, counter, severity counts, name, active codes, authorised severities,
-  // report sequences)
-  // and leaves the pointers null. Module-wide state is not touched.
+  // deleted or left to the group, lists and clean messages, counter, severity counts, name, active codes,
+  // authorised severities, report sequences) and leaves the pointers null and the clean messages empty.
+  // Module-wide state is not touched.
   __attribute__((visibility("hidden"))) static void ReleaseOwned(ZAXCheckReport& report);
   // Makes `to`, which owns nothing, a copy of `from`.
   __attribute__((visibility("hidden"))) static void CopyFrom(ZAXCheckReport& to, const ZAXCheckReport& from);
@@ -175,7 +195,13 @@ void ZAXCheckReport::SharedRules::ReleaseOwned(ZAXCheckReport& report) {
     delete group;
   }
 
-  if (report._MessageList != nullptr) ReleaseStrings(*report._MessageList);
+  // The clean messages go with the lines (their content is replaced by a copy's, or goes with the
+  // report, after this).
+  if (report._MessageList != nullptr) {
+    ReleaseStringsInStep(*report._MessageList, report._CleanMessages);
+  } else {
+    ReleaseStrings(report._CleanMessages);
+  }
   delete report._MessageList;
   report._MessageList = nullptr;
   delete report._Counter;
