@@ -174,7 +174,7 @@ std::vector<int> LevelsOfRun(ZAXListPtrZAXCheckRule* rules, int first, CodeMemo&
   // Without the trace, the levels come from the rows shared by every catalogue of the process.
   const std::shared_ptr<const CatalogueTables> tables = SharedCatalogueTables();
   const ZAXUnicodeString none;
-  constexpr int kRuleAhead = 16;  // the rules are scattered over the heap: each is asked for early
+  constexpr int kRuleAhead = 64;  // the rules are scattered over the heap: each is asked for early
   for (int i = std::max(first, 1); i <= m; ++i) {
     if (i + kRuleAhead <= m) __builtin_prefetch(RuleAt(rules, i + kRuleAhead));
     const ZAXCheckRule* rule = RuleAt(rules, i);
