@@ -426,10 +426,12 @@ ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, st
 }
 
 // The room a text line of `entry`'s code is given for its messages: what they added to the code's last
-// line, and a few bytes for a name a digit longer; none while the code's lines got no messages.
+// line, and a few bytes for a name a digit longer; none while the code's lines got no messages. Bounded,
+// so that one long message does not make the next line of its code hold as much unused.
 std::size_t MessageRoom(const CodeMemo::Entry& entry) {
   constexpr std::size_t kSlack = 8;
-  return entry.messageBytes == 0 ? 0 : entry.messageBytes + kSlack;
+  constexpr std::size_t kMostRoom = 1024;
+  return entry.messageBytes == 0 ? 0 : std::min(entry.messageBytes, kMostRoom) + kSlack;
 }
 
 // Tells the memo entry of the pair just cleaned what its messages added to its text line, read from
