@@ -1,6 +1,9 @@
 // The summary of a batch run.
 #include "ZAXBatchSummary.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "ZAXTextSafety.h"
 
 namespace {
@@ -21,8 +24,22 @@ ZAXBatchTotals ZAXBatchTotalsOf(const ZAXBatchDocumentResult& document) {
 }
 
 std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
-  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
-         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
+  // Built in one block: a line is printed for every document.
+  std::string line;
+  line.reserve(4 * 11 + sizeof "found, fixable, corrected, remaining" + 8);
+  const auto add = [&line](int n, std::string_view word) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line.append(digits, end).append(" ").append(word);
+  };
+  add(t.found, "found");
+  line.append(", ");
+  add(t.fixable, "fixable");
+  line.append(", ");
+  add(t.corrected, "corrected");
+  line.append(", ");
+  add(t.remaining, "remaining");
+  return line;
 }
 
 std::vector<ZAXBatchCodeRow> ZAXBatchCodeRows(const std::vector<ZAXBatchDocumentResult>& documents) {

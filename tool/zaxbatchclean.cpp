@@ -35,6 +35,7 @@
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
 #include "ZAXBatchIncremental.h"
+#include "ZAXBatchInputs.h"
 #include "ZAXBatchJobs.h"
 #include "ZAXBatchJson.h"
 #include "ZAXBatchMerge.h"
@@ -68,16 +69,18 @@ std::string Shown(const std::string& text) { return ZAXTerminalSafe(text); }
 // files that a module of `modules` claims). Answers 0, or 2 after printing the error.
 int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoader& modules,
                      std::vector<std::string>& documents) {
-  for (const std::string& input : inputs) {
-    std::error_code error;
-    const auto status = std::filesystem::status(input, error);
-    if (error || !std::filesystem::exists(status)) {
+  const std::vector<ZAXBatchInputKind> kinds = ZAXBatchInputKinds(inputs);
+  documents.reserve(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& input = inputs[i];
+    if (kinds[i] == ZAXBatchInputKind::kMissing) {
       return UsageError("cannot read '" + input + "': no such file or folder");
     }
-    if (!std::filesystem::is_directory(status)) {
+    if (kinds[i] != ZAXBatchInputKind::kFolder) {
       documents.push_back(input);  // named explicitly: a file no module claims is that document's error
       continue;
     }
+    std::error_code error;
     std::vector<std::string> found;
     std::filesystem::recursive_directory_iterator it(input, error), end;
     for (; !error && it != end; it.increment(error)) {
@@ -390,11 +393,11 @@ DocumentJob PrepareOne(const ZAXBatchSettings& settings, std::size_t index, std:
 void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZAXBatchProgress& progress,
                     DocumentLoop& loop) {
   const ZAXBatchDocumentResult& result = job.result;
-  const std::string shown = Shown(job.path);
   progress.Clear();
   for (const std::string& note : job.notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
   if (!result.error.empty()) {
-    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, shown.c_str(), Shown(result.error).c_str());
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, Shown(job.path).c_str(),
+                 Shown(result.error).c_str());
     loop.inputError = true;
     return;
   }
@@ -403,12 +406,14 @@ void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZA
     std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
     // The diff ends with a line of its own: the next document's violation lines follow it.
     if (settings.diff) {
+      const std::string shown = Shown(job.path);
       std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
                   Shown(result.diffText).c_str(), shown.c_str());
     }
   }
   if (!result.saveError.empty()) {
-    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, shown.c_str(), Shown(result.saveError).c_str());
+    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, Shown(job.path).c_str(),
+                 Shown(result.saveError).c_str());
     loop.inputError = true;
   }
   if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
@@ -493,9 +498,15 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
         kDocumentsInFlight * jobsPerDocument, kDocumentsPerWake * jobsPerDocument, kLinesLatency,
         paths.size() > 1 && task.Folder().empty() && !settings.clean &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
-                                   std::getenv("QRB_UTK_OUT")));
+                                   std::getenv("QRB_UTK_OUT"), ZAXBatchUsableCpus()));
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
     for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
+      if (!stage.Threaded()) {  // in step: the job goes straight from one part to the other
+        if (live) progress.Begin(static_cast<int>(i) + 1, paths[i]);
+        DocumentJob job = PrepareOne(settings, i, positions[i], paths[i], loop);
+        results.push_back(FinishOne(settings, job, progress, loop));
+        continue;
+      }
       if (live) stage.Push([&progress, &paths, i] { progress.Begin(static_cast<int>(i) + 1, paths[i]); });
       auto job = std::make_shared<DocumentJob>(PrepareOne(settings, i, positions[i], paths[i], loop));
       stage.Push([&settings, &progress, &loop, &results, job] {

@@ -1299,35 +1299,54 @@ TEST(ToolSafetyUnits, OutputFileSyncsEveryReplacementAndDefersOnlyNewFiles) {
 
 // Catches a planned output (PlanNew) that touches the folder before it is written, takes another mode
 // than a new file gets, or puts itself over a file that appeared at its name meanwhile without the full
-// protocol (SyncDeferred must then be false: it was synced and the folder too).
+// protocol (SyncDeferred must then be false: it was synced and the folder too); by its path and relative
+// to its folder's descriptor.
 TEST(ToolSafetyUnits, PlannedOutputIsMadeOnlyWhenWrittenAndReplacesALateFileSafely) {
   const fs::path dir = FreshDir();
   const mode_t mask = umask(022);
   umask(mask);
-  for (const bool raced : {false, true}) {
-    SCOPED_TRACE(raced ? "a file appeared at its name" : "new");
-    const fs::path path = dir / (raced ? "raced.txt" : "new.txt");
-    {
-      ZAXOutputFile file;
-      file.PlanNew(path.string());
-      EXPECT_EQ(file.WritePath(), "");
-      EXPECT_TRUE(fs::is_empty(dir)) << "planning made a file";
-      if (raced) WriteAll(path, "other\n");
-      std::string error;
-      ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
-      EXPECT_EQ(file.SyncDeferred(), !raced);
+  const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (const bool raced : {false, true})
+    for (const int folderFd : {static_cast<int>(AT_FDCWD), folder}) {
+      SCOPED_TRACE(raced ? "a file appeared at its name" : "new");
+      SCOPED_TRACE(folderFd == AT_FDCWD ? "by its path" : "relative to its folder");
+      const fs::path path = dir / (raced ? "raced.txt" : "new.txt");
+      {
+        ZAXOutputFile file;
+        file.PlanNew(path.string(), folderFd);
+        EXPECT_EQ(file.WritePath(), "");
+        EXPECT_TRUE(fs::is_empty(dir)) << "planning made a file";
+        if (raced) WriteAll(path, "other\n");
+        std::string error;
+        ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
+        EXPECT_EQ(file.SyncDeferred(), !raced);
+      }
+      EXPECT_EQ(ReadAll(path), "content\n");
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+      fs::remove(path);
     }
-    EXPECT_EQ(ReadAll(path), "content\n");
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
-    fs::remove(path);
-  }
   // Never written: nothing is left behind.
   {
     ZAXOutputFile file;
     file.PlanNew((dir / "unused.txt").string());
   }
   EXPECT_TRUE(fs::is_empty(dir));
+  // A write that fails (the folder is gone) leaves no temporary file, and says which output failed.
+  {
+    const fs::path gone = FreshDir();
+    const int goneFd = open(gone.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(goneFd, 0);
+    fs::remove(gone);
+    ZAXOutputFile file;
+    file.PlanNew((gone / "late.txt").string(), goneFd);
+    std::string error;
+    EXPECT_FALSE(file.WriteAndCommit("content\n", error));
+    EXPECT_NE(error.find((gone / "late.txt").string()), std::string::npos) << error;
+    close(goneFd);
+  }
+  close(folder);
   fs::remove_all(dir);
 }
