@@ -103,3 +103,23 @@ int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents) {
   }
   return remaining > 0 ? 1 : 0;
 }
+
+void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent) {
+  spent.violations = std::move(result.violations);
+  result.violations.clear();  // a moved-from vector is valid but unspecified
+  result.violations.reserve(spent.violations.size());
+  for (const ZAXBatchViolation& v : spent.violations) {
+    ZAXBatchViolation& kept = result.violations.emplace_back();
+    kept.code = v.code;
+    kept.severity = v.severity;
+    kept.fixable = v.fixable;
+    kept.corrected = v.corrected;
+    kept.documentLevel = v.documentLevel;
+  }
+  spent.reportFile = std::move(result.reportFile);
+  spent.checkHtml = std::move(result.checkHtml);
+  spent.cleanHtml = std::move(result.cleanHtml);
+  result.reportFile.clear();
+  result.checkHtml.clear();
+  result.cleanHtml.clear();
+}

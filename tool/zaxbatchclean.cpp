@@ -335,6 +335,7 @@ struct DocumentLoop {
   bool inputError;                    // a document could not be read, claimed, saved or reported
   int stdoutError;                    // the reason of the first failed write to standard output; 0: none
   ZAXBatchSettings documentSettings;  // the run's settings with the report of the current document
+  bool keepDetails;                   // a later output (HTML, JSON, SARIF, baseline) reads every finding
 };
 
 // One document on its way from the main thread to the writer stage.
@@ -353,6 +354,7 @@ struct DocumentJob {
   ZAXBatchDocumentResult result;
   // The report texts once written and printed, freed with the job (on the main thread, which made them).
   std::string spentCheck, spentClean, spentDiff;
+  ZAXBatchDocumentResult spentDetails;  // what no later output reads (ZAXBatchDropDetails), freed likewise
 };
 
 // The main thread's part of document `index` of the run, `path`: claims it for a clean, then
@@ -458,6 +460,7 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   result.checkText.clear();  // a moved-from string is valid but unspecified: these are the empty ones
   result.cleanText.clear();
   result.diffText.clear();
+  if (!loop.keepDetails) ZAXBatchDropDetails(result, job.spentDetails);
   return std::move(result);
 }
 
@@ -470,17 +473,19 @@ constexpr std::chrono::milliseconds kLinesLatency{20};
 
 // Processes `paths` in order (PrepareOne), writing each one's report and printing its lines on the
 // writer stage (FinishOne) while the next one is processed, showing the progress on standard error.
-// Answers the results; sets `inputError` and `stdoutError` (see DocumentLoop).
+// Answers the results, without what no later output reads unless `keepDetails` (ZAXBatchDropDetails);
+// sets `inputError` and `stdoutError` (see DocumentLoop).
 std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                const std::vector<std::string>& paths,
                                                const std::vector<std::size_t>& positions, ZAXBatchTask& task,
                                                ZAXBatchRunOutputs& outputs, ZAXBatchIncremental& run,
-                                               ZAXBatchVerbosity verbosity, bool print, bool& inputError,
-                                               int& stdoutError) {
-  DocumentLoop loop{
-      task,      outputs, run,
-      verbosity, print,   ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
-      false,     0,       settings};
+                                               ZAXBatchVerbosity verbosity, bool print, bool keepDetails,
+                                               bool& inputError, int& stdoutError) {
+  DocumentLoop loop{task,     outputs,
+                    run,      verbosity,
+                    print,    ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
+                    false,    0,
+                    settings, keepDetails};
   std::vector<ZAXBatchDocumentResult> results;
   results.reserve(paths.size());  // grown once: a large run would move every result several times
   const bool live = isatty(STDERR_FILENO) != 0;
@@ -727,6 +732,12 @@ int FlushedStatus(int status, int stdoutError) {
   return 2;
 }
 
+// Whether an output written after the documents reads every finding's details (WriteRunOutputs).
+bool KeepsDetails(const CommandLine& cl, bool recordBaseline) {
+  return !cl.htmlFile.empty() || cl.JsonOut() || !cl.jsonFile.empty() || !cl.sarifFile.empty() ||
+         recordBaseline;
+}
+
 // Checks (and cleans) this process's documents and writes the run's outputs. Answers the exit status.
 int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& modules) {
   ZAXBatchSettings& settings = cl.settings;
@@ -768,8 +779,8 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
   bool inputError = false;
   int stdoutError = 0;  // the reason of the first failed write to standard output
   std::vector<ZAXBatchDocumentResult> results =
-      ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(), inputError,
-                 stdoutError);
+      ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(),
+                 KeepsDetails(cl, recordBaseline), inputError, stdoutError);
   if (ZAXBatchStopSignal() != 0) return task.Stopped(results.size(), paths.size());
   if (!cl.JsonOut()) {
     ZAXBatchPrintSummary(stdout, results);
