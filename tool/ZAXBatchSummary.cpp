@@ -23,10 +23,10 @@ ZAXBatchTotals ZAXBatchTotalsOf(const ZAXBatchDocumentResult& document) {
   return totals;
 }
 
-std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
-  // Built in one block: a line is printed for every document.
-  std::string line;
-  line.reserve(4 * 11 + sizeof "found, fixable, corrected, remaining" + 8);
+namespace {
+
+// Appends "F found, X fixable, C corrected, R remaining" to `line`.
+void AppendCountsLine(std::string& line, const ZAXBatchTotals& t) {
   const auto add = [&line](int n, std::string_view word) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
@@ -39,6 +39,15 @@ std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
   add(t.corrected, "corrected");
   line.append(", ");
   add(t.remaining, "remaining");
+}
+
+}  // namespace
+
+std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
+  // Built in one block: a line is printed for every document.
+  std::string line;
+  line.reserve(4 * 11 + sizeof "found, fixable, corrected, remaining" + 8);
+  AppendCountsLine(line, t);
   return line;
 }
 
@@ -68,6 +77,7 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
   std::fprintf(out, "==== Summary\n");
   ZAXBatchTotals all;
   int processed = 0;
+  std::string line;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) {
       std::fprintf(out, "%s: not processed (%s)\n", ZAXTerminalSafe(document.path).c_str(),
@@ -76,8 +86,15 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
     }
     ++processed;
     const ZAXBatchTotals t = ZAXBatchTotalsOf(document);
-    std::fprintf(out, "%s: %s%s\n", ZAXTerminalSafe(document.path).c_str(), ZAXBatchCountsLine(t).c_str(),
-                 document.saveError.empty() ? "" : " (not saved)");
+    // "path: counts[ (not saved)]", built in one reused block (a line for every document; the safe
+    // path holds no NUL, so the bytes are those of printing it as a C string).
+    line.clear();
+    ZAXAppendTerminalSafe(line, document.path);
+    line.append(": ");
+    AppendCountsLine(line, t);
+    if (!document.saveError.empty()) line.append(" (not saved)");
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out);
     all.found += t.found;
     all.fixable += t.fixable;
     all.corrected += t.corrected;
