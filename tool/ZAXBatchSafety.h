@@ -61,6 +61,11 @@ class ZAXBatchRunOutputs {
   // Writes `text` as the whole report of document `index` and commits it (as a new file, synced by
   // Finish, unless one is in its place). False with `error` set. REQUIRES: !SharedReport().
   [[nodiscard]] bool WriteReport(std::size_t index, const std::string& text, std::string& error);
+  // WriteReport of the `count` pieces of `parts` end to end. REQUIRES: !SharedReport().
+  [[nodiscard]] bool WriteReportParts(std::size_t index, const std::string_view* parts, std::size_t count,
+                                      std::string& error) {
+    return _reports[index]->WritePartsAndCommit(parts, count, error);
+  }
   // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
   [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
   // Commits the shared --report file, or makes the reports committed into the output folder durable

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,38 @@ bool WriteFd(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Writes the `count` pieces of `parts`, end to end, with as few calls as the system allows; false with
+// errno set.
+bool WriteFdParts(int fd, const std::string_view* parts, std::size_t count) {
+  constexpr std::size_t kAtOnce = 16;
+  iovec pending[kAtOnce];
+  std::size_t next = 0;  // the first piece not yet in `pending`
+  std::size_t used = 0;  // pieces in `pending`, the first one possibly begun
+  std::size_t first = 0;
+  for (;;) {
+    for (; next < count && used < kAtOnce; ++next) {
+      if (parts[next].empty()) continue;
+      pending[used].iov_base = const_cast<char*>(parts[next].data());  // writev only reads
+      pending[used].iov_len = parts[next].size();
+      ++used;
+    }
+    if (first == used) return true;  // everything written
+    const ssize_t n = writev(fd, pending + first, static_cast<int>(used - first));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (first < used && left >= pending[first].iov_len) left -= pending[first++].iov_len;
+    if (first < used) {
+      pending[first].iov_base = static_cast<char*>(pending[first].iov_base) + left;
+      pending[first].iov_len -= left;
+    }
+    if (first == used) first = used = 0;  // room for the next pieces
+  }
 }
 
 // Copies `from` into the new file `fd`; false with errno set.
@@ -628,6 +661,12 @@ void ZAXOutputFile::PlanNew(const std::string& path, int folderFd) {
 }
 
 bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) {
+  const std::string_view whole(text);
+  return WritePartsAndCommit(&whole, 1, error);
+}
+
+bool ZAXOutputFile::WritePartsAndCommit(const std::string_view* parts, std::size_t count,
+                                        std::string& error) {
   int fd = -1;
   if (_planned) {
     // Made now with the mode of a new file, and written through the descriptor that made it.
@@ -646,7 +685,7 @@ bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) 
     error = Reason("cannot write '" + _final + "'");
     return false;
   }
-  bool ok = WriteFd(fd, text);
+  bool ok = WriteFdParts(fd, parts, count);
   if (ok && !_direct && !(_deferSync && !_replaces)) ok = fsync(fd) == 0;
   const int saved = errno;
   if (close(fd) != 0 && ok)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The identity of a file (device and inode), as the system compares files; name-independent.
@@ -134,6 +135,9 @@ class ZAXOutputFile {
   const std::string& FinalPath() const { return _final; }
   // Writes `text` as the whole content and commits it. False with `error` set (the final file as it was).
   [[nodiscard]] bool WriteAndCommit(const std::string& text, std::string& error);
+  // WriteAndCommit of the `count` pieces of `parts` end to end, without joining them first.
+  [[nodiscard]] bool WritePartsAndCommit(const std::string_view* parts, std::size_t count,
+                                         std::string& error);
   // Commits what was written into WritePath() by someone else (see the class comment for how). False
   // with `error` set (the final file as it was).
   [[nodiscard]] bool Commit(std::string& error);

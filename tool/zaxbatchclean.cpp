@@ -446,8 +446,10 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   std::string why;
   if (!result.fromCache && loop.outputs.SharedReport()) {
     loop.outputs.FinishSharedReport(result.error.empty() ? result.checkText.size() : 0);
-  } else if (!result.fromCache &&
-             !loop.outputs.WriteReport(job.index, ZAXBatchReportFileText(settings, result), why)) {
+  } else if (std::string_view parts[4];
+             !result.fromCache &&
+             !loop.outputs.WriteReportParts(job.index, parts,
+                                            ZAXBatchReportFileParts(settings, result, parts), why)) {
     std::fprintf(stderr, "%s: %s\n", kTool, Shown(why).c_str());
     loop.inputError = true;
   }

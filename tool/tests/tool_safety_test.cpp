@@ -1297,6 +1297,43 @@ TEST(ToolSafetyUnits, OutputFileSyncsEveryReplacementAndDefersOnlyNewFiles) {
   EXPECT_NE(error.find("absent"), std::string::npos) << error;
 }
 
+// Catches a write of pieces that drops, repeats or reorders a piece: more pieces than one system call
+// takes, empty ones among them, a large one, none at all; into a new planned output and over an
+// existing one.
+TEST(ToolSafetyUnits, OutputWrittenInPiecesHoldsThemEndToEnd) {
+  const fs::path dir = FreshDir();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i)
+    texts.push_back(i % 7 == 3 ? std::string() : std::string(1 + i * 37, 'a' + i % 26));
+  texts.insert(texts.begin() + 20, std::string(3 << 20, 'L'));
+  struct Case {
+    const char* name;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{"no piece", 0}, Case{"one piece", 1}, Case{"two pieces", 2},
+                        Case{"sixteen pieces", 16}, Case{"every piece", texts.size()}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> parts(texts.begin(), texts.begin() + static_cast<long>(c.count));
+    std::string expected;
+    for (const std::string_view part : parts) expected.append(part);
+    for (const bool existing : {false, true}) {
+      const fs::path path = dir / (existing ? "existing.txt" : "new.txt");
+      if (existing) WriteAll(path, "old content\n");
+      ZAXOutputFile file;
+      std::string error;
+      if (existing) {
+        ASSERT_TRUE(file.Prepare(path.string(), error)) << error;
+      } else {
+        file.PlanNew(path.string());
+      }
+      ASSERT_TRUE(file.WritePartsAndCommit(parts.data(), parts.size(), error)) << error;
+      EXPECT_TRUE(ReadAll(path) == expected) << (existing ? "existing" : "new");
+      fs::remove(path);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // Catches a planned output (PlanNew) that touches the folder before it is written, takes another mode
 // than a new file gets, or puts itself over a file that appeared at its name meanwhile without the full
 // protocol (SyncDeferred must then be false: it was synced and the folder too); by its path and relative
