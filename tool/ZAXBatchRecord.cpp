@@ -132,7 +132,10 @@ void WriteTexts(ZAXJsonStream& w, std::string_view key, const std::vector<std::s
 // was a large part of what a sharded run costs more than a plain one. The keys are written in the
 // tree's sorted order.
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
-  const ZAXBatchDocumentResult& r = record.result;
+  return ZAXBatchRecordToJson(record, record.result);
+}
+
+std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& r) {
   std::string out;
   ZAXJsonStream w(out, -1);
   w.BeginObject();

@@ -27,6 +27,10 @@ struct ZAXBatchRecord {
 // The record as one line of JSON. Invalid UTF-8 in any text is written as U+FFFD, never an error.
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record);
 
+// The same line for `record` with `result` as its result (`record.result` is not read): a task writes
+// a document's record from the result it holds, without a copy of it.
+std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& result);
+
 // The record as a JSON value (the object that ZAXBatchRecordToJson writes).
 nlohmann::json ZAXBatchRecordValue(const ZAXBatchRecord& record);
 

@@ -218,11 +218,11 @@ void ZAXBatchTask::SyncRecords() {
   }
 }
 
-void ZAXBatchTask::Append(const ZAXBatchRecord& record) {
+void ZAXBatchTask::Append(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& result) {
   // One write of the whole line: a kill leaves it whole or absent (a regular file's write is not cut
   // by a signal), and no other process writes this file. A short write (a full disk) leaves a cut
   // line, which the readers skip and the next attempt closes.
-  const std::string line = ZAXBatchRecordToJson(record);  // one line, ending in a newline
+  const std::string line = ZAXBatchRecordToJson(record, result);  // one line, ending in a newline
   std::size_t done = 0;
   while (done < line.size()) {
     const ssize_t n = ::write(recordsFd_, line.data() + done, line.size() - done);
@@ -308,23 +308,17 @@ ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, s
   record.relativePath = RelativePath(path);
   std::string error;
   (void)ZAXBatchHashFile(path, record.hashBefore, error);  // an unreadable file: the process says why
-  ZAXBatchSettings withRecord = settings;
-  withRecord.beforeSave = [&](const ZAXBatchDocumentResult& soFar) {
-    record.result = soFar;
-    record.result.checkText.clear();
-    record.result.cleanText.clear();
-    record.hashAfter = record.hashBefore;
-    Append(record);  // complete is false: the save may or may not take place
-  };
-  ZAXBatchDocumentResult result = ZAXBatchProcess(withRecord, path);
-  record.result = result;
-  record.result.checkText.clear();
-  record.result.cleanText.clear();
   // A document that was not saved still has the content hashed before (a save is the only write).
   record.hashAfter = record.hashBefore;
+  // The caller changes its settings from document to document (the report's name): copied each time.
+  ZAXBatchSettings withRecord = settings;
+  withRecord.beforeSave = [&](const ZAXBatchDocumentResult& soFar) {
+    Append(record, soFar);  // complete is false: the save may or may not take place
+  };
+  ZAXBatchDocumentResult result = ZAXBatchProcess(withRecord, path);
   if (result.saved) (void)ZAXBatchHashFile(path, record.hashAfter, error);
   record.complete = true;
-  Append(record);
+  Append(record, result);  // the record files keep neither checkText nor cleanText
   return result;
 }
 

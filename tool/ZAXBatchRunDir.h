@@ -126,7 +126,8 @@ class ZAXBatchTask {
   void ReadOldJournal();
   void SyncRecords();
   std::string RelativePath(const std::string& path) const;
-  void Append(const ZAXBatchRecord& record);
+  void Append(const ZAXBatchRecord& record) { Append(record, record.result); }
+  void Append(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& result);
   bool ResumedFromOldFile(const std::string& relative, const std::string& hash,
                           ZAXBatchDocumentResult& result);
 

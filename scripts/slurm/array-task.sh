@@ -6,15 +6,19 @@
 # tells), 2 for a usage or input error, as the tool's.
 #SBATCH --job-name=zaxbatchclean
 #SBATCH --cpus-per-task=1
+#
+# usage (by submit.sh): array-task.sh TOOL RUN_DIR RESUME(0|1) [zaxbatchclean options] PATH...
 set -u
-run_dir=${ZAX_RUN_DIR:?set by submit.sh}
+[ $# -ge 3 ] || { echo "usage: $0 TOOL RUN_DIR RESUME [zaxbatchclean options] PATH..." >&2; exit 2; }
+tool=$1 run_dir=$2 resume_flag=$3
+shift 3
 k=$(((SLURM_ARRAY_TASK_ID - SLURM_ARRAY_TASK_MIN) / ${SLURM_ARRAY_TASK_STEP:-1} + 1))
 folder=$run_dir/task-$k-of-$SLURM_ARRAY_TASK_COUNT
 mkdir -p "$folder"
 resume=()
-[ "${ZAX_RESUME:-0}" = 1 ] && resume=(--resume)
+[ "$resume_flag" = 1 ] && resume=(--resume)
 status=0
-"${ZAX_TOOL:-zaxbatchclean}" --shard auto --run-dir "$run_dir" "${resume[@]}" "$@" \
+"$tool" --shard auto --run-dir "$run_dir" "${resume[@]}" "$@" \
   >> "$folder/log.out" 2>> "$folder/log.err" || status=$?
 [ "$status" -eq 1 ] && status=0  # violations remain: the task itself succeeded
 exit "$status"

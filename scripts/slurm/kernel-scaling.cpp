@@ -91,6 +91,21 @@ void SaveOver(const std::string& dir, const std::string& tag, long) {
   (void)::rename(temporary.c_str(), name.c_str());
 }
 
+// A new report as the tool writes one per document: a temporary file relative to the folder's open
+// descriptor, written, closed and renamed to a name that does not exist yet (without replacing).
+void NewReport(const std::string& dir, const std::string&, long i) {
+  static const std::string text(1300, 'r');
+  static int folder = -1;
+  if (folder < 0) folder = ::open(dir.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  // The process id keeps the names of the one-process and the P-process measures apart.
+  const std::string name = "report" + std::to_string(::getpid()) + "-" + std::to_string(i);
+  const std::string temporary = "." + name + ".tmp";
+  const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  (void)!::write(fd, text.data(), text.size());
+  ::close(fd);
+  (void)::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+}
+
 // A record as one line appended to a file the process keeps open.
 int gAppendFd = -1;
 void PrepareAppend(const std::string& dir, const std::string& tag) {
@@ -112,6 +127,8 @@ const Operation kOperations[] = {
     {"open+read+close, shared folder", true, PrepareDocument, OpenReadClose},
     {"create+write+rename, own folder", false, NoPrepare, CreateRename},
     {"create+write+rename, shared folder", true, NoPrepare, CreateRename},
+    {"new report (dirfd, no replace), own", false, NoPrepare, NewReport},
+    {"new report (dirfd, no replace), shared", true, NoPrepare, NewReport},
     {"save over a document, own folder", false, PrepareDocument, SaveOver},
     {"save over a document, shared folder", true, PrepareDocument, SaveOver},
     {"append a line to an open file, own", false, PrepareAppend, Append},

@@ -5,6 +5,8 @@
 # record (a task did not finish: resubmit with submit.sh --resume).
 #SBATCH --job-name=zaxbatchclean-merge
 #SBATCH --cpus-per-task=1
+#
+# usage (by submit.sh): merge-job.sh TOOL RUN_DIR
 set -u
-run_dir=${ZAX_RUN_DIR:?set by submit.sh}
-exec "${ZAX_TOOL:-zaxbatchclean}" merge "$run_dir"
+[ $# -eq 2 ] || { echo "usage: $0 TOOL RUN_DIR" >&2; exit 2; }
+exec "$1" merge "$2"

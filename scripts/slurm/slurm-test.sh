@@ -102,7 +102,8 @@ array=$(sed -n 's/^array job \([0-9]*\).*/\1/p' "$work/cancel/submit.out")
 merge=$(sed -n 's/.*merge job \([0-9]*\).*/\1/p' "$work/cancel/submit.out")
 file=$work/cancel/run/task-1-of-2/records.jsonl
 for _ in $(seq 1 3000); do
-  [ "$(grep -c '"complete":true' "$file" 2> /dev/null)" -ge 100 ] && break
+  count=$(grep -c '"complete":true' "$file" 2> /dev/null)  # nothing while the file is not there yet
+  [ "${count:-0}" -ge 100 ] && break
   sleep 0.01
 done
 scancel "${array}_1"

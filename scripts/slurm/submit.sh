@@ -34,15 +34,20 @@ done
 [ $# -gt 0 ] || { echo "usage: $0 [--resume] [--wait] [zaxbatchclean options] PATH..." >&2; exit 2; }
 
 mkdir -p "$RUN_DIR/slurm"
-common=(--time="$TIME_LIMIT" --chdir="$SHARED" --export=ALL,ZAX_TOOL="$TOOL",ZAX_RUN_DIR="$RUN_DIR",ZAX_RESUME="$resume")
+# The tool, the run folder and --resume reach the jobs as their scripts' first arguments, not through
+# `--export=ALL,NAME=value`: naming variables there made this cluster's node start the array's tasks
+# one after the other, about 0.1 s apart (2 s over 15 tasks), where with the default export they all
+# started within 0.03 s. The jobs get the submitting environment as the site's default sets it.
+common=(--time="$TIME_LIMIT" --chdir="$SHARED")
 [ -n "$PARTITION" ] && common+=(--partition="$PARTITION")
 # shellcheck disable=SC2206
 [ -n "$EXTRA_SBATCH" ] && common+=($EXTRA_SBATCH)
 
 array=$(sbatch --parsable "${common[@]}" --job-name=zaxbatchclean --array="1-$TASKS" --cpus-per-task=1 \
-  --output="$RUN_DIR/slurm/task-%a.out" "$here/array-task.sh" "$@")
+  --output="$RUN_DIR/slurm/task-%a.out" "$here/array-task.sh" "$TOOL" "$RUN_DIR" "$resume" "$@")
 array=${array%%;*}
 merge=$(sbatch --parsable "${common[@]}" "${wait[@]}" --job-name=zaxbatchclean-merge \
-  --dependency="afterany:$array" --output="$RUN_DIR/slurm/merge.out" "$here/merge-job.sh") || status=$?
+  --dependency="afterany:$array" --output="$RUN_DIR/slurm/merge.out" "$here/merge-job.sh" "$TOOL" "$RUN_DIR") ||
+  status=$?
 echo "array job $array ($TASKS tasks), merge job ${merge%%;*}; results in $RUN_DIR/merged"
 exit "${status:-0}"
