@@ -11,8 +11,8 @@
 # Not pinned by default: the tool writes each document's report and prints its lines on a second
 # thread while its main thread checks the next document, so it needs two cores. Its wall-clock time
 # then gains from the overlap while its CPU time counts both threads (and what handing the documents
-# over costs); both figures are printed. Pinned to one core (ZAX_PERDOC_CORE), both threads share it and
-# the figure is the tool's cost on one core.
+# over costs); both figures are printed. Pinned to one core (ZAX_PERDOC_CORE), the tool sees a single
+# processor and does everything on its main thread: the figure is the tool's cost on one core.
 #
 # Environment: ZAX_PERDOC_BUILD (build folder, default build/per-document, Release, configured here when
 # absent), ZAX_PERDOC_DOCUMENTS (N, default 2000), ZAX_PERDOC_REPEAT (default 5), ZAX_PERDOC_CORE (pin
@@ -83,7 +83,7 @@ if [[ ${ZAX_PERDOC_SYSCALLS:-0} == 1 ]]; then
 fi
 
 if [[ -n ${ZAX_PERDOC_CORE:-} ]]; then
-  echo "pinned to core $ZAX_PERDOC_CORE: the tool's two threads share it"
+  echo "pinned to core $ZAX_PERDOC_CORE: the tool runs on one thread"
 else
   echo "not pinned: the tool's report-writing thread may run on a second core"
 fi

@@ -1,6 +1,8 @@
 // The second stage of the batch tool's per-document loop.
 #include "ZAXBatchPipeline.h"
 
+#include <sched.h>
+
 #include <system_error>
 #include <utility>
 
@@ -77,8 +79,16 @@ void ZAXBatchOrderedStage::Run() {
   }
 }
 
-bool ZAXBatchOverlapAllowed(const char* trace, const char* testedRule, const char* utkOut) {
+bool ZAXBatchOverlapAllowed(const char* trace, const char* testedRule, const char* utkOut, int cpus) {
   const bool traced = trace != nullptr && *trace != '\0';
   const bool guarded = testedRule != nullptr && utkOut != nullptr;
-  return !traced && !guarded;
+  return !traced && !guarded && cpus > 1;
+}
+
+int ZAXBatchUsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 2;  // a mask larger than cpu_set_t: many
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? count : 2;
 }

@@ -63,6 +63,11 @@ class ZAXBatchOrderedStage {
 // Whether the documents' report files and terminal lines may be written on a second thread while the
 // next document is processed: not when the library itself may print on the terminal streams during a
 // check (its trace, `trace` being ZAX_TRACE, or the tested-rule guard, both of `testedRule` and `utkOut`
-// set), since its lines would then come among another document's. Each argument is the variable's
+// set), since its lines would then come among another document's; nor when the process may run on one
+// processor only (`cpus`, ZAXBatchUsableCpus): the two threads would take turns on it, and handing each
+// document over would cost what the overlap cannot win back. Each text argument is the variable's
 // value, null when unset.
-bool ZAXBatchOverlapAllowed(const char* trace, const char* testedRule, const char* utkOut);
+bool ZAXBatchOverlapAllowed(const char* trace, const char* testedRule, const char* utkOut, int cpus);
+
+// The number of processors this process may run on (its affinity mask); 2 when it cannot be told.
+int ZAXBatchUsableCpus();

@@ -145,16 +145,30 @@ std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::s
   return settings.reportFile.empty() ? document + ".report.txt" : settings.reportFile;
 }
 
-std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result) {
-  std::string text;
-  if (!result.error.empty()) return text;
+std::size_t ZAXBatchReportFileParts(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result,
+                                    std::string_view (&parts)[4]) {
+  if (!result.error.empty()) return 0;
   // WriteAfterCheck, NonVerboseWriteAfterCheck and WriteAfterClean append their text fragments (each up
   // to a NUL it may hold, as the joined text has them) and one line feed; NonVerboseWriteAfterClean
   // (--clean --quiet) appends nothing.
-  const bool withClean = settings.clean && !settings.quiet;
-  text.reserve(result.checkText.size() + (withClean ? result.cleanText.size() : 0) + 2);
-  text.append(result.checkText).push_back('\n');
-  if (withClean) text.append(result.cleanText).push_back('\n');
+  std::size_t count = 0;
+  parts[count++] = result.checkText;
+  parts[count++] = "\n";
+  if (settings.clean && !settings.quiet) {
+    parts[count++] = result.cleanText;
+    parts[count++] = "\n";
+  }
+  return count;
+}
+
+std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result) {
+  std::string_view parts[4];
+  const std::size_t count = ZAXBatchReportFileParts(settings, result, parts);
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += parts[i].size();
+  std::string text;
+  text.reserve(size);
+  for (std::size_t i = 0; i < count; ++i) text.append(parts[i]);
   return text;
 }
 

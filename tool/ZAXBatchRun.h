@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ZAXModuleLoader;
@@ -85,6 +86,11 @@ std::string ZAXBatchReportFileFor(const ZAXBatchSettings& settings, const std::s
 // check text and, with settings.clean unless settings.quiet, the clean text, each ended by a line feed;
 // nothing for a document that was not checked (`error` set).
 std::string ZAXBatchReportFileText(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result);
+
+// ZAXBatchReportFileText as up to four pieces to be written end to end, views of `result`'s texts and
+// of static line feeds (valid while `result` is unchanged). Answers how many of `parts` are filled.
+std::size_t ZAXBatchReportFileParts(const ZAXBatchSettings& settings, const ZAXBatchDocumentResult& result,
+                                    std::string_view (&parts)[4]);
 
 // Checks (and with settings.clean cleans, stamps and saves) the document `path` through the module of
 // settings.modules that claims it. A file no module claims, or that its module cannot load or check,

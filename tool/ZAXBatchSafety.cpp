@@ -285,14 +285,17 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
   if (created) {
     // The folder this run created is empty, and a report name (".report.txt") is never a backup's, so
     // no report there can be a document or a backup: each is planned without asking the system, its
-    // file made when it is written. The first one is prepared, which proves the folder writable.
+    // file made when it is written. The first one is prepared, which proves the folder writable. The
+    // others are made and renamed relative to the folder, opened once (by their paths if it cannot be).
+    _outputDirFd = open(_outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = _outputDirFd >= 0 ? _outputDirFd : AT_FDCWD;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (i == 0) {
         if (!PrepareReport(names[i], true, error)) return false;
         continue;
       }
       _reports.push_back(std::make_unique<ZAXOutputFile>());
-      _reports.back()->PlanNew(names[i]);
+      _reports.back()->PlanNew(names[i], folderFd);
     }
     return true;
   }
@@ -304,6 +307,11 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     if (!PrepareReport(name, true, error)) return false;
   }
   return true;
+}
+
+ZAXBatchRunOutputs::~ZAXBatchRunOutputs() {
+  _reports.clear();  // their files are named relative to the folder's descriptor
+  if (_outputDirFd >= 0) close(_outputDirFd);
 }
 
 bool ZAXBatchRunOutputs::PrepareReport(const std::string& name, bool deferSync, std::string& error) {

@@ -31,6 +31,11 @@ std::string ZAXBatchDefaultOutputDir();
 // old run's report and a failed run leaves the old files whole.
 class ZAXBatchRunOutputs {
  public:
+  ZAXBatchRunOutputs() = default;
+  ZAXBatchRunOutputs(const ZAXBatchRunOutputs&) = delete;
+  ZAXBatchRunOutputs& operator=(const ZAXBatchRunOutputs&) = delete;
+  // Removes the uncommitted temporary files, then closes the output folder.
+  ~ZAXBatchRunOutputs();
   // Plans the outputs of `documents`, refuses any that is one of the documents or of their backups
   // (by file identity, and by name for backups still to come), creates the output folder and a
   // temporary file for every output, except the reports after the first in an output folder this run
@@ -56,6 +61,11 @@ class ZAXBatchRunOutputs {
   // Writes `text` as the whole report of document `index` and commits it (as a new file, synced by
   // Finish, unless one is in its place). False with `error` set. REQUIRES: !SharedReport().
   [[nodiscard]] bool WriteReport(std::size_t index, const std::string& text, std::string& error);
+  // WriteReport of the `count` pieces of `parts` end to end. REQUIRES: !SharedReport().
+  [[nodiscard]] bool WriteReportParts(std::size_t index, const std::string_view* parts, std::size_t count,
+                                      std::string& error) {
+    return _reports[index]->WritePartsAndCommit(parts, count, error);
+  }
   // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
   [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
   // Commits the shared --report file, or makes the reports committed into the output folder durable
@@ -66,6 +76,7 @@ class ZAXBatchRunOutputs {
  private:
   [[nodiscard]] bool PrepareReport(const std::string& name, bool deferSync, std::string& error);
   std::string _outputDir;
+  int _outputDirFd = -1;  // the output folder this run created, open while its reports are planned
   bool _shared = false;
   unsigned long long _sharedExpected = 0;
   std::vector<std::unique_ptr<ZAXOutputFile>> _reports;

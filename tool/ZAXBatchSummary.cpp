@@ -1,6 +1,9 @@
 // The summary of a batch run.
 #include "ZAXBatchSummary.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "ZAXTextSafety.h"
 
 namespace {
@@ -20,9 +23,32 @@ ZAXBatchTotals ZAXBatchTotalsOf(const ZAXBatchDocumentResult& document) {
   return totals;
 }
 
+namespace {
+
+// Appends "F found, X fixable, C corrected, R remaining" to `line`.
+void AppendCountsLine(std::string& line, const ZAXBatchTotals& t) {
+  const auto add = [&line](int n, std::string_view word) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line.append(digits, end).append(" ").append(word);
+  };
+  add(t.found, "found");
+  line.append(", ");
+  add(t.fixable, "fixable");
+  line.append(", ");
+  add(t.corrected, "corrected");
+  line.append(", ");
+  add(t.remaining, "remaining");
+}
+
+}  // namespace
+
 std::string ZAXBatchCountsLine(const ZAXBatchTotals& t) {
-  return Plural(t.found, "found") + ", " + Plural(t.fixable, "fixable") + ", " +
-         Plural(t.corrected, "corrected") + ", " + Plural(t.remaining, "remaining");
+  // Built in one block: a line is printed for every document.
+  std::string line;
+  line.reserve(4 * 11 + sizeof "found, fixable, corrected, remaining" + 8);
+  AppendCountsLine(line, t);
+  return line;
 }
 
 std::vector<ZAXBatchCodeRow> ZAXBatchCodeRows(const std::vector<ZAXBatchDocumentResult>& documents) {
@@ -51,6 +77,7 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
   std::fprintf(out, "==== Summary\n");
   ZAXBatchTotals all;
   int processed = 0;
+  std::string line;
   for (const ZAXBatchDocumentResult& document : documents) {
     if (!document.error.empty()) {
       std::fprintf(out, "%s: not processed (%s)\n", ZAXTerminalSafe(document.path).c_str(),
@@ -59,8 +86,15 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
     }
     ++processed;
     const ZAXBatchTotals t = ZAXBatchTotalsOf(document);
-    std::fprintf(out, "%s: %s%s\n", ZAXTerminalSafe(document.path).c_str(), ZAXBatchCountsLine(t).c_str(),
-                 document.saveError.empty() ? "" : " (not saved)");
+    // "path: counts[ (not saved)]", built in one reused block (a line for every document; the safe
+    // path holds no NUL, so the bytes are those of printing it as a C string).
+    line.clear();
+    ZAXAppendTerminalSafe(line, document.path);
+    line.append(": ");
+    AppendCountsLine(line, t);
+    if (!document.saveError.empty()) line.append(" (not saved)");
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out);
     all.found += t.found;
     all.fixable += t.fixable;
     all.corrected += t.corrected;
@@ -85,4 +119,24 @@ int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents) {
     remaining += d.remaining;
   }
   return remaining > 0 ? 1 : 0;
+}
+
+void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent) {
+  spent.violations = std::move(result.violations);
+  result.violations.clear();  // a moved-from vector is valid but unspecified
+  result.violations.reserve(spent.violations.size());
+  for (const ZAXBatchViolation& v : spent.violations) {
+    ZAXBatchViolation& kept = result.violations.emplace_back();
+    kept.code = v.code;
+    kept.severity = v.severity;
+    kept.fixable = v.fixable;
+    kept.corrected = v.corrected;
+    kept.documentLevel = v.documentLevel;
+  }
+  spent.reportFile = std::move(result.reportFile);
+  spent.checkHtml = std::move(result.checkHtml);
+  spent.cleanHtml = std::move(result.cleanHtml);
+  result.reportFile.clear();
+  result.checkHtml.clear();
+  result.cleanHtml.clear();
 }

@@ -37,6 +37,13 @@ std::vector<ZAXBatchCodeRow> ZAXBatchCodeRows(const std::vector<ZAXBatchDocument
 // order of first appearance) and the total line to `out`.
 void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResult>& documents);
 
+// Moves out of `result` what only the detailed outputs read (HTML page, JSON result, SARIF log,
+// baseline: the violations' messages and object names, the report file's name, the HTML fragments)
+// into `spent`, and leaves in `result` what the summary, the terminal's counts and the exit status
+// read: path, module, errors, the violations' codes, severities, fixable, corrected and document-level
+// flags, what remains and the guard state. A large run then keeps little per document.
+void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent);
+
 // The exit status of a run over `documents`: 2 when one could not be read or saved, else 1 when a
 // violation remains, else 0.
 int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents);

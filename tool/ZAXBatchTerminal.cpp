@@ -1,6 +1,7 @@
 // Terminal output of the batch tool: violation lines, colour and progress.
 #include "ZAXBatchTerminal.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "ZAXBatchOutputs.h"
@@ -107,11 +108,21 @@ void ZAXBatchProgress::Begin(int index, const std::string& path) {
 }
 
 void ZAXBatchProgress::Done(int index, const std::string& path, const std::string& counts) {
-  const std::string text =
-      "[" + std::to_string(index) + "/" + std::to_string(_total) + "] " + OneLine(path) + ": " + counts;
+  if (!_live && _total <= 1) return;
+  // "[index/total] path: counts", built in one block (a line for every document).
+  std::string text;
+  text.reserve(path.size() + counts.size() + 32);
+  char digits[16];
+  text.push_back('[');
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+  text.push_back('/');
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, _total).ptr);
+  text.append("] ");
+  AppendOneLine(text, path);
+  text.append(": ").append(counts);
   if (_live) {
     Show(text);
-  } else if (_total > 1) {
+  } else {
     std::fprintf(_out, "%s\n", text.c_str());
     std::fflush(_out);
   }

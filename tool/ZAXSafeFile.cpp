@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -52,8 +54,10 @@ int MakeTemporary(const std::string& path, const char* tag, std::string& made, s
 
 // Like MakeTemporary, but the new file is created with `mode` (less the umask, as any new file), so
 // that no mode change is needed afterwards; six characters of mkstemp's alphabet, drawn anew on a clash.
+// With `folderFd` (a descriptor of the folder of `path`, else AT_FDCWD) the file is created relative
+// to it; `nameAt` receives where its name in that folder begins in `made`.
 int MakeTemporaryWithMode(const std::string& path, const char* tag, mode_t mode, std::string& made,
-                          std::string& error) {
+                          std::string& error, int folderFd = AT_FDCWD, std::size_t* nameAt = nullptr) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local unsigned long long state = 0;  // per thread: the merge writes outputs on threads
   if (state == 0) {
@@ -61,18 +65,32 @@ int MakeTemporaryWithMode(const std::string& path, const char* tag, mode_t mode,
             static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&made)) ^
             static_cast<unsigned long long>(std::time(nullptr)) ^ 0x9E3779B97F4A7C15ULL;
   }
-  const std::string stem = FolderOf(path) + "/." + NameOf(path) + "." + tag + "-";
+  // "<folder>/.<name>.<tag>-" with the six characters after it, built once in place.
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name;
+  name.reserve(path.size() + std::strlen(tag) + 12);
+  if (slash == std::string::npos) {
+    name.append("./");
+  } else {
+    name.append(path, 0, nameStart);
+  }
+  const std::size_t relative = name.size();
+  name.append(".").append(path, nameStart, std::string::npos).append(".").append(tag).append("-");
+  const std::size_t stem = name.size();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = stem;
+    name.resize(stem);
     for (int i = 0; i < 6; ++i) {
       state ^= state << 13;  // xorshift64: names need to differ, not to be secret (O_EXCL guards)
       state ^= state >> 7;
       state ^= state << 17;
       name += kAlphabet[state % (sizeof kAlphabet - 1)];
     }
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const char* at = folderFd == AT_FDCWD ? name.c_str() : name.c_str() + relative;
+    const int fd = openat(folderFd, at, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
-      made = name;
+      made = std::move(name);
+      if (nameAt != nullptr) *nameAt = relative;
       return fd;
     }
     if (errno != EEXIST) break;
@@ -106,6 +124,38 @@ bool WriteFd(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Writes the `count` pieces of `parts`, end to end, with as few calls as the system allows; false with
+// errno set.
+bool WriteFdParts(int fd, const std::string_view* parts, std::size_t count) {
+  constexpr std::size_t kAtOnce = 16;
+  iovec pending[kAtOnce];
+  std::size_t next = 0;  // the first piece not yet in `pending`
+  std::size_t used = 0;  // pieces in `pending`, the first one possibly begun
+  std::size_t first = 0;
+  for (;;) {
+    for (; next < count && used < kAtOnce; ++next) {
+      if (parts[next].empty()) continue;
+      pending[used].iov_base = const_cast<char*>(parts[next].data());  // writev only reads
+      pending[used].iov_len = parts[next].size();
+      ++used;
+    }
+    if (first == used) return true;  // everything written
+    const ssize_t n = writev(fd, pending + first, static_cast<int>(used - first));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(n);
+    while (first < used && left >= pending[first].iov_len) left -= pending[first++].iov_len;
+    if (first < used) {
+      pending[first].iov_base = static_cast<char*>(pending[first].iov_base) + left;
+      pending[first].iov_len -= left;
+    }
+    if (first == used) first = used = 0;  // room for the next pieces
+  }
 }
 
 // Copies `from` into the new file `fd`; false with errno set.
@@ -601,18 +651,27 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error, bool de
   return true;
 }
 
-void ZAXOutputFile::PlanNew(const std::string& path) {
+void ZAXOutputFile::PlanNew(const std::string& path, int folderFd) {
   _final = path;
   _deferSync = true;
   _planned = true;
+  _folderFd = folderFd;
+  const std::size_t slash = path.find_last_of('/');
+  _nameAt = slash == std::string::npos ? 0 : slash + 1;
 }
 
 bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) {
+  const std::string_view whole(text);
+  return WritePartsAndCommit(&whole, 1, error);
+}
+
+bool ZAXOutputFile::WritePartsAndCommit(const std::string_view* parts, std::size_t count,
+                                        std::string& error) {
   int fd = -1;
   if (_planned) {
     // Made now with the mode of a new file, and written through the descriptor that made it.
     std::string ignored;  // the message names the output, not its temporary file
-    fd = MakeTemporaryWithMode(_final, "zaxout", ZAXNewFileMode(), _write, ignored);
+    fd = MakeTemporaryWithMode(_final, "zaxout", ZAXNewFileMode(), _write, ignored, _folderFd, &_writeAt);
     if (fd < 0) {
       error = Reason("cannot write '" + _final + "'");
       return false;
@@ -626,7 +685,7 @@ bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) 
     error = Reason("cannot write '" + _final + "'");
     return false;
   }
-  bool ok = WriteFd(fd, text);
+  bool ok = WriteFdParts(fd, parts, count);
   if (ok && !_direct && !(_deferSync && !_replaces)) ok = fsync(fd) == 0;
   const int saved = errno;
   if (close(fd) != 0 && ok)
@@ -648,7 +707,9 @@ bool ZAXOutputFile::Commit(std::string& error) {
   }
   if (_deferSync && !_replaces) {
     // A new file: it takes the final name only if that is still free, else it replaces what came there.
-    if (renameat2(AT_FDCWD, _write.c_str(), AT_FDCWD, _final.c_str(), RENAME_NOREPLACE) == 0) {
+    const bool relative = _folderFd != AT_FDCWD;
+    if (renameat2(_folderFd, _write.c_str() + (relative ? _writeAt : 0), _folderFd,
+                  _final.c_str() + (relative ? _nameAt : 0), RENAME_NOREPLACE) == 0) {
       _pending = false;
       _syncDeferred = true;
       ZAXSafeFaultPoint("output-new-renamed");

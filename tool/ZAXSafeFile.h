@@ -7,10 +7,12 @@
 // carries the system's reason (strerror). Nothing here throws. Used on one thread.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The identity of a file (device and inode), as the system compares files; name-independent.
@@ -122,14 +124,20 @@ class ZAXOutputFile {
   // Plans the NEW output `path` in a folder this process created empty for its outputs (nothing can be
   // there yet, and the folder was proven writable by another output's Prepare), without touching the
   // file system: WriteAndCommit creates its temporary file, writes it and renames it into place as a
-  // new output prepared with `deferSync`. WritePath() stays empty until then.
-  void PlanNew(const std::string& path);
+  // new output prepared with `deferSync`. WritePath() stays empty until then. With `folderFd`, a
+  // descriptor of the folder of `path` that the caller keeps open while this object lives, the
+  // temporary file is made and renamed relative to it (no walk of the whole path for each output);
+  // AT_FDCWD: by the paths.
+  void PlanNew(const std::string& path, int folderFd = AT_FDCWD);
   // The file to write into: the temporary file (or the path itself when written directly); empty for a
   // planned output (PlanNew) until WriteAndCommit.
   const std::string& WritePath() const { return _write; }
   const std::string& FinalPath() const { return _final; }
   // Writes `text` as the whole content and commits it. False with `error` set (the final file as it was).
   [[nodiscard]] bool WriteAndCommit(const std::string& text, std::string& error);
+  // WriteAndCommit of the `count` pieces of `parts` end to end, without joining them first.
+  [[nodiscard]] bool WritePartsAndCommit(const std::string_view* parts, std::size_t count,
+                                         std::string& error);
   // Commits what was written into WritePath() by someone else (see the class comment for how). False
   // with `error` set (the final file as it was).
   [[nodiscard]] bool Commit(std::string& error);
@@ -142,9 +150,12 @@ class ZAXOutputFile {
   std::string _write;
   bool _direct = false;
   bool _pending = false;
-  bool _replaces = false;   // a file existed under the final name at Prepare
-  bool _deferSync = false;  // a new output may leave its durability to the run
-  bool _planned = false;    // PlanNew: the temporary file is made by WriteAndCommit
+  bool _replaces = false;    // a file existed under the final name at Prepare
+  bool _deferSync = false;   // a new output may leave its durability to the run
+  bool _planned = false;     // PlanNew: the temporary file is made by WriteAndCommit
+  int _folderFd = AT_FDCWD;  // PlanNew's folder descriptor, or AT_FDCWD
+  std::size_t _nameAt = 0;   // with _folderFd: where the name in the folder begins in _final
+  std::size_t _writeAt = 0;  // with _folderFd: where the name in the folder begins in _write
   bool _syncDeferred = false;
 };
 

@@ -35,6 +35,7 @@
 #include "ZAXBatchCodes.h"
 #include "ZAXBatchConfig.h"
 #include "ZAXBatchIncremental.h"
+#include "ZAXBatchInputs.h"
 #include "ZAXBatchJobs.h"
 #include "ZAXBatchJson.h"
 #include "ZAXBatchMerge.h"
@@ -68,16 +69,18 @@ std::string Shown(const std::string& text) { return ZAXTerminalSafe(text); }
 // files that a module of `modules` claims). Answers 0, or 2 after printing the error.
 int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoader& modules,
                      std::vector<std::string>& documents) {
-  for (const std::string& input : inputs) {
-    std::error_code error;
-    const auto status = std::filesystem::status(input, error);
-    if (error || !std::filesystem::exists(status)) {
+  const std::vector<ZAXBatchInputKind> kinds = ZAXBatchInputKinds(inputs);
+  documents.reserve(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& input = inputs[i];
+    if (kinds[i] == ZAXBatchInputKind::kMissing) {
       return UsageError("cannot read '" + input + "': no such file or folder");
     }
-    if (!std::filesystem::is_directory(status)) {
+    if (kinds[i] != ZAXBatchInputKind::kFolder) {
       documents.push_back(input);  // named explicitly: a file no module claims is that document's error
       continue;
     }
+    std::error_code error;
     std::vector<std::string> found;
     std::filesystem::recursive_directory_iterator it(input, error), end;
     for (; !error && it != end; it.increment(error)) {
@@ -332,6 +335,7 @@ struct DocumentLoop {
   bool inputError;                    // a document could not be read, claimed, saved or reported
   int stdoutError;                    // the reason of the first failed write to standard output; 0: none
   ZAXBatchSettings documentSettings;  // the run's settings with the report of the current document
+  bool keepDetails;                   // a later output (HTML, JSON, SARIF, baseline) reads every finding
 };
 
 // One document on its way from the main thread to the writer stage.
@@ -350,6 +354,7 @@ struct DocumentJob {
   ZAXBatchDocumentResult result;
   // The report texts once written and printed, freed with the job (on the main thread, which made them).
   std::string spentCheck, spentClean, spentDiff;
+  ZAXBatchDocumentResult spentDetails;  // what no later output reads (ZAXBatchDropDetails), freed likewise
 };
 
 // The main thread's part of document `index` of the run, `path`: claims it for a clean, then
@@ -390,11 +395,11 @@ DocumentJob PrepareOne(const ZAXBatchSettings& settings, std::size_t index, std:
 void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZAXBatchProgress& progress,
                     DocumentLoop& loop) {
   const ZAXBatchDocumentResult& result = job.result;
-  const std::string shown = Shown(job.path);
   progress.Clear();
   for (const std::string& note : job.notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
   if (!result.error.empty()) {
-    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, shown.c_str(), Shown(result.error).c_str());
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, Shown(job.path).c_str(),
+                 Shown(result.error).c_str());
     loop.inputError = true;
     return;
   }
@@ -403,12 +408,14 @@ void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZA
     std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
     // The diff ends with a line of its own: the next document's violation lines follow it.
     if (settings.diff) {
+      const std::string shown = Shown(job.path);
       std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
                   Shown(result.diffText).c_str(), shown.c_str());
     }
   }
   if (!result.saveError.empty()) {
-    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, shown.c_str(), Shown(result.saveError).c_str());
+    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, Shown(job.path).c_str(),
+                 Shown(result.saveError).c_str());
     loop.inputError = true;
   }
   if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
@@ -439,8 +446,10 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   std::string why;
   if (!result.fromCache && loop.outputs.SharedReport()) {
     loop.outputs.FinishSharedReport(result.error.empty() ? result.checkText.size() : 0);
-  } else if (!result.fromCache &&
-             !loop.outputs.WriteReport(job.index, ZAXBatchReportFileText(settings, result), why)) {
+  } else if (std::string_view parts[4];
+             !result.fromCache &&
+             !loop.outputs.WriteReportParts(job.index, parts,
+                                            ZAXBatchReportFileParts(settings, result, parts), why)) {
     std::fprintf(stderr, "%s: %s\n", kTool, Shown(why).c_str());
     loop.inputError = true;
   }
@@ -453,6 +462,7 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   result.checkText.clear();  // a moved-from string is valid but unspecified: these are the empty ones
   result.cleanText.clear();
   result.diffText.clear();
+  if (!loop.keepDetails) ZAXBatchDropDetails(result, job.spentDetails);
   return std::move(result);
 }
 
@@ -465,17 +475,19 @@ constexpr std::chrono::milliseconds kLinesLatency{20};
 
 // Processes `paths` in order (PrepareOne), writing each one's report and printing its lines on the
 // writer stage (FinishOne) while the next one is processed, showing the progress on standard error.
-// Answers the results; sets `inputError` and `stdoutError` (see DocumentLoop).
+// Answers the results, without what no later output reads unless `keepDetails` (ZAXBatchDropDetails);
+// sets `inputError` and `stdoutError` (see DocumentLoop).
 std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
                                                const std::vector<std::string>& paths,
                                                const std::vector<std::size_t>& positions, ZAXBatchTask& task,
                                                ZAXBatchRunOutputs& outputs, ZAXBatchIncremental& run,
-                                               ZAXBatchVerbosity verbosity, bool print, bool& inputError,
-                                               int& stdoutError) {
-  DocumentLoop loop{
-      task,      outputs, run,
-      verbosity, print,   ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
-      false,     0,       settings};
+                                               ZAXBatchVerbosity verbosity, bool print, bool keepDetails,
+                                               bool& inputError, int& stdoutError) {
+  DocumentLoop loop{task,     outputs,
+                    run,      verbosity,
+                    print,    ZAXBatchWantColour(isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR")),
+                    false,    0,
+                    settings, keepDetails};
   std::vector<ZAXBatchDocumentResult> results;
   results.reserve(paths.size());  // grown once: a large run would move every result several times
   const bool live = isatty(STDERR_FILENO) != 0;
@@ -493,9 +505,15 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
         kDocumentsInFlight * jobsPerDocument, kDocumentsPerWake * jobsPerDocument, kLinesLatency,
         paths.size() > 1 && task.Folder().empty() && !settings.clean &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
-                                   std::getenv("QRB_UTK_OUT")));
+                                   std::getenv("QRB_UTK_OUT"), ZAXBatchUsableCpus()));
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
     for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
+      if (!stage.Threaded()) {  // in step: the job goes straight from one part to the other
+        if (live) progress.Begin(static_cast<int>(i) + 1, paths[i]);
+        DocumentJob job = PrepareOne(settings, i, positions[i], paths[i], loop);
+        results.push_back(FinishOne(settings, job, progress, loop));
+        continue;
+      }
       if (live) stage.Push([&progress, &paths, i] { progress.Begin(static_cast<int>(i) + 1, paths[i]); });
       auto job = std::make_shared<DocumentJob>(PrepareOne(settings, i, positions[i], paths[i], loop));
       stage.Push([&settings, &progress, &loop, &results, job] {
@@ -716,6 +734,12 @@ int FlushedStatus(int status, int stdoutError) {
   return 2;
 }
 
+// Whether an output written after the documents reads every finding's details (WriteRunOutputs).
+bool KeepsDetails(const CommandLine& cl, bool recordBaseline) {
+  return !cl.htmlFile.empty() || cl.JsonOut() || !cl.jsonFile.empty() || !cl.sarifFile.empty() ||
+         recordBaseline;
+}
+
 // Checks (and cleans) this process's documents and writes the run's outputs. Answers the exit status.
 int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& modules) {
   ZAXBatchSettings& settings = cl.settings;
@@ -757,8 +781,8 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
   bool inputError = false;
   int stdoutError = 0;  // the reason of the first failed write to standard output
   std::vector<ZAXBatchDocumentResult> results =
-      ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(), inputError,
-                 stdoutError);
+      ProcessAll(settings, paths, positions, task, outputs, incremental, verbosity, !cl.JsonOut(),
+                 KeepsDetails(cl, recordBaseline), inputError, stdoutError);
   if (ZAXBatchStopSignal() != 0) return task.Stopped(results.size(), paths.size());
   if (!cl.JsonOut()) {
     ZAXBatchPrintSummary(stdout, results);

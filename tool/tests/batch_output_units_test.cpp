@@ -25,6 +25,7 @@
 #include "ZAXBatchCache.h"
 #include "ZAXBatchOutputs.h"
 #include "ZAXBatchRecord.h"
+#include "ZAXBatchSummary.h"
 #include "ZAXBatchTerminal.h"
 #include "ZAXJsonStream.h"
 
@@ -683,5 +684,88 @@ TEST(JsonStream, ItemsOnThreadsJoinAsOneWriterWritesThem) {
     EXPECT_TRUE(text == tree.dump(indent));
     EXPECT_GT(chunks.size(), 2u);
     EXPECT_TRUE(ZAXJoinChunks(chunks) == text);
+  }
+}
+
+namespace {
+
+// The summary of `documents` as printed.
+std::string SummaryText(const std::vector<ZAXBatchDocumentResult>& documents) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ZAXBatchPrintSummary(out, documents);
+  std::fclose(out);
+  std::string printed(text, size);
+  std::free(text);
+  return printed;
+}
+
+}  // namespace
+
+// Catches a compaction of the kept results that loses what the summary, the counts or the exit status
+// read (a code, a fixable or corrected flag, what remains, an error), or that keeps the details it is
+// meant to free, or loses them instead of handing them over.
+TEST(BatchSummary, DroppedDetailsLeaveTheSummaryAndTheStatusAsTheyWere) {
+  std::vector<ZAXBatchDocumentResult> documents(4);
+  documents[0].path = "a/Part one with a long name.ZAXPART";
+  documents[0].reportFile = "out/Part one with a long name.ZAXPART.report.txt";
+  documents[0].module = "sample";
+  for (int i = 0; i < 5; ++i) {
+    ZAXBatchViolation v;
+    v.code = i % 2 == 0 ? "OBM_1" : "OBM_BASIC_LONG_CODE_17";
+    v.severity = static_cast<short>(i % 4);
+    v.fixable = i % 3 == 0;
+    v.corrected = i == 3;
+    v.documentLevel = i == 4;
+    v.shortMessage = "short message number " + std::to_string(i) + " of the rule";
+    v.message = "the long message of violation " + std::to_string(i) + ", naming its object";
+    v.objectName = "Pad.1 with a name longer than a short string";
+    v.line = 10 + i;
+    v.column = 3;
+    documents[0].violations.push_back(v);
+  }
+  documents[0].remaining = 4;
+  documents[0].remainingByCode = {{"OBM_1", 3}, {"OBM_BASIC_LONG_CODE_17", 1}};
+  documents[0].checkHtml = {"<P>check</P>"};
+  documents[0].cleanHtml = {"<P>clean</P>"};
+  documents[1].path = "b/Unreadable.ZAXPART";
+  documents[1].error = "no rule module reads this kind of file";
+  documents[2].path = "c/Clean.ZAXPART";
+  documents[3].path = "d/NotSaved.ZAXPART";
+  documents[3].saveError = "cannot write: No space left on device";
+  documents[3].violations.push_back(documents[0].violations[1]);
+  documents[3].remaining = 1;
+  documents[3].remainingByCode = {{"OBM_BASIC_LONG_CODE_17", 1}};
+  const std::vector<ZAXBatchDocumentResult> full = documents;
+  std::vector<ZAXBatchDocumentResult> spent(documents.size());
+  for (std::size_t d = 0; d < documents.size(); ++d) ZAXBatchDropDetails(documents[d], spent[d]);
+  EXPECT_EQ(SummaryText(documents), SummaryText(full));
+  EXPECT_EQ(ZAXBatchRunStatus(documents), ZAXBatchRunStatus(full));
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    SCOPED_TRACE(full[d].path);
+    const ZAXBatchTotals kept = ZAXBatchTotalsOf(documents[d]);
+    const ZAXBatchTotals all = ZAXBatchTotalsOf(full[d]);
+    EXPECT_EQ(ZAXBatchCountsLine(kept), ZAXBatchCountsLine(all));
+    EXPECT_EQ(documents[d].path, full[d].path);
+    EXPECT_EQ(documents[d].module, full[d].module);
+    EXPECT_EQ(documents[d].reportFile, "");
+    EXPECT_TRUE(documents[d].checkHtml.empty() && documents[d].cleanHtml.empty());
+    EXPECT_EQ(spent[d].reportFile, full[d].reportFile);
+    EXPECT_EQ(spent[d].checkHtml, full[d].checkHtml);
+    ASSERT_EQ(documents[d].violations.size(), full[d].violations.size());
+    ASSERT_EQ(spent[d].violations.size(), full[d].violations.size());
+    for (std::size_t i = 0; i < full[d].violations.size(); ++i) {
+      const ZAXBatchViolation& v = documents[d].violations[i];
+      const ZAXBatchViolation& w = full[d].violations[i];
+      EXPECT_EQ(v.code, w.code);
+      EXPECT_EQ(v.severity, w.severity);
+      EXPECT_EQ(v.fixable, w.fixable);
+      EXPECT_EQ(v.corrected, w.corrected);
+      EXPECT_EQ(v.documentLevel, w.documentLevel);
+      EXPECT_EQ(v.message + v.shortMessage + v.objectName, "");
+      EXPECT_EQ(spent[d].violations[i].message, w.message);
+      EXPECT_EQ(spent[d].violations[i].objectName, w.objectName);
+    }
   }
 }

@@ -4,12 +4,14 @@
 // handed to a module.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "ToolTestFiles.h"
+#include "ZAXBatchInputs.h"
 #include "ZAXBatchPipeline.h"
 
 #include <signal.h>
@@ -706,4 +708,121 @@ TEST(ToolPipelineUnits, OrderedStageRunsALoneJobAfterItsLatency) {
   }
   EXPECT_TRUE(ran) << "the job waited for a batch that never came";
   stage.Drain();
+}
+
+namespace {
+
+ZAXBatchInputKind StatusKind(const std::string& path) {
+  std::error_code error;
+  const auto status = fs::status(path, error);
+  if (error || !fs::exists(status)) return ZAXBatchInputKind::kMissing;
+  return fs::is_directory(status) ? ZAXBatchInputKind::kFolder : ZAXBatchInputKind::kOther;
+}
+
+}  // namespace
+
+// Catches a lookup of the command line's paths that answers a kind other than the one a status call
+// gives: a link taken for what it is instead of what it names, a "." or ".." entry or a trailing slash
+// matched by its text, a missing name taken from a stale entry, a folder reading that mixes two folders
+// or drops a path named twice; alone, in runs long enough to be read from their folder, and mixed.
+TEST(ToolInputs, EveryPathHasTheKindItsStatusGives) {
+  const fs::path dir = zax_tool_test::FreshDir("zaxinputs");
+  fs::create_directory(dir / "sub");
+  fs::create_directory(dir / "other");
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "D" + std::to_string(i) + ".ZAXPART";
+    WriteAll(dir / name, "x\n");
+    WriteAll(dir / "other" / name, "x\n");
+    names.push_back(name);
+  }
+  fs::create_symlink(dir / "D1.ZAXPART", dir / "to-file");
+  fs::create_symlink(dir / "sub", dir / "to-folder");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  fs::create_symlink(dir / "other", dir / "linked-folder");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const std::string d = dir.string() + "/";
+  const std::vector<std::string> odd = {d + "sub",
+                                        d + "sub/",
+                                        d + "to-file",
+                                        d + "to-folder",
+                                        d + "dangling",
+                                        d + "pipe",
+                                        d + "missing",
+                                        d + ".",
+                                        d + "..",
+                                        d + "D1.ZAXPART/",
+                                        d + "D1.ZAXPART/x",
+                                        d + "sub/../D2.ZAXPART",
+                                        d + "linked-folder/D3.ZAXPART",
+                                        d + "nowhere/D4.ZAXPART",
+                                        "/",
+                                        ".",
+                                        "",
+                                        d + "D5.ZAXPART"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> paths;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"each odd path alone", odd});
+  std::vector<std::string> run;  // one folder's run with the odd names of that folder among its files
+  for (const std::string& name : names) run.push_back(d + name);
+  for (const char* extra : {"sub", "sub/", "to-file", "to-folder", "dangling", "pipe", "missing", ".", "..",
+                            "D1.ZAXPART", "D19.ZAXPART", "other"})
+    run.insert(run.begin() + 7, d + extra);
+  cases.push_back({"a run in one folder", run});
+  std::vector<std::string> mixed = run;  // runs of two folders, then the odd paths
+  for (const std::string& name : names) mixed.push_back(d + "other/" + name);
+  for (const std::string& name : names) mixed.push_back(d + "linked-folder/" + name);
+  mixed.insert(mixed.end(), odd.begin(), odd.end());
+  cases.push_back({"runs of several folders", mixed});
+  std::vector<std::string> relative;  // a run of the current folder, named without a folder
+  for (const std::string& name : names) relative.push_back(name);
+  relative.push_back("sub");
+  relative.push_back("absent");
+  cases.push_back({"a run of the current folder", relative});
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ZAXBatchInputKind> kinds = ZAXBatchInputKinds(c.paths);
+    ASSERT_EQ(kinds.size(), c.paths.size());
+    for (std::size_t i = 0; i < c.paths.size(); ++i) {
+      EXPECT_EQ(static_cast<int>(kinds[i]), static_cast<int>(StatusKind(c.paths[i]))) << c.paths[i];
+    }
+  }
+  // Removed between two calls: the second call tells it, nothing was kept.
+  fs::remove(dir / "D3.ZAXPART");
+  const std::vector<ZAXBatchInputKind> after = ZAXBatchInputKinds(run);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    EXPECT_EQ(static_cast<int>(after[i]), static_cast<int>(StatusKind(run[i]))) << run[i];
+  }
+  fs::current_path(before);
+  fs::remove_all(dir);
+}
+
+// Catches a writer thread started when the overlap cannot pay (one processor) or must not happen (the
+// library's trace or the tested-rule guard may print among another document's lines).
+TEST(ToolPipelineUnits, OverlapOnlyWithTwoProcessorsAndNothingPrintedByTheLibrary) {
+  struct Case {
+    const char* trace;
+    const char* testedRule;
+    const char* utkOut;
+    int cpus;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, 2, true},  {nullptr, nullptr, nullptr, 15, true},
+      {nullptr, nullptr, nullptr, 1, false}, {"", nullptr, nullptr, 2, true},
+      {"all", nullptr, nullptr, 2, false},   {nullptr, "OBM_1", nullptr, 2, true},
+      {nullptr, "OBM_1", "out", 2, false},   {nullptr, nullptr, "out", 2, true},
+      {"all", nullptr, nullptr, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cpus) + " processors");
+    EXPECT_EQ(ZAXBatchOverlapAllowed(c.trace, c.testedRule, c.utkOut, c.cpus), c.allowed);
+  }
+  EXPECT_GE(ZAXBatchUsableCpus(), 1);
+  EXPECT_LE(ZAXBatchUsableCpus(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }

@@ -1297,37 +1297,93 @@ TEST(ToolSafetyUnits, OutputFileSyncsEveryReplacementAndDefersOnlyNewFiles) {
   EXPECT_NE(error.find("absent"), std::string::npos) << error;
 }
 
+// Catches a write of pieces that drops, repeats or reorders a piece: more pieces than one system call
+// takes, empty ones among them, a large one, none at all; into a new planned output and over an
+// existing one.
+TEST(ToolSafetyUnits, OutputWrittenInPiecesHoldsThemEndToEnd) {
+  const fs::path dir = FreshDir();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 40; ++i)
+    texts.push_back(i % 7 == 3 ? std::string() : std::string(1 + i * 37, 'a' + i % 26));
+  texts.insert(texts.begin() + 20, std::string(3 << 20, 'L'));
+  struct Case {
+    const char* name;
+    std::size_t count;
+  };
+  for (const Case& c : {Case{"no piece", 0}, Case{"one piece", 1}, Case{"two pieces", 2},
+                        Case{"sixteen pieces", 16}, Case{"every piece", texts.size()}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string_view> parts(texts.begin(), texts.begin() + static_cast<long>(c.count));
+    std::string expected;
+    for (const std::string_view part : parts) expected.append(part);
+    for (const bool existing : {false, true}) {
+      const fs::path path = dir / (existing ? "existing.txt" : "new.txt");
+      if (existing) WriteAll(path, "old content\n");
+      ZAXOutputFile file;
+      std::string error;
+      if (existing) {
+        ASSERT_TRUE(file.Prepare(path.string(), error)) << error;
+      } else {
+        file.PlanNew(path.string());
+      }
+      ASSERT_TRUE(file.WritePartsAndCommit(parts.data(), parts.size(), error)) << error;
+      EXPECT_TRUE(ReadAll(path) == expected) << (existing ? "existing" : "new");
+      fs::remove(path);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // Catches a planned output (PlanNew) that touches the folder before it is written, takes another mode
 // than a new file gets, or puts itself over a file that appeared at its name meanwhile without the full
-// protocol (SyncDeferred must then be false: it was synced and the folder too).
+// protocol (SyncDeferred must then be false: it was synced and the folder too); by its path and relative
+// to its folder's descriptor.
 TEST(ToolSafetyUnits, PlannedOutputIsMadeOnlyWhenWrittenAndReplacesALateFileSafely) {
   const fs::path dir = FreshDir();
   const mode_t mask = umask(022);
   umask(mask);
-  for (const bool raced : {false, true}) {
-    SCOPED_TRACE(raced ? "a file appeared at its name" : "new");
-    const fs::path path = dir / (raced ? "raced.txt" : "new.txt");
-    {
-      ZAXOutputFile file;
-      file.PlanNew(path.string());
-      EXPECT_EQ(file.WritePath(), "");
-      EXPECT_TRUE(fs::is_empty(dir)) << "planning made a file";
-      if (raced) WriteAll(path, "other\n");
-      std::string error;
-      ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
-      EXPECT_EQ(file.SyncDeferred(), !raced);
+  const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  for (const bool raced : {false, true})
+    for (const int folderFd : {static_cast<int>(AT_FDCWD), folder}) {
+      SCOPED_TRACE(raced ? "a file appeared at its name" : "new");
+      SCOPED_TRACE(folderFd == AT_FDCWD ? "by its path" : "relative to its folder");
+      const fs::path path = dir / (raced ? "raced.txt" : "new.txt");
+      {
+        ZAXOutputFile file;
+        file.PlanNew(path.string(), folderFd);
+        EXPECT_EQ(file.WritePath(), "");
+        EXPECT_TRUE(fs::is_empty(dir)) << "planning made a file";
+        if (raced) WriteAll(path, "other\n");
+        std::string error;
+        ASSERT_TRUE(file.WriteAndCommit("content\n", error)) << error;
+        EXPECT_EQ(file.SyncDeferred(), !raced);
+      }
+      EXPECT_EQ(ReadAll(path), "content\n");
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+      fs::remove(path);
     }
-    EXPECT_EQ(ReadAll(path), "content\n");
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
-    fs::remove(path);
-  }
   // Never written: nothing is left behind.
   {
     ZAXOutputFile file;
     file.PlanNew((dir / "unused.txt").string());
   }
   EXPECT_TRUE(fs::is_empty(dir));
+  // A write that fails (the folder is gone) leaves no temporary file, and says which output failed.
+  {
+    const fs::path gone = FreshDir();
+    const int goneFd = open(gone.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(goneFd, 0);
+    fs::remove(gone);
+    ZAXOutputFile file;
+    file.PlanNew((gone / "late.txt").string(), goneFd);
+    std::string error;
+    EXPECT_FALSE(file.WriteAndCommit("content\n", error));
+    EXPECT_NE(error.find((gone / "late.txt").string()), std::string::npos) << error;
+    close(goneFd);
+  }
+  close(folder);
   fs::remove_all(dir);
 }

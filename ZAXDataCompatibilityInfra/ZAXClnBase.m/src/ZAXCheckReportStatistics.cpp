@@ -393,16 +393,16 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
   LevelCounts levels[4];
   CountLevels(levels, n, clean);
 
-  // CODES holds the codes of the levels written so far, each overwritten with
-  // "**" once its row is written. A rule code that is itself "**" is therefore
-  // found at the first done slot once a level has been written: its errors go
-  // to that slot and get no row of their own.
-  ZAXListValZAXUnicodeString codes;
+  // The codes of the levels written so far count as overwritten with "**" once
+  // their rows are written. A rule code that is itself "**" is therefore found
+  // at the first done code once a level has been written: its errors go there
+  // and get no row of their own. Only whether a row was written counts.
+  int rowsWritten = 0;
   const ZAXUnicodeString& levelTitle = titles[7];
   for (int level = 0; level <= 3; ++level) {
     const LevelCounts& counts = levels[level];
     if (counts.errors == 0) continue;
-    const bool doneCodeAbsorbed = codes.Size() != 0;
+    const bool doneCodeAbsorbed = rowsWritten != 0;
     ZAXUnicodeString levelText = zax_cln_internal::NumText(level);
     ZAXUnicodeString countText = zax_cln_internal::NumText(counts.errors);
     ZAXUnicodeString valueText = zax_cln_internal::NumText(clean ? counts.corrected : counts.fixable);
@@ -415,13 +415,12 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
     for (const CodeCounts& codeCounts : counts.codes) {
       const ZAXUnicodeString& code = _RuleCodeList[codeCounts.firstPosition];
       if (doneCodeAbsorbed && code == kDoneCode) continue;
-      const int position = codes.Append(code);
+      ++rowsWritten;
       ZAXUnicodeString errorsText = zax_cln_internal::NumText(codeCounts.errors);
       ZAXUnicodeString codeValueText =
           zax_cln_internal::NumText(clean ? codeCounts.corrected : codeCounts.fixable);
       if (out.HtmlOn()) AppendCodeRowHtml(out, code, errorsText, codeValueText);
       if (_TxtFormat != 0) AppendCodeRow(_Sequences->text, code, errorsText, codeValueText);
-      (void)codes.Replace(position, kDoneCode);
     }
     // The level's closing border goes to the text report whatever the text
     // format says.
