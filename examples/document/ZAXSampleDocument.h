@@ -76,11 +76,16 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // Changes nothing; any position is allowed.
   // Inline, as a walk calls it at each object. Two stages: the object kFar ahead is fetched, and the
   // lists and nodes of the one kNear ahead, whose pointers its earlier fetch has brought in by now.
-  void PrefetchAhead(std::size_t position) const {
+  // `parts` (ZAXSampleObject::kPrefetch...) names the lists and nodes the walk reads; with
+  // `changedOnly`, only those of objects changed since the load (a save's layout reads no others).
+  void PrefetchAhead(std::size_t position, unsigned parts = ZAXSampleObject::kPrefetchAll,
+                     bool changedOnly = false) const {
     constexpr std::size_t kNear = 4;
     constexpr std::size_t kFar = 8;
     if (position + kFar < _objects.size()) ZAXSampleObject::PrefetchMemory(_objects[position + kFar]);
-    if (position + kNear < _objects.size()) _objects[position + kNear]->PrefetchLists();
+    if (parts == 0 || position + kNear >= _objects.size()) return;
+    const ZAXSampleObject* near = _objects[position + kNear];
+    if (!changedOnly || near->ChangedSinceLoad()) near->PrefetchLists(parts);
   }
   // Number of objects named `name`. A hash lookup.
   int CountNamed(const std::string& name) const;

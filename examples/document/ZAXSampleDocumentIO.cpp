@@ -147,16 +147,19 @@ void AppendQuoted(std::string& out, std::string_view text) {
 // the property sets but makes no objects: the save then compares each object with the text of its
 // block (SameAsBlock).
 struct ZAXSampleLoadedLayout {
-  // One block; small, as a large file has one per object.
+  // One block; small, as a large file has one per object (16 bytes: the loader writes and the save
+  // reads one per object, from memory for a large file). The blank and comment lines before a block
+  // start where the block before it ends (the first block's: at headerEnd).
   struct Block {
-    int set = -1;           // the set's name in setNames (sets only; -1 for an object)
-    std::size_t gap = 0;    // start of the blank and comment lines before the block
     std::size_t start = 0;  // start of the block's first line
     std::size_t end = 0;    // just after the block's 'end' line
   };
+  // Where the blank and comment lines before block `i` start.
+  std::size_t GapOf(std::size_t i) const { return i == 0 ? headerEnd : blocks[i - 1].end; }
   std::size_t headerEnd = 0;  // just after the 'ZAXSAMPLE 1' line
   std::vector<Block> blocks;
   std::vector<std::string> setNames;
+  std::vector<std::size_t> setBlocks;   // the block of each set, by setNames position (ascending)
   std::vector<std::string> setsBefore;  // the canonical form of each set as read, by setNames position
   std::size_t objects = 0;              // the number of object blocks
   std::string text;                     // the text read (kept by the loader only)
@@ -242,7 +245,7 @@ class Parser {
           if (w.size() != 2 || w[0] != kMagic)
             return Fail(number, "'ZAXSAMPLE 1' expected as the first line");
           if (w[1] != "1") return Fail(number, "unsupported format version '" + std::string(w[1]) + "'");
-          _layout->headerEnd = _lastEnd = lineEnd;
+          _layout->headerEnd = lineEnd;
           state = kTop;
           break;
         case kTop:
@@ -271,10 +274,9 @@ class Parser {
           {
             Layout::Block block;
             if (w[0] == "propertyset") {
-              block.set = static_cast<int>(_layout->setNames.size());
+              _layout->setBlocks.push_back(_layout->blocks.size());
               _layout->setNames.emplace_back(w[1]);
             }
-            block.gap = _lastEnd;
             block.start = lineStart;
             _layout->blocks.push_back(block);
           }
@@ -345,13 +347,12 @@ class Parser {
     return true;
   }
 
-  void EndBlock(std::size_t end) { _layout->blocks.back().end = _lastEnd = end; }
+  void EndBlock(std::size_t end) { _layout->blocks.back().end = end; }
 
   const std::string& _path;
   std::string& _error;
   Layout* _layout;    // what the parse records the blocks in (the document's own, made by Parse)
   bool _makeObjects;  // false in a parse for a layout alone
-  std::size_t _lastEnd = 0;
   Tokens _tokens;
   std::vector<std::string_view> _keys;  // of the object block being read, in a parse for a layout
 };
@@ -441,21 +442,47 @@ void EndLine(std::string& out) {
   if (!out.empty() && out.back() != '\n') out += '\n';
 }
 
-// The text of `document` laid out as `original` (the text it was read from, parsed into `layout`):
-// every block whose content did not change is copied byte for byte with the blank and comment lines
-// before it; a changed block is written in canonical form; new sets follow the last set of the
-// original, new objects its last block. With `loadedFrom` (`original` is the text the document was
-// loaded from), an object no setter changed since is copied without reading its block again.
-std::string RenderLike(const ZAXSampleDocument& document, const std::string& original, const Layout& layout,
-                       bool loadedFrom) {
-  std::string out;
+// Compares a text with the one a document was loaded from as a save's layout copies it, a chunk
+// ahead of the copy: the text is then read from memory once, for both (a whole comparison first
+// read a large document's two texts once more, from memory, before the copy).
+class AheadComparison {
+ public:
+  // Compares `text` with `loaded` (null: nothing to compare, every call answers true).
+  AheadComparison(const std::string& text, const std::string* loaded) : _text(text), _loaded(loaded) {}
+  // Whether the texts agree up to `offset` (and a chunk beyond it) and in size.
+  bool UpTo(std::size_t offset) {
+    if (_loaded == nullptr || offset <= _compared) return _same;
+    if (_loaded->size() != _text.size()) return _same = false;
+    constexpr std::size_t kChunk = 8192;
+    const std::size_t to = std::min(_text.size(), std::max(offset, _compared + kChunk));
+    _same = _same && std::memcmp(_text.data() + _compared, _loaded->data() + _compared, to - _compared) == 0;
+    _compared = to;
+    return _same;
+  }
+
+ private:
+  const std::string& _text;
+  const std::string* _loaded;
+  std::size_t _compared = 0;  // the texts agree before this offset when _same
+  bool _same = true;
+};
+
+// The text of `document` laid out as `original` (the text it was read from, parsed into `layout`)
+// into `out`: every block whose content did not change is copied byte for byte with the blank and
+// comment lines before it; a changed block is written in canonical form; new sets follow the last set
+// of the original, new objects its last block. With `loadedText` (the text the document was loaded
+// from, whose layout `layout` is), an object no setter changed since is copied without reading its
+// block again; false when `original` is not that text (then `out` is to be dropped).
+bool RenderLike(const ZAXSampleDocument& document, const std::string& original, const Layout& layout,
+                const std::string* loadedText, std::string& out) {
+  const bool loadedFrom = loadedText != nullptr;
+  AheadComparison same(original, loadedText);
+  if (!same.UpTo(layout.headerEnd)) return false;
+  out.clear();
   out.reserve(original.size() + original.size() / 8);
   Tokens tokens;
   out.append(original, 0, layout.headerEnd);
-  int lastSet = -1;
-  for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
-    if (layout.blocks[i].set >= 0) lastSet = static_cast<int>(i);
-  }
+  const int lastSet = layout.setBlocks.empty() ? -1 : static_cast<int>(layout.setBlocks.back());
   auto newSets = [&]() {
     for (const auto& [name, set] : document.GetStore()->Sets()) {
       if (std::find(layout.setNames.begin(), layout.setNames.end(), name) != layout.setNames.end()) continue;
@@ -465,25 +492,31 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
   };
   if (lastSet < 0) newSets();
   const std::vector<ZAXSampleObject*>& objects = document.Objects();
+  // What the layout reads of an object: the lists of a changed one (SameAsBlock, AppendObject).
+  constexpr unsigned kRead = ZAXSampleObject::kPrefetchProperties | ZAXSampleObject::kPrefetchLinks;
   std::size_t next = 0;
+  std::size_t set = 0;  // the next set's position in setNames
   for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
     const Layout::Block& block = layout.blocks[i];
-    out.append(original, block.gap, block.start - block.gap);
-    if (block.set >= 0) {
-      const std::string& name = layout.setNames[static_cast<std::size_t>(block.set)];
+    if (!same.UpTo(block.end)) return false;
+    const std::size_t gap = layout.GapOf(i);
+    out.append(original, gap, block.start - gap);
+    if (set < layout.setBlocks.size() && layout.setBlocks[set] == i) {
+      const std::string& name = layout.setNames[set];
       const ZAXSamplePropertySet* now = document.GetStore()->Find(name);
       if (now != nullptr) {
         std::string canonical;
         AppendSet(canonical, name, *now);
-        if (canonical == layout.setsBefore[static_cast<std::size_t>(block.set)]) {
+        if (canonical == layout.setsBefore[set]) {
           out.append(original, block.start, block.end - block.start);
         } else {
           out += canonical;
         }
       }
       if (static_cast<int>(i) == lastSet) newSets();
+      ++set;
     } else if (next < objects.size()) {
-      document.PrefetchAhead(next);
+      document.PrefetchAhead(next, kRead, loadedFrom);
       const std::string_view text = std::string_view(original).substr(block.start, block.end - block.start);
       if ((loadedFrom && !objects[next]->ChangedSinceLoad()) || SameAsBlock(*objects[next], text, tokens)) {
         out.append(original, block.start, block.end - block.start);
@@ -494,12 +527,13 @@ std::string RenderLike(const ZAXSampleDocument& document, const std::string& ori
     }
   }
   const std::size_t tail = layout.blocks.empty() ? layout.headerEnd : layout.blocks.back().end;
+  if (!same.UpTo(original.size())) return false;
   for (; next < objects.size(); ++next) {
     EndLine(out);
     AppendObject(out, *objects[next]);
   }
   out.append(original, tail, std::string::npos);
-  return out;
+  return true;
 }
 
 bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
@@ -563,9 +597,13 @@ std::string ZAXSampleFormatDocument(const ZAXSampleDocument& document) {
 
 std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std::string& originalText) {
   // The text the document was loaded from: its kept layout serves, no parse needed.
+  // (Whether `originalText` is that text is found as the layout copies it.)
   const ZAXSampleLoadedLayout* loaded = document.GetLoadedLayout();
-  if (loaded != nullptr && loaded->objects <= document.Objects().size() && loaded->text == originalText) {
-    return RenderLike(document, originalText, *loaded, true);
+  std::string out;
+  if (loaded != nullptr && loaded->objects <= document.Objects().size() &&
+      loaded->text.size() == originalText.size() &&
+      RenderLike(document, originalText, *loaded, &loaded->text, out)) {
+    return out;
   }
   std::string error;
   Layout layout;
@@ -575,7 +613,7 @@ std::string ZAXSampleRenderDocument(const ZAXSampleDocument& document, const std
     if (before != nullptr) before->Release();
     return ZAXSampleFormatDocument(document);
   }
-  std::string out = RenderLike(document, originalText, layout, false);
+  (void)RenderLike(document, originalText, layout, nullptr, out);  // nothing to compare: true
   before->Release();
   return out;
 }

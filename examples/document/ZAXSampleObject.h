@@ -136,11 +136,18 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
     const auto* bytes = static_cast<const char*>(object);
     for (std::size_t line = 0; line < sizeof(ZAXSampleObject); line += 64) __builtin_prefetch(bytes + line);
   }
-  void PrefetchLists() const {
-    if (_nameNode != nullptr) __builtin_prefetch(_nameNode);
-    if (!_properties.empty()) __builtin_prefetch(_properties.data());
-    if (!_links.empty()) __builtin_prefetch(_links.data());
-    if (!_linkNodes.empty()) {
+  // `parts` (a sum of kPrefetch... values) says which of them a walk reads: at 50,000 objects the
+  // lines a walk fetches and never reads take memory bandwidth from the ones it waits for.
+  static constexpr unsigned kPrefetchNameNode = 1;    // the index node of the name
+  static constexpr unsigned kPrefetchProperties = 2;  // the property list
+  static constexpr unsigned kPrefetchLinks = 4;       // the link list
+  static constexpr unsigned kPrefetchLinkNodes = 8;   // the index nodes of the links (the first one's)
+  static constexpr unsigned kPrefetchAll = 15;
+  void PrefetchLists(unsigned parts = kPrefetchAll) const {
+    if ((parts & kPrefetchNameNode) != 0 && _nameNode != nullptr) __builtin_prefetch(_nameNode);
+    if ((parts & kPrefetchProperties) != 0 && !_properties.empty()) __builtin_prefetch(_properties.data());
+    if ((parts & kPrefetchLinks) != 0 && !_links.empty()) __builtin_prefetch(_links.data());
+    if ((parts & kPrefetchLinkNodes) != 0 && !_linkNodes.empty()) {
       __builtin_prefetch(_linkNodes.data());
       __builtin_prefetch(_linkNodes.front());
     }

@@ -224,13 +224,20 @@ bool RepairNegativeLength(ZAXSampleDocument&, ZAXSampleObject* object, std::stri
   return true;
 }
 
+constexpr unsigned kNameNode = ZAXSampleObject::kPrefetchNameNode;
+constexpr unsigned kLinksAndNodes = ZAXSampleObject::kPrefetchLinks | ZAXSampleObject::kPrefetchLinkNodes;
+constexpr unsigned kProperties = ZAXSampleObject::kPrefetchProperties;
+
 const RuleSpec kRules[] = {
-    {{"DOC_3", 2, 1, 1, "Summary information without a title"}, DiagnoseSummaryTitle, RepairSummaryTitle},
-    {{"OBM_10", 1, 1, 0, "Link to a missing object"}, DiagnoseGhostLinks, RepairGhostLinks},
-    {{"OBM_13", 1, 1, 0, "Duplicate object name"}, DiagnoseDuplicateName, RepairDuplicateName},
-    {{"MGN_3", 1, 1, 0, "Malformed object name"}, DiagnoseMalformedName, RepairMalformedName},
-    {{"KNR_0", 2, 0, 0, "Parameter without a numeric value"}, DiagnoseParameterValue, nullptr},
-    {{"PDS_2", 2, 1, 0, "Negative feature length"}, DiagnoseNegativeLength, RepairNegativeLength},
+    {{"DOC_3", 2, 1, 1, "Summary information without a title"}, DiagnoseSummaryTitle, RepairSummaryTitle, 0},
+    {{"OBM_10", 1, 1, 0, "Link to a missing object"}, DiagnoseGhostLinks, RepairGhostLinks, kLinksAndNodes},
+    {{"OBM_13", 1, 1, 0, "Duplicate object name"}, DiagnoseDuplicateName, RepairDuplicateName, kNameNode},
+    {{"MGN_3", 1, 1, 0, "Malformed object name"}, DiagnoseMalformedName, RepairMalformedName, 0},
+    {{"KNR_0", 2, 0, 0, "Parameter without a numeric value"}, DiagnoseParameterValue, nullptr, kProperties},
+    {{"PDS_2", 2, 1, 0, "Negative feature length"},
+     DiagnoseNegativeLength,
+     RepairNegativeLength,
+     kProperties},
 };
 constexpr int kRuleCount = static_cast<int>(sizeof(kRules) / sizeof(kRules[0]));
 
@@ -329,7 +336,7 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
     const std::size_t count = objects.size();
     for (std::size_t i = 0; i < count && i < objects.size(); ++i) {
       ZAXSampleObject* object = objects[i];
-      document->PrefetchAhead(i);
+      document->PrefetchAhead(i, spec.reads);
       if (!spec.diagnose(*document, object, shortMessage, message)) continue;
       report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), object);
       ++handed;

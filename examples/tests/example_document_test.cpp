@@ -2,10 +2,13 @@
 // the modified state and the property sets reached through the document descriptor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ZAXCleanerUtilities.h"
 #include "ZAXSampleDocumentIO.h"
@@ -187,6 +190,56 @@ TEST(ExampleDocumentLoader, RenderKeepsTheLayoutOfUntouchedBlocks) {
     const std::string saved = ZAXSampleRenderDocument(*document, text);
     EXPECT_EQ(saved, c.expected);
     EXPECT_EQ(Render(saved), ZAXSampleFormatDocument(*document));  // what is saved reads back the same
+    document->Release();
+  }
+}
+
+// Catches a save that takes the kept layout of the loaded text for another text of the same size
+// (its comparison skipping a range, or a chunk of it): an unchanged object whose block differs in the
+// given text must be written from the object, and a changed object whose block moved must replace
+// the block where it is, wherever the difference lies (first blocks, past the first chunks, last ones).
+TEST(ExampleDocumentLoader, RenderOfAnotherTextOfTheSameSizeFollowsThatText) {
+  std::string text = "ZAXSAMPLE 1\n";
+  constexpr int kObjects = 400;  // about 16 KB: the comparison goes in several chunks
+  for (int i = 0; i < kObjects; ++i)
+    text += "# c\nobject O" + std::to_string(1000 + i) + " Pad\n  property length = 1\nend\n";
+  const auto blockOf = [&text](int i) { return text.find("object O" + std::to_string(1000 + i)); };
+  const auto valueOf = [](const std::string& in, std::size_t block) { return in.find("= 1", block) + 2; };
+  struct Case {
+    std::string name;
+    std::string other;     // the text given to the save, as long as `text`
+    int changed;           // the object whose length becomes 5 before the save, or -1
+    std::string expected;  // what the save writes
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the loaded text", text, -1, text});
+  for (const int i : {0, kObjects / 2, kObjects - 1}) {
+    std::string other = text;
+    other[valueOf(other, blockOf(i))] = '7';  // the object still holds 1: written as it is
+    cases.push_back({"a value changed in block " + std::to_string(i), other, -1, text});
+  }
+  for (const auto& [first, changed, last] : {std::array<int, 3>{0, 1, 2}, {150, 200, 300}, {397, 398, 399}}) {
+    std::string moved = text;
+    moved.insert(blockOf(first) - 2, "c");  // "# cc": the blocks from `first` on start a byte later
+    moved.erase(blockOf(last) + 1 - 2, 1);  // "# ": and from `last` on where they were
+    std::string expected = moved;
+    expected[valueOf(expected, blockOf(changed) + 1)] = '5';
+    cases.push_back({"blocks moved around block " + std::to_string(changed), moved, changed, expected});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.other.size(), text.size());
+    std::string error;
+    ZAXSampleDocument* document = ZAXSampleParseDocument("t.ZAXPART", text, error);
+    ASSERT_NE(document, nullptr) << error;
+    if (c.changed >= 0) document->Objects()[static_cast<std::size_t>(c.changed)]->SetProperty("length", "5");
+    const std::string saved = ZAXSampleRenderDocument(*document, c.other);
+    const auto differ = std::mismatch(saved.begin(), saved.end(), c.expected.begin(), c.expected.end());
+    EXPECT_TRUE(saved == c.expected) << "the save differs from byte " << (differ.first - saved.begin())
+                                     << ": '"
+                                     << saved.substr(static_cast<std::size_t>(differ.first - saved.begin()),
+                                                     40)
+                                     << "'";
     document->Release();
   }
 }
