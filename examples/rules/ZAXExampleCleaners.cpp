@@ -8,6 +8,7 @@
 #include "ZAXExampleRules.h"
 #include "ZAXICleanObject.h"
 #include "ZAXListPtrZAXBaseUnknown.h"
+#include "ZAXListPtrZAXCheckRule.h"
 #include "ZAXSampleDocument.h"
 #include "ZAXSampleExtensions.h"
 
@@ -15,8 +16,9 @@ namespace zax_example_internal {
 namespace {
 
 // Hints for the pairs the report cleans after the current one (it cleans them in order): the memory
-// of the object kFar pairs on, and the lists and index nodes of the one kNear pairs on, as the rule
-// walks do. The report fetches only the first line of each object.
+// of the object kFar pairs on, and the lists and index nodes of the one kNear pairs on that its
+// rule's repair reads (all of them for a rule of another module), as the rule walks do. The report
+// fetches only the first line of each object, and the rules ahead.
 void PrefetchPairsAhead(ZAXCheckReport& report) {
   constexpr int kNear = 4;
   constexpr int kFar = 8;
@@ -24,11 +26,16 @@ void PrefetchPairsAhead(ZAXCheckReport& report) {
   const int current = report.GetCurrentIndex();
   if (objects == nullptr || current == 0) return;
   if (current + kFar <= objects->Size()) ZAXSampleObject::PrefetchMemory((*objects)[current + kFar]);
-  if (current + kNear <= objects->Size()) {
-    const ZAXBaseUnknown* near = (*objects)[current + kNear];
-    if (near != nullptr && near->IsAKindOf("ZAXSampleObject") != 0)
-      static_cast<const ZAXSampleObject*>(near)->PrefetchLists();
+  if (current + kNear > objects->Size()) return;
+  const ZAXBaseUnknown* near = (*objects)[current + kNear];
+  if (near == nullptr || near->IsAKindOf("ZAXSampleObject") == 0) return;
+  unsigned reads = ZAXSampleObject::kPrefetchAll;
+  ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
+  if (rules != nullptr && current + kNear <= rules->Size()) {
+    if (const auto* rule = dynamic_cast<const ExampleRule*>((*rules)[current + kNear]); rule != nullptr)
+      reads = rule->Spec().repairReads;
   }
+  static_cast<const ZAXSampleObject*>(near)->PrefetchLists(reads);
 }
 
 // The cleaner of one object or of a document. It holds a reference on its host for its own life; the

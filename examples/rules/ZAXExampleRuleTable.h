@@ -19,9 +19,11 @@ struct RuleSpec {
   // Repairs the violation (null for a rule that cannot be repaired); answers false when there was
   // nothing left to repair. `message` receives the clean message.
   bool (*repair)(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message);
-  // What `diagnose` reads of an object besides the object itself (ZAXSampleObject::kPrefetch...):
-  // the lists and index nodes the check's walk starts loading ahead.
+  // What `diagnose` and `repair` read of an object besides the object itself
+  // (ZAXSampleObject::kPrefetch...): the lists and index nodes the check's walk and the cleaner
+  // start loading ahead.
   unsigned reads;
+  unsigned repairReads;
 };
 
 // The rule whose code is `code`, or null.
