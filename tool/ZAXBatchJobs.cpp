@@ -104,7 +104,7 @@ bool PlaceReports(const fs::path& runDir, int workers, const std::vector<std::st
   local.reserve(paths.size());
   std::vector<std::unordered_map<std::string, int>> used(static_cast<std::size_t>(workers));
   for (std::size_t p = 0; p < paths.size(); ++p) {
-    const int k = ZAXBatchShardOf(p, workers);
+    const int k = ZAXBatchShardOf(p, workers, paths.size());
     const std::string base = fs::path(paths[p]).filename().string();
     const int n = ++used[static_cast<std::size_t>(k - 1)][base];
     std::string name =
@@ -114,7 +114,7 @@ bool PlaceReports(const fs::path& runDir, int workers, const std::vector<std::st
   }
   std::vector<std::string> errors(paths.size());
   ZAXBatchForEachOnThreads(paths.size(), [&](std::size_t p) {
-    const std::size_t worker = static_cast<std::size_t>(ZAXBatchShardOf(p, workers) - 1);
+    const std::size_t worker = static_cast<std::size_t>(ZAXBatchShardOf(p, workers, paths.size()) - 1);
     const bool required = !stopped && worker < codes.size() && codes[worker] >= 0 && codes[worker] <= 1;
     std::error_code absent;
     if (!required && !fs::exists(local[p], absent)) return;

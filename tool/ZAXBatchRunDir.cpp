@@ -299,6 +299,38 @@ bool ZAXBatchTask::Resumed(std::size_t position, const std::string& path, ZAXBat
   return true;
 }
 
+bool ZAXBatchTask::RecordsFitTheList(const std::vector<std::string>& all, std::string& error) const {
+  const auto fits = [&](const ZAXBatchRecord& record) {
+    if (record.position < 0 || static_cast<std::size_t>(record.position) >= all.size()) return false;
+    const std::size_t p = static_cast<std::size_t>(record.position);
+    return ZAXBatchInShard(p, shard_, all.size()) && RelativePath(all[p]) == record.relativePath;
+  };
+  const ZAXBatchRecord* misfit = nullptr;
+  for (const auto& [relative, record] : records_) {
+    if (!fits(record)) misfit = &record;
+  }
+  for (const auto& [relative, record] : journal_) {
+    if (misfit == nullptr && !fits(record)) misfit = &record;
+  }
+  // An earlier version's one-file records are read here once for the same check (such folders are
+  // resumed rarely; their documents are found by name later).
+  ZAXBatchRecord old;
+  std::error_code failure;
+  for (fs::directory_iterator it(fs::path(folder_) / "records", failure), end;
+       oldRecords_ && misfit == nullptr && !failure && it != end; it.increment(failure)) {
+    std::string text, ignored;
+    if (it->path().extension() == ".json" && ZAXBatchReadFile(it->path().string(), text, ignored) &&
+        ZAXBatchRecordFromJson(text, old, ignored) && !fits(old))
+      misfit = &old;
+  }
+  if (misfit == nullptr) return true;
+  error = "cannot resume: the records in '" + folder_ + "' were made for another list of documents, or " +
+          "another way of dealing it to the tasks ('" + misfit->relativePath + "' at position " +
+          std::to_string(misfit->position) +
+          "); resume with the same inputs and the version that started the run, or use a new run folder";
+  return false;
+}
+
 ZAXBatchDocumentResult ZAXBatchTask::Process(const ZAXBatchSettings& settings, std::size_t position,
                                              const std::string& path) {
   if (folder_.empty()) return ZAXBatchProcess(settings, path);

@@ -85,17 +85,20 @@ class ZAXBatchTask {
   bool Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings, std::string& sarifFile,
             std::string& htmlFile, std::string& jsonFile, std::string& outputDir, std::string& error);
 
-  // True when the document at `position` of the run's list is this task's.
-  bool Selects(std::size_t position) const { return ZAXBatchInShard(position, shard_); }
-
   // The positions, in a list of `documents`, of this task's documents, in order.
   std::vector<std::size_t> Select(std::size_t documents) const {
     std::vector<std::size_t> positions;
     for (std::size_t p = 0; p < documents; ++p) {
-      if (Selects(p)) positions.push_back(p);
+      if (ZAXBatchInShard(p, shard_, documents)) positions.push_back(p);
     }
     return positions;
   }
+
+  // With --resume: answers false with a one-line `error` when a record an earlier attempt left in the
+  // task's folder names another document than the run's list `all` holds at its position, or a
+  // position that is not this task's: the attempt had another list, or another version dealt it
+  // otherwise, and resuming would do documents twice or not at all.
+  bool RecordsFitTheList(const std::vector<std::string>& all, std::string& error) const;
 
   // With --resume: true when the document at `position` (`path`) was done by an earlier attempt of
   // this task and is unchanged since; its recorded result is put in `result`. A journal line written

@@ -1,9 +1,12 @@
 // Sharding of a batch run: which documents of the run's list one of N tasks processes.
 //
 // Partition: the run's document list (command-line order, folders walked and sorted by name, so the
-// same inputs give the same list on every machine) is dealt round-robin: the document at position p
-// (0-based) belongs to shard (p mod N) + 1. Every document belongs to exactly one shard, and shard
-// sizes differ by at most one whatever the paths are.
+// same inputs give the same list on every machine) is cut into N consecutive blocks: of a list of S
+// documents, shard K (1-based) takes positions floor((K-1)S/N) to floor(KS/N) - 1. Every document
+// belongs to exactly one shard, shard sizes differ by at most one, and a task works through folders of
+// its own: dealt round-robin, the P tasks of an archive whose folders hold the same few files each took
+// the same file of every folder (one task all the files without findings, another all the slow ones)
+// and created their files in the same folder at the same moment, which the kernel serialises.
 #pragma once
 
 #include <cstddef>
@@ -30,14 +33,24 @@ ZAXBatchEnvironment ZAXBatchProcessEnvironment();
 bool ZAXBatchParseShard(const std::string& text, int countOption, const ZAXBatchEnvironment& environment,
                         ZAXBatchShard& shard, std::string& error);
 
-// The index K (1 to `count`) of the shard that the document at `position` of the run's list belongs to.
-inline int ZAXBatchShardOf(std::size_t position, int count) {
-  return static_cast<int>(position % static_cast<std::size_t>(count)) + 1;
+// The index K (1 to `count`) of the shard that the document at `position` (< `size`) of a list of
+// `size` documents belongs to.
+inline int ZAXBatchShardOf(std::size_t position, int count, std::size_t size) {
+  // Products of a position or shard number and a count or size, exact in 128 bits.
+  __extension__ using Wide = unsigned __int128;
+  const std::size_t n = static_cast<std::size_t>(count);
+  const auto start = [&](std::size_t k) {  // the first position of shard k + 1 (k 0-based)
+    return static_cast<std::size_t>(static_cast<Wide>(k) * size / n);
+  };
+  std::size_t k = size == 0 ? 0 : static_cast<std::size_t>(static_cast<Wide>(position) * n / size);
+  while (k + 1 < n && start(k + 1) <= position) ++k;
+  while (k > 0 && start(k) > position) --k;
+  return static_cast<int>(k) + 1;
 }
 
-// True when the document at `position` of the run's list belongs to `shard`.
-inline bool ZAXBatchInShard(std::size_t position, const ZAXBatchShard& shard) {
-  return ZAXBatchShardOf(position, shard.count) == shard.index;
+// True when the document at `position` of a list of `size` documents belongs to `shard`.
+inline bool ZAXBatchInShard(std::size_t position, const ZAXBatchShard& shard, std::size_t size) {
+  return ZAXBatchShardOf(position, shard.count, size) == shard.index;
 }
 
 // "task-K-of-N", the name of the shard's folder in a run folder.

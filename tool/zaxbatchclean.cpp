@@ -757,6 +757,7 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
                            ZAXBatchMergeOutputs{"", cl.sarifFile, cl.jsonFile, cl.htmlFile, cl.JsonOut()});
   }
   const std::vector<std::size_t> positions = task.Select(all.size());  // this task's part of the list
+  if (!task.RecordsFitTheList(all, reason)) return UsageError(reason);
   std::vector<std::string> paths;
   for (std::size_t p : positions) paths.push_back(all[p]);
   ZAXBatchIncremental incremental;

@@ -308,24 +308,40 @@ TEST(BatchShard, ParsesValuesAndTheSchedulersEnvironment) {
   }
 }
 
-// Catches a partition that loses or repeats a document, or that is unbalanced.
-TEST(BatchShard, PartitionTakesEachDocumentOnceAndBalances) {
-  for (int n = 1; n <= 9; ++n) {
-    SCOPED_TRACE(n);
-    std::vector<int> sizes(n, 0);
-    for (std::size_t p = 0; p < 1003; ++p) {
-      int owners = 0;
-      for (int k = 1; k <= n; ++k) {
-        if (ZAXBatchInShard(p, ZAXBatchShard{k, n})) {
-          ++owners;
-          ++sizes[k - 1];
+// Catches a partition that loses or repeats a document, that is unbalanced, or whose shards are not
+// consecutive blocks in shard order (each task works through folders of its own), for list sizes below,
+// at and above the shard count.
+TEST(BatchShard, PartitionTakesEachDocumentOnceInBalancedBlocks) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{12}, std::size_t{1003}}) {
+    for (int n = 1; n <= 9; ++n) {
+      SCOPED_TRACE(testing::Message() << size << " documents, " << n << " shards");
+      std::vector<std::size_t> sizes(static_cast<std::size_t>(n), 0);
+      int previous = 1;
+      for (std::size_t p = 0; p < size; ++p) {
+        int owners = 0, owner = 0;
+        for (int k = 1; k <= n; ++k) {
+          if (ZAXBatchInShard(p, ZAXBatchShard{k, n}, size)) {
+            ++owners;
+            owner = k;
+            ++sizes[static_cast<std::size_t>(k - 1)];
+          }
         }
+        ASSERT_EQ(owners, 1) << p;
+        ASSERT_EQ(ZAXBatchShardOf(p, n, size), owner) << p;
+        ASSERT_GE(owner, previous) << p << ": shards out of order";
+        previous = owner;
       }
-      ASSERT_EQ(owners, 1) << p;
+      const auto [low, high] = std::minmax_element(sizes.begin(), sizes.end());
+      EXPECT_LE(*high - *low, 1u);
     }
-    const auto [low, high] = std::minmax_element(sizes.begin(), sizes.end());
-    EXPECT_LE(*high - *low, 1);
   }
+  // Large lists and many shards: the blocks' bounds stay exact (no overflow of position x count).
+  const std::size_t huge = std::size_t{1} << 40;
+  EXPECT_EQ(ZAXBatchShardOf(0, 4096, huge), 1);
+  EXPECT_EQ(ZAXBatchShardOf(huge - 1, 4096, huge), 4096);
+  EXPECT_EQ(ZAXBatchShardOf(huge / 2 - 1, 2, huge), 1);
+  EXPECT_EQ(ZAXBatchShardOf(huge / 2, 2, huge), 2);
 }
 
 // Catches a record that loses a field on the way through JSON, or that invalid UTF-8 breaks.
@@ -636,21 +652,59 @@ TEST(BatchShardTool, MergeAndResumeReadTheEarlierOneFileARecordLayout) {
   EXPECT_EQ(merged.status, one.status) << merged.err;
   EXPECT_EQ(merged.out, SummaryOf(one.out));
 
-  // Task 2's records of docs/1/Gearbox.ZAXPRODUCT and docs/2/Untitled.ZAXPART are lost.
+  // Task 2's records of docs/1/Untitled.ZAXPART and docs/2/Gearbox.ZAXPRODUCT are lost.
   const fs::path records = dir / "run" / "task-2-of-2" / "records";
-  for (const char* lost : {"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"})
+  for (const char* lost : {"docs/1/Untitled.ZAXPART", "docs/2/Gearbox.ZAXPRODUCT"})
     ASSERT_TRUE(fs::remove(records / (ZAXBatchHashText(lost) + ".json"))) << lost;
   EXPECT_EQ(Tool(dir, "merge run").status, 2);
   EXPECT_EQ(Tool(dir, check + "--shard 1/2 --run-dir run --resume docs").err, "");
   const ToolRun resumed = Tool(dir, check + "--shard 2/2 --run-dir run --resume docs");
   EXPECT_EQ(ProcessedNames(resumed.err),
-            (std::multiset<std::string>{"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"}))
+            (std::multiset<std::string>{"docs/1/Untitled.ZAXPART", "docs/2/Gearbox.ZAXPRODUCT"}))
       << resumed.err;
   EXPECT_EQ(RecordedPaths(dir / "run"),
-            (std::multiset<std::string>{"docs/1/Gearbox.ZAXPRODUCT", "docs/2/Untitled.ZAXPART"}));
+            (std::multiset<std::string>{"docs/1/Untitled.ZAXPART", "docs/2/Gearbox.ZAXPRODUCT"}));
   merged = Tool(dir, "merge run");
   EXPECT_EQ(merged.status, one.status) << merged.err;
   EXPECT_EQ(merged.out, SummaryOf(one.out));
+}
+
+// Catches a --resume that goes on over records made for another list (a document added before the
+// others moves every position) or dealt otherwise to the tasks (a record of task 2's part in task 1's
+// folder, as an earlier round-robin version left them): documents would be done twice or never. Such a
+// resume is refused before any document is read; with the run's own list it goes on.
+TEST(BatchShardTool, ResumeRefusesRecordsOfAnotherListOrPartition) {
+  const std::string check = "--quiet --creation-date 'December 22 2026' ";
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 3);  // 12 documents: task 1 of 2 takes docs/0/* and docs/1/B*, docs/1/G*
+  for (int k = 1; k <= 2; ++k)
+    ASSERT_LE(Tool(dir, check + "--shard " + std::to_string(k) + "/2 --run-dir run docs").status, 1);
+  const fs::path task1 = dir / "run" / "task-1-of-2" / kZAXBatchRecordsFile;
+  const fs::path task2 = dir / "run" / "task-2-of-2" / kZAXBatchRecordsFile;
+  const std::string records1 = ReadAll(task1);
+  const auto refused = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const std::string before = ReadAll(task1);
+    const ToolRun resumed = Tool(dir, check + "--shard 1/2 --run-dir run --resume docs");
+    EXPECT_EQ(resumed.status, 2);
+    EXPECT_NE(resumed.err.find("cannot resume: the records in"), std::string::npos) << resumed.err;
+    EXPECT_TRUE(ProcessedNames(resumed.err).empty()) << resumed.err;
+    EXPECT_EQ(ReadAll(task1), before) << "a refused resume wrote records";
+  };
+  {
+    fs::copy_file(dir / "docs" / "0" / "Plate.ZAXPART", dir / "docs" / "0" / "Aa.ZAXPART");
+    refused("list");
+    fs::remove(dir / "docs" / "0" / "Aa.ZAXPART");
+  }
+  {
+    const std::string text2 = ReadAll(task2);
+    WriteAll(task1, records1 + text2.substr(0, text2.find('\n') + 1));  // docs/1/Plate, position 6
+    refused("partition");
+    WriteAll(task1, records1);
+  }
+  const ToolRun resumed = Tool(dir, check + "--shard 1/2 --run-dir run --resume docs");
+  EXPECT_LE(resumed.status, 1) << resumed.err;
+  EXPECT_EQ(resumed.err, "");  // nothing left to do
 }
 
 // Catches --jobs results that differ from one process, or a worker's usage error that is swallowed.
