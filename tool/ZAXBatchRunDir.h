@@ -88,9 +88,9 @@ class ZAXBatchTask {
   // The positions, in a list of `documents`, of this task's documents, in order.
   std::vector<std::size_t> Select(std::size_t documents) const {
     std::vector<std::size_t> positions;
-    for (std::size_t p = 0; p < documents; ++p) {
-      if (ZAXBatchInShard(p, shard_, documents)) positions.push_back(p);
-    }
+    const std::size_t end = ZAXBatchShardStart(shard_.index + 1, shard_.count, documents);
+    for (std::size_t p = ZAXBatchShardStart(shard_.index, shard_.count, documents); p < end; ++p)
+      positions.push_back(p);
     return positions;
   }
 

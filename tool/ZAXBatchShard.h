@@ -33,19 +33,23 @@ ZAXBatchEnvironment ZAXBatchProcessEnvironment();
 bool ZAXBatchParseShard(const std::string& text, int countOption, const ZAXBatchEnvironment& environment,
                         ZAXBatchShard& shard, std::string& error);
 
+// The first position of shard `index` (1 to `count` + 1; `count` + 1 gives `size`) in a list of `size`
+// documents: floor((index - 1) * size / count), exact in 128 bits.
+inline std::size_t ZAXBatchShardStart(int index, int count, std::size_t size) {
+  __extension__ using Wide = unsigned __int128;
+  return static_cast<std::size_t>(static_cast<Wide>(index - 1) * size / static_cast<std::size_t>(count));
+}
+
 // The index K (1 to `count`) of the shard that the document at `position` (< `size`) of a list of
 // `size` documents belongs to.
 inline int ZAXBatchShardOf(std::size_t position, int count, std::size_t size) {
-  // Products of a position or shard number and a count or size, exact in 128 bits.
   __extension__ using Wide = unsigned __int128;
-  const std::size_t n = static_cast<std::size_t>(count);
-  const auto start = [&](std::size_t k) {  // the first position of shard k + 1 (k 0-based)
-    return static_cast<std::size_t>(static_cast<Wide>(k) * size / n);
-  };
-  std::size_t k = size == 0 ? 0 : static_cast<std::size_t>(static_cast<Wide>(position) * n / size);
-  while (k + 1 < n && start(k + 1) <= position) ++k;
-  while (k > 0 && start(k) > position) --k;
-  return static_cast<int>(k) + 1;
+  int k = size == 0
+              ? 1
+              : static_cast<int>(static_cast<Wide>(position) * static_cast<std::size_t>(count) / size) + 1;
+  while (k < count && ZAXBatchShardStart(k + 1, count, size) <= position) ++k;
+  while (k > 1 && ZAXBatchShardStart(k, count, size) > position) --k;
+  return k;
 }
 
 // True when the document at `position` of a list of `size` documents belongs to `shard`.

@@ -329,6 +329,9 @@ TEST(BatchShard, PartitionTakesEachDocumentOnceInBalancedBlocks) {
         }
         ASSERT_EQ(owners, 1) << p;
         ASSERT_EQ(ZAXBatchShardOf(p, n, size), owner) << p;
+        // The block's bounds, as a task's selection walks them, hold the position.
+        ASSERT_LE(ZAXBatchShardStart(owner, n, size), p);
+        ASSERT_LT(p, ZAXBatchShardStart(owner + 1, n, size));
         ASSERT_GE(owner, previous) << p << ": shards out of order";
         previous = owner;
       }
