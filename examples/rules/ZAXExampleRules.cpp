@@ -1,6 +1,9 @@
 // The example rules and the check engine that runs them.
 #include "ZAXExampleRules.h"
 
+#include <langinfo.h>
+
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -28,25 +31,79 @@ void Compose(std::string& out, std::initializer_list<std::string_view> parts) {
   for (const std::string_view part : parts) out += part;
 }
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
-}
+// The name characters (A-Z a-z 0-9 . _ -), by byte value: one load per character of every object's
+// name instead of a chain of range tests.
+struct NameChars {
+  bool table[256] = {};
+  constexpr NameChars() {
+    for (int c = 0; c < 256; ++c) {
+      table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '_' || c == '-';
+    }
+  }
+};
+constexpr NameChars kNameChars;
+
+bool IsNameChar(char c) { return kNameChars.table[static_cast<unsigned char>(c)]; }
 
 bool IsWellFormedName(const std::string& name) {
   if (name.empty()) return false;
-  for (char c : name) {
-    if (!IsNameChar(c)) return false;
-  }
-  return true;
+  bool all = true;
+  for (const char c : name) all &= IsNameChar(c);  // no branch per character: names are short
+  return all;
 }
 
-// Parses a whole decimal number (sign, digits, one optional point); false when `text` is none.
+// The longest text read without strtod: up to 64 digits, a value neither overflows nor underflows.
+constexpr std::size_t kPlainNumberMax = 64;
+
+enum class PlainDecimal { kNone, kWhole, kWithPoint };
+
+// kWhole or kWithPoint when `text` is a sign (optional), then digits holding at most one point and at
+// least one digit, and nothing else; kNone otherwise. The whole of such a text is what strtod reads of
+// it, where the decimal point is '.' when the text holds one.
+PlainDecimal ReadPlainDecimal(std::string_view text) {
+  std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digit = false;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return PlainDecimal::kNone;
+    }
+  }
+  if (!digit) return PlainDecimal::kNone;
+  return point ? PlainDecimal::kWithPoint : PlainDecimal::kWhole;
+}
+
+// True when the decimal point of the current locale (what strtod reads) is '.'.
+bool DecimalPointIsDot() {
+  const char* point = nl_langinfo(RADIXCHAR);
+  return point != nullptr && point[0] == '.' && point[1] == '\0';
+}
+
+// Parses a whole decimal number (sign, digits, one optional point), as strtod reads it up to a NUL;
+// false when `text` is none. A short plain number (ReadPlainDecimal) is read by std::from_chars, which
+// gives the same correctly rounded value at a fraction of strtod's cost (a document's check parses
+// every parameter and length); any other text (blanks before it, a NUL, a long one, a point where the
+// locale's is another) goes to strtod as before.
 bool ParseNumber(const std::string& text, double& value) {
   if (text.empty()) return false;
+  if (text.size() <= kPlainNumberMax) {
+    const PlainDecimal plain = ReadPlainDecimal(text);
+    if (plain == PlainDecimal::kWhole || (plain == PlainDecimal::kWithPoint && DecimalPointIsDot())) {
+      const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+      const std::from_chars_result read = std::from_chars(first, text.data() + text.size(), value);
+      if (read.ec == std::errc() && read.ptr == text.data() + text.size()) return true;
+    }
+  }
+  if (text.find_first_of("xXnNiIeE") != std::string::npos) return false;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0' && text.find_first_of("xXnNiIeE") == std::string::npos;
+  return end != nullptr && *end == '\0';
 }
 
 // Renames `object`; when it was the only holder of its name, links to it follow the new name. Only

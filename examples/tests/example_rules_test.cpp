@@ -2,6 +2,8 @@
 // registers, that the engine asks IsActive, and what the cleaners repair and say.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "CheckRepStaticInfo.h"
@@ -121,6 +123,80 @@ TEST(ExampleRules, EachRuleRegistersItsViolations) {
     ZAXExampleRunChecks(&report, document.get());
     EXPECT_EQ(Registered(report), c.expected);
   }
+}
+
+// Catches a number reading that parts from strtod's (the rules' contract): a sign, a point, blanks, a
+// long or tiny number, or a locale whose decimal point is not '.' read differently by a fast path.
+TEST(ExampleRules, NumbersAreReadAsStrtodReadsThem) {
+  // The reading the rules always made: strtod over the whole text, no hex, infinity, NaN or exponent.
+  const auto reference = [](const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && text.find_first_of("xXnNiIeE") == std::string::npos;
+  };
+  const std::string texts[] = {"5",
+                               "-5",
+                               "+5",
+                               "-0",
+                               "-0.0",
+                               "0.000",
+                               "2.500000",
+                               "-2.5",
+                               ".5",
+                               "-.5",
+                               "5.",
+                               "-5.",
+                               ".",
+                               "-",
+                               "+",
+                               "+-5",
+                               "--5",
+                               "1.2.3",
+                               "1,5",
+                               "5a",
+                               "a5",
+                               "1e3",
+                               "-1E3",
+                               "0x10",
+                               "inf",
+                               "nan",
+                               "12 ",
+                               " 12",
+                               "\t-3",
+                               "\n-3",
+                               "- 3",
+                               "00012",
+                               "-000",
+                               "123456789012345678901234567890",
+                               std::string(64, '9'),
+                               "-" + std::string(63, '9'),
+                               "-0." + std::string(62, '0'),
+                               "-0." + std::string(61, '0') + "1",
+                               "-0." + std::string(400, '0') + "1",
+                               "-" + std::string(400, '9'),
+                               "9" + std::string(400, '0') + ".5"};
+  for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_NUMERIC, locale) == nullptr) continue;  // only the installed ones
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(locale) + " '" + text + "'");
+      std::string quoted;
+      for (const char c : text)
+        quoted += c == '\t' ? std::string("\\t") : c == '\n' ? std::string("\\n") : std::string(1, c);
+      Doc document(std::string(kTitled) + "object P Parameter\n  property value = \"" + quoted +
+                   "\"\nend\nobject L Pad\n  property length = \"" + quoted + "\"\nend\n");
+      ZAXCheckReport report(nullptr, 1, 0);
+      report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+      ZAXExampleRunChecks(&report, document.get());
+      double value = 0;
+      const bool number = reference(text, value);
+      std::string expected;
+      if (!number)
+        expected += "KNR_0 P: Parameter 'P' has the value '" + text + "', which is not a number.\n";
+      if (number && value < 0) expected += "PDS_2 L: Pad 'L' has the negative length " + text + ".\n";
+      EXPECT_EQ(Registered(report), expected);
+    }
+  }
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 // Catches an engine that runs rules without asking IsActive first.
