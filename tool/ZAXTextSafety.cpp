@@ -1,7 +1,9 @@
 // UTF-8 repair and terminal escaping.
 #include "ZAXTextSafety.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -36,11 +38,24 @@ std::size_t ValidSequence(std::string_view text, std::size_t i) {
 }  // namespace
 
 bool ZAXIsPrintableAscii(std::string_view text) {
-  // A count without an early exit, so that the compiler can test many bytes at a time.
-  std::size_t other = 0;
-  for (const char byte : text)
-    other += static_cast<unsigned char>(static_cast<unsigned char>(byte) - 0x20) >= 0x5F;
-  return other == 0;
+  // Eight bytes a step (every line the tool prints is tested): a byte below 0x20 borrows into its top
+  // bit when 0x20 is taken from it, a byte above 0x7E carries into it when 0x01 is added, and a byte
+  // with the top bit set has it already; the tests are exact for each byte as long as no borrow or
+  // carry crosses between bytes, which the masks by ~x and the adds below 0x80 ensure.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t bad = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + i, sizeof x);
+    bad |= ((x - kOnes * 0x20) & ~x) | ((x & ~kHigh) + kOnes * 0x01) | x;
+  }
+  if ((bad & kHigh) != 0) return false;
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(static_cast<unsigned char>(text[i]) - 0x20) >= 0x5F) return false;
+  }
+  return true;
 }
 
 bool ZAXIsValidUtf8(std::string_view text) {

@@ -740,6 +740,26 @@ TEST(ToolSafetyUnits, TextsAreValidUtf8AndTerminalSafe) {
   }
 }
 
+// Catches a byte-parallel test that lets a control, DEL or non-ASCII byte pass (the terminal would get
+// it raw) or refuses a printable one, at any position of a word or of the tail after the words.
+TEST(ToolSafetyUnits, PrintableAsciiTestJudgesEveryByteAtEveryPosition) {
+  for (std::size_t size = 1; size <= 19; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(size, 'a');
+        text[at] = static_cast<char>(byte);
+        const bool printable = byte >= 0x20 && byte <= 0x7E;
+        if (ZAXIsPrintableAscii(text) != printable) {
+          ADD_FAILURE() << "size " << size << ", byte " << byte << " at " << at;
+          return;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(ZAXIsPrintableAscii(""));
+  EXPECT_TRUE(ZAXIsPrintableAscii(" ~~~~~~~~~~~~~~~~ "));
+}
+
 // Catches a safe save that overwrites a document another program replaced meanwhile, leaves a
 // temporary file or a backup behind when the writer fails, or writes past the size limit.
 TEST(ToolSafetyUnits, SafeSaveRefusesWhatItCannotDoSafely) {
