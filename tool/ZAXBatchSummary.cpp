@@ -122,16 +122,19 @@ int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents) {
 }
 
 void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent) {
-  spent.violations = std::move(result.violations);
-  result.violations.clear();  // a moved-from vector is valid but unspecified
-  result.violations.reserve(spent.violations.size());
-  for (const ZAXBatchViolation& v : spent.violations) {
-    ZAXBatchViolation& kept = result.violations.emplace_back();
-    kept.code = v.code;
-    kept.severity = v.severity;
-    kept.fixable = v.fixable;
-    kept.corrected = v.corrected;
-    kept.documentLevel = v.documentLevel;
+  // The kept violations stay where they are; only their texts move out (no copy of what is kept).
+  spent.violations.resize(result.violations.size());
+  for (std::size_t i = 0; i < result.violations.size(); ++i) {
+    ZAXBatchViolation& kept = result.violations[i];
+    ZAXBatchViolation& gone = spent.violations[i];
+    gone.shortMessage = std::move(kept.shortMessage);
+    gone.message = std::move(kept.message);
+    gone.objectName = std::move(kept.objectName);
+    kept.shortMessage.clear();  // a moved-from string is valid but unspecified
+    kept.message.clear();
+    kept.objectName.clear();
+    kept.line = 0;
+    kept.column = 0;
   }
   spent.reportFile = std::move(result.reportFile);
   spent.checkHtml = std::move(result.checkHtml);

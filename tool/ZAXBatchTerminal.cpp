@@ -104,7 +104,13 @@ void ZAXBatchProgress::Show(const std::string& text) {
 }
 
 void ZAXBatchProgress::Begin(int index, const std::string& path) {
-  if (_live) Show("[" + std::to_string(index) + "/" + std::to_string(_total) + "] " + OneLine(path));
+  if (!_live) return;
+  // Appended in one block, as Done does (GCC 12 also saw a false overlap in the chain of operator+).
+  std::string text;
+  text.reserve(path.size() + 32);
+  text.append("[").append(std::to_string(index)).append("/").append(std::to_string(_total)).append("] ");
+  AppendOneLine(text, path);
+  Show(text);
 }
 
 void ZAXBatchProgress::Done(int index, const std::string& path, const std::string& counts) {
@@ -123,7 +129,8 @@ void ZAXBatchProgress::Done(int index, const std::string& path, const std::strin
   if (_live) {
     Show(text);
   } else {
-    std::fprintf(_out, "%s\n", text.c_str());
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), _out);  // the line's bytes as they are, no format to parse
     std::fflush(_out);
   }
 }
