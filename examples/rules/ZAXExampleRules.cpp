@@ -3,7 +3,6 @@
 
 #include <langinfo.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +15,8 @@
 
 namespace zax_example_internal {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr const char* kSummary = "ZAXSummaryInformation";
 
@@ -53,7 +54,15 @@ bool IsWellFormedName(const std::string& name) {
   return all;
 }
 
-// The longest text read without strtod: up to 64 digits, a value neither overflows nor underflows.
+// True when `object` is of type `type`: the sizes are compared first, so that an object of another
+// type (most objects, for each typed rule) costs no call.
+bool IsOfType(const ZAXSampleObject& object, std::string_view type) {
+  const std::string& held = object.GetType();
+  return held.size() == type.size() && std::string_view(held) == type;
+}
+
+// The longest text read without strtod: with up to 64 characters and no exponent, a number's value
+// neither overflows nor rounds to zero unless all its digits are zeros.
 constexpr std::size_t kPlainNumberMax = 64;
 
 enum class PlainDecimal { kNone, kWhole, kWithPoint };
@@ -85,25 +94,27 @@ bool DecimalPointIsDot() {
   return point != nullptr && point[0] == '.' && point[1] == '\0';
 }
 
-// Parses a whole decimal number (sign, digits, one optional point), as strtod reads it up to a NUL;
-// false when `text` is none. A short plain number (ReadPlainDecimal) is read by std::from_chars, which
-// gives the same correctly rounded value at a fraction of strtod's cost (a document's check parses
-// every parameter and length); any other text (blanks before it, a NUL, a long one, a point where the
-// locale's is another) goes to strtod as before.
-bool ParseNumber(const std::string& text, double& value) {
+// True when `text` is a whole decimal number (sign, digits, one optional point) as strtod reads it up
+// to a NUL; `negative` then tells whether its value is below zero. A short plain number
+// (ReadPlainDecimal, kPlainNumberMax) is judged from its characters: below zero when it has a minus
+// sign and a digit other than 0, which is what strtod's value says of it (a document's check reads
+// every parameter and length, and strtod costs hundreds of instructions a call); any other text
+// (blanks before it, a NUL, a long one, a point where the locale's is another) goes to strtod.
+bool ReadNumber(const std::string& text, bool& negative) {
   if (text.empty()) return false;
   if (text.size() <= kPlainNumberMax) {
     const PlainDecimal plain = ReadPlainDecimal(text);
     if (plain == PlainDecimal::kWhole || (plain == PlainDecimal::kWithPoint && DecimalPointIsDot())) {
-      const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-      const std::from_chars_result read = std::from_chars(first, text.data() + text.size(), value);
-      if (read.ec == std::errc() && read.ptr == text.data() + text.size()) return true;
+      negative = text[0] == '-' && text.find_first_of("123456789") != std::string::npos;
+      return true;
     }
   }
   if (text.find_first_of("xXnNiIeE") != std::string::npos) return false;
   char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0';
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == nullptr || *end != '\0') return false;
+  negative = value < 0;
+  return true;
 }
 
 // Renames `object`; when it was the only holder of its name, links to it follow the new name. Only
@@ -237,10 +248,10 @@ bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, s
 // ---- KNR_0: a parameter without a numeric value ----
 bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* object,
                             std::string& shortMessage, std::string& message) {
-  if (object->GetType() != "Parameter") return false;
+  if (!IsOfType(*object, "Parameter"sv)) return false;
   const std::string* value = object->FindProperty("value");
-  double number = 0;
-  if (value != nullptr && ParseNumber(*value, number)) return false;
+  bool negative = false;
+  if (value != nullptr && ReadNumber(*value, negative)) return false;
   shortMessage = "Parameter without a numeric value";
   if (value == nullptr) {
     Compose(message, {"Parameter '", object->GetName(), "' has no property 'value'."});
@@ -252,25 +263,25 @@ bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* obj
 }
 
 // ---- PDS_2: a Pad or Pocket with a negative length ----
-bool NegativeLength(const ZAXSampleObject* object, double& length) {
-  if (object->GetType() != "Pad" && object->GetType() != "Pocket") return false;
+// The length text of `object` when it is a Pad or Pocket whose length is a number below zero, else null.
+const std::string* NegativeLength(const ZAXSampleObject* object) {
+  if (!IsOfType(*object, "Pad"sv) && !IsOfType(*object, "Pocket"sv)) return nullptr;
   const std::string* value = object->FindProperty("length");
-  return value != nullptr && ParseNumber(*value, length) && length < 0;
+  bool negative = false;
+  return value != nullptr && ReadNumber(*value, negative) && negative ? value : nullptr;
 }
 
 bool DiagnoseNegativeLength(const ZAXSampleDocument&, const ZAXSampleObject* object,
                             std::string& shortMessage, std::string& message) {
-  double length = 0;
-  if (!NegativeLength(object, length)) return false;
+  const std::string* length = NegativeLength(object);
+  if (length == nullptr) return false;
   shortMessage = "Negative feature length";
-  Compose(message, {object->GetType(), " '", object->GetName(), "' has the negative length ",
-                    *object->FindProperty("length"), "."});
+  Compose(message, {object->GetType(), " '", object->GetName(), "' has the negative length ", *length, "."});
   return true;
 }
 
 bool RepairNegativeLength(ZAXSampleDocument&, ZAXSampleObject* object, std::string& message) {
-  double length = 0;
-  if (!NegativeLength(object, length)) return false;
+  if (NegativeLength(object) == nullptr) return false;
   const std::string old = *object->FindProperty("length");
   const std::string positive = old.substr(1);
   const std::string* direction = object->FindProperty("direction");
