@@ -286,6 +286,9 @@ std::string CountRemaining(const ZAXBatchSettings& settings, const ZAXLoadedModu
       if ((*rules)[i] != nullptr) Count(result.remainingByCode, (*rules)[i]->GetRuleCode().ConvertToChar());
     }
   } else {
+    // Room for a few codes at once (a document's violations have few distinct codes; growing one by one
+    // cost a reallocation per new code), not for every violation: the counts stay with the run's result.
+    result.remainingByCode.reserve(std::min<std::size_t>(result.violations.size(), 8));
     for (std::size_t i = 0; i < owners.size(); ++i) left.emplace_back(result.violations[i].code, owners[i]);
     for (const ZAXBatchViolation& v : result.violations) Count(result.remainingByCode, v.code);
   }

@@ -396,6 +396,10 @@ const ZAXExampleRuleDescription* ZAXExampleRuleAt(int position) {
 int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
   if (report == nullptr || document == nullptr) return 0;
   int handed = 0;
+  // The messages of a violation, filled by the rule that finds it and copied into the rule object it
+  // registers: kept across the rules so that their storage is reused.
+  std::string shortMessage;
+  std::string message;
   for (const auto& spec : kRules) {
     const char* code = spec.description.code;
     // [is-active]
@@ -404,8 +408,6 @@ int ZAXExampleRunChecks(ZAXCheckReport* report, ZAXSampleDocument* document) {
       continue;
     }
     // [is-active]
-    std::string shortMessage;
-    std::string message;
     if (spec.description.documentLevel != 0) {
       if (spec.diagnose(*document, nullptr, shortMessage, message)) {
         report->AddRuleAndObject(new ExampleRule(spec, shortMessage, message), document);
