@@ -345,10 +345,7 @@ void ZAXCheckReport::NonVerboseWriteAfterCheck(short mode) noexcept {
   const bool dated = out.TextOn() || out.HtmlOn();
   const std::shared_ptr<const ShortVocabulary> vocabulary =
       dated ? SharedShortVocabulary().Get(BuildShortVocabulary) : nullptr;
-  // Read at this point as always when there is no shared text (a first use reads the catalogue), and
-  // not copied when there is.
-  const ZAXUnicodeString unshared = vocabulary != nullptr ? ZAXUnicodeString() : NoErrMessage();
-  const ZAXUnicodeString& noErr = vocabulary != nullptr ? vocabulary->noErrMessage : unshared;
+  const ZAXUnicodeString noErr = vocabulary != nullptr ? vocabulary->noErrMessage : NoErrMessage();
 
   // The date line is written whether or not the report has a name.
   if (out.TextOn()) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -219,21 +218,7 @@ void WriteSizeFailure(ReportChannel& out, const ListSizes& sizes, bool clean) {
 // One pass over the `n` listed errors counts every level and every (level, code) pair. The codes of
 // a level keep their order of first occurrence at that level, which is the order of the rows.
 void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
-  // A short report (the usual) numbers its few codes by comparing with those met so far, without the
-  // table: the same ids in the same order, and no table to allocate and fill for each report.
-  constexpr int kFewErrors = 8;
-  std::optional<CodeIds> ids;
-  if (n > kFewErrors) ids.emplace(n);
-  std::string_view few[kFewErrors];
-  int fewCount = 0;
-  const auto idOf = [&](std::string_view code) {
-    if (ids.has_value()) return ids->IdOf(code);
-    for (int i = 0; i < fewCount; ++i) {
-      if (few[i] == code) return i;
-    }
-    few[fewCount] = code;
-    return fewCount++;
-  };
+  CodeIds ids(n);
   for (int k = 1; k <= n; ++k) {
     const int level = _PrioritiesList[k];
     if (level < 0 || level > 3) continue;  // counted at no level
@@ -243,7 +228,7 @@ void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
     counts.errors += 1;
     counts.fixable += fixable ? 1 : 0;
     counts.corrected += corrected ? 1 : 0;
-    const std::size_t id = static_cast<std::size_t>(idOf(_RuleCodeList[k].Utf8()));
+    const std::size_t id = static_cast<std::size_t>(ids.IdOf(_RuleCodeList[k].Utf8()));
     if (counts.codes.empty()) {
       // Room for the usual few codes at once, instead of growing one by one.
       const std::size_t room = static_cast<std::size_t>(n < 16 ? n : 16);
