@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -501,19 +502,22 @@ bool ZAXBatchHashFile(const std::string& path, std::string& hex, std::string& er
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  // One buffer a thread for the process's life: a task hashes every document twice, and a zeroed
+  // buffer made per call cost more than hashing a small document.
+  constexpr std::size_t kBuffer = std::size_t{1} << 18;
+  thread_local const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   XXH3_state_t state;
   XXH3_64bits_reset(&state);
-  std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), kBuffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = path + ": " + std::strerror(errno);
       ok = false;
     }
     if (n <= 0) break;
-    XXH3_64bits_update(&state, buffer.data(), static_cast<std::size_t>(n));
+    XXH3_64bits_update(&state, buffer.get(), static_cast<std::size_t>(n));
   }
   ::close(fd);
   if (ok) hex = Hex64(XXH3_64bits_digest(&state));
