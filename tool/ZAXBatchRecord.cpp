@@ -137,7 +137,15 @@ std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
 }
 
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& r) {
+  // Room for the whole line at once (the fixed parts take about 400 bytes, a violation's about 190
+  // besides its texts): a record grown by doubling was copied seven times.
+  std::size_t room = 512 + r.path.size() * 2 + r.reportFile.size() + r.error.size() + r.saveError.size();
+  for (const ZAXBatchViolation& v : r.violations)
+    room += 192 + v.code.size() + v.message.size() + v.objectName.size() + v.shortMessage.size();
+  for (const std::string& text : r.checkHtml) room += text.size() + 8;
+  for (const std::string& text : r.cleanHtml) room += text.size() + 8;
   std::string out;
+  out.reserve(room);
   ZAXJsonStream w(out, -1);
   w.BeginObject();
   WriteTexts(w, "checkHtml", r.checkHtml);
