@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -136,7 +137,15 @@ std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record) {
 }
 
 std::string ZAXBatchRecordToJson(const ZAXBatchRecord& record, const ZAXBatchDocumentResult& r) {
+  // Room for the whole line at once (the fixed parts take about 400 bytes, a violation's about 190
+  // besides its texts): a record grown by doubling was copied seven times.
+  std::size_t room = 512 + r.path.size() * 2 + r.reportFile.size() + r.error.size() + r.saveError.size();
+  for (const ZAXBatchViolation& v : r.violations)
+    room += 192 + v.code.size() + v.message.size() + v.objectName.size() + v.shortMessage.size();
+  for (const std::string& text : r.checkHtml) room += text.size() + 8;
+  for (const std::string& text : r.cleanHtml) room += text.size() + 8;
   std::string out;
+  out.reserve(room);
   ZAXJsonStream w(out, -1);
   w.BeginObject();
   WriteTexts(w, "checkHtml", r.checkHtml);
@@ -501,19 +510,22 @@ bool ZAXBatchHashFile(const std::string& path, std::string& hex, std::string& er
     error = path + ": " + std::strerror(errno);
     return false;
   }
+  // One buffer a thread for the process's life: a task hashes every document twice, and a zeroed
+  // buffer made per call cost more than hashing a small document.
+  constexpr std::size_t kBuffer = std::size_t{1} << 18;
+  thread_local const std::unique_ptr<char[]> buffer(new char[kBuffer]);
   XXH3_state_t state;
   XXH3_64bits_reset(&state);
-  std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), kBuffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = path + ": " + std::strerror(errno);
       ok = false;
     }
     if (n <= 0) break;
-    XXH3_64bits_update(&state, buffer.data(), static_cast<std::size_t>(n));
+    XXH3_64bits_update(&state, buffer.get(), static_cast<std::size_t>(n));
   }
   ::close(fd);
   if (ok) hex = Hex64(XXH3_64bits_digest(&state));

@@ -48,6 +48,7 @@
 #include "ZAXBatchSelect.h"
 #include "ZAXBatchSummary.h"
 #include "ZAXBatchTerminal.h"
+#include "ZAXBatchWalk.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXModuleLoader.h"
@@ -80,13 +81,9 @@ int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoad
       documents.push_back(input);  // named explicitly: a file no module claims is that document's error
       continue;
     }
-    std::error_code error;
     std::vector<std::string> found;
-    std::filesystem::recursive_directory_iterator it(input, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      if (it->is_regular_file(error) && modules.ModuleFor(it->path().string()) != nullptr)
-        found.push_back(it->path().string());
-    }
+    const std::error_code error = ZAXBatchWalkFolder(
+        input, [&](const std::string& path) { return modules.ModuleFor(path) != nullptr; }, found);
     if (error) return UsageError("cannot read folder '" + input + "': " + error.message());
     if (found.empty()) return UsageError("no document found in folder '" + input + "'");
     std::sort(found.begin(), found.end());

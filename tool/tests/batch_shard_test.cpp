@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include "ToolTestFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@
 
 #include "ZAXBatchRecord.h"
 #include "ZAXBatchShard.h"
+#include "ZAXBatchWalk.h"
 
 namespace fs = std::filesystem;
 using zax_tool_test::kSamples;
@@ -345,6 +347,65 @@ TEST(BatchShard, PartitionTakesEachDocumentOnceInBalancedBlocks) {
   EXPECT_EQ(ZAXBatchShardOf(huge - 1, 4096, huge), 4096);
   EXPECT_EQ(ZAXBatchShardOf(huge / 2 - 1, 2, huge), 1);
   EXPECT_EQ(ZAXBatchShardOf(huge / 2, 2, huge), 2);
+}
+
+// Catches a walk that lists other documents, or other paths for them, than the standard library's
+// recursive walk (links to files and to folders, other file types, names like ".x", a folder given
+// with a trailing '/' or as "."), or that stops at a link whose target's status cannot be taken.
+TEST(BatchShard, WalkFindsWhatTheRecursiveIteratorFinds) {
+  const fs::path dir = FreshDir();
+  fs::create_directories(dir / "t" / "a" / "deep" / "er");
+  fs::create_directories(dir / "t" / ".hidden");
+  fs::create_directories(dir / "t" / "empty");
+  fs::create_directories(dir / "outside");
+  for (const char* file : {"t/x.ZAXPART", "t/y.txt", "t/a/b.ZAXPART", "t/a/deep/er/c.ZAXPRODUCT",
+                           "t/.hidden/d.ZAXPART", "t/..e.ZAXPART", "outside/o.ZAXPART"})
+    WriteAll(dir / file, "x");
+  fs::create_symlink(dir / "outside" / "o.ZAXPART", dir / "t" / "link.ZAXPART");
+  fs::create_directory_symlink(dir / "outside", dir / "t" / "a" / "folderlink");
+  ASSERT_EQ(::mkfifo((dir / "t" / "pipe.ZAXPART").c_str(), 0600), 0);
+  for (int i = 0; i < 3000; ++i)
+    WriteAll(dir / "t" / "empty" / ("many" + std::to_string(i) + ".ZAXPART"), "");
+  const auto keep = [](const std::string& path) { return path.find(".ZAX") != std::string::npos; };
+  const auto library = [&](const std::string& folder, std::error_code& error) {
+    std::vector<std::string> found;
+    fs::recursive_directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+      if (it->is_regular_file(error) && keep(it->path().string())) found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::string t = (dir / "t").string();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const std::string& folder : {t, t + "/", t + "//", std::string("t"), std::string("./t/"),
+                                    std::string("t/a/deep"), std::string("missing")}) {
+    SCOPED_TRACE(folder);
+    std::error_code expected;
+    const std::vector<std::string> want = library(folder, expected);
+    std::vector<std::string> got;
+    const std::error_code error = ZAXBatchWalkFolder(folder, keep, got);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(error, expected);
+    if (!expected) {
+      EXPECT_EQ(got, want);
+    }
+  }
+  fs::current_path(before);
+  // A dangling link and a loop of links are no files; the walk goes on past them.
+  fs::create_symlink(dir / "gone", dir / "t" / "a" / "dangling.ZAXPART");
+  for (const bool loop : {false, true}) {
+    SCOPED_TRACE(loop ? "a loop of links" : "a dangling link");
+    if (loop) fs::create_symlink(dir / "t" / "a" / "loop.ZAXPART", dir / "t" / "a" / "loop.ZAXPART");
+    std::error_code expected;
+    const std::vector<std::string> want = library(t, expected);
+    std::vector<std::string> got;
+    EXPECT_EQ(ZAXBatchWalkFolder(t, keep, got), expected);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.size(), 3006u);  // the links to no file are not among them
+  }
 }
 
 // Catches a record that loses a field on the way through JSON, or that invalid UTF-8 breaks.

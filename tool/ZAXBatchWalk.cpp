@@ -1,0 +1,107 @@
+// A folder walk with openat and getdents64, one descriptor open per level, without the stream and
+// path objects of std::filesystem (seven system calls and several allocations per folder there, four
+// here).
+#include "ZAXBatchWalk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kListing = std::size_t{1} << 16;  // bytes of entries read a call
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+class Walker {
+ public:
+  Walker(const std::function<bool(const std::string&)>& keep, std::vector<std::string>& found)
+      : keep_(keep), found_(found), buffer_(new char[kListing]) {}
+
+  // Walks the open folder `fd` (closed here) whose path is `path`; answers the first failure.
+  std::error_code Folder(int fd, std::string& path) {
+    std::vector<std::string> folders;  // entered after the listing, one descriptor open a level
+    std::error_code failure;
+    for (;;) {
+      const ssize_t n = ::getdents64(fd, buffer_.get(), kListing);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = LastError();
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n && !failure;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_.get() + at);
+        at += entry->d_reclen;
+        failure = Entry(fd, path, *entry, folders);
+      }
+      if (failure) break;
+    }
+    const std::size_t length = path.size();
+    for (const std::string& name : folders) {
+      if (failure) break;
+      const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (child < 0) {
+        failure = LastError();
+        break;
+      }
+      path += '/';
+      path += name;
+      failure = Folder(child, path);
+      path.resize(length);
+    }
+    ::close(fd);
+    return failure;
+  }
+
+ private:
+  std::error_code Entry(int fd, std::string& path, const struct dirent64& entry,
+                        std::vector<std::string>& folders) {
+    const char* name = entry.d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) return {};
+    unsigned char type = entry.d_type;
+    struct stat info;
+    if (type == DT_UNKNOWN) {  // a file system that does not say: the entry itself, links not followed
+      if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+      type = S_ISDIR(info.st_mode)   ? DT_DIR
+             : S_ISLNK(info.st_mode) ? DT_LNK
+             : S_ISREG(info.st_mode) ? DT_REG
+                                     : DT_FIFO;
+    }
+    if (type == DT_DIR) {
+      folders.emplace_back(name);
+      return {};
+    }
+    if (type == DT_LNK) {  // a file or not as its target is; a target whose status fails is no file
+      if (::fstatat(fd, name, &info, 0) != 0 || !S_ISREG(info.st_mode)) return {};
+    } else if (type != DT_REG) {
+      return {};
+    }
+    const std::size_t length = path.size();
+    path += '/';
+    path += name;
+    if (keep_(path)) found_.push_back(path);
+    path.resize(length);
+    return {};
+  }
+
+  const std::function<bool(const std::string&)>& keep_;
+  std::vector<std::string>& found_;
+  std::unique_ptr<char[]> buffer_;
+};
+
+}  // namespace
+
+std::error_code ZAXBatchWalkFolder(const std::string& folder,
+                                   const std::function<bool(const std::string& path)>& keep,
+                                   std::vector<std::string>& found) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  // The names below a folder given as "docs/" are "docs/<name>": the joins add the '/' themselves.
+  std::string path = folder;
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return Walker(keep, found).Folder(fd, path);
+}
