@@ -34,7 +34,11 @@ class ZAXCheckReportTestPeer {
  public:
   explicit ZAXCheckReportTestPeer(ZAXCheckReport& report) : r(report) {}
 
-  ZAXListValZAXUnicodeString*& MessageList() { return r._MessageList; }
+  // The report's text lines of its clean runs, those it still records compactly built first.
+  ZAXListValZAXUnicodeString*& MessageList() {
+    ZAXClnBaseTesting::BuildCleanLines(r);
+    return r._MessageList;
+  }
   char* ObjectName() { return r._ObjectName; }
   int& IdxToStart() { return r._IdxToStart; }
   int& MessageLevel() { return r._MessageLevel; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZAXCheckReport.h"
+#include "ZAXClnBaseModuleState.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXUnicodeString.h"
 
@@ -146,8 +147,10 @@ void AdviseHugePages(void* bytes, std::size_t size, std::size_t smallest) noexce
 
 }  // namespace zax_cln_internal
 
-// The two sequences of a report, owned by it: hidden, no part of the exported class.
+// The two sequences of a report and the text lines of its clean runs not built yet (they follow the
+// built lines of its message list), owned by it: hidden, no part of the exported class.
 struct __attribute__((visibility("hidden"))) ZAXCheckReport::ReportSequences {
   zax_cln_internal::FragmentSequence text;
   zax_cln_internal::FragmentSequence html;
+  zax_cln_internal::DeferredLines lines{false};
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -63,7 +64,7 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
   return meta;
 }
 
-std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view tail) {
+std::uint32_t DeferredLines::ShapeOf(std::string_view head, std::string_view tail) {
   // A run adds a shape per code (and per change of the documentation addresses): a few dozen.
   for (std::size_t id = 0; id < _shapes.size(); ++id) {
     if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
@@ -72,43 +73,107 @@ std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view 
   return static_cast<std::uint32_t>(_shapes.size() - 1);
 }
 
-char* DeferredHtmlRows::ExtendLast(std::size_t bytes) {
-  Row& last = _rows.back();
-  if (bytes > UINT32_MAX - last.messageBytes) return nullptr;  // the caller builds the row instead
-  last.messageBytes += static_cast<std::uint32_t>(bytes);
-  const std::size_t at = _messages.size();
-  _messages.resize(at + bytes);
-  return _messages.data() + at;
+DeferredLines::DeferredLines(const DeferredLines& other)
+    : _escape(other._escape),
+      _rows(other._rows.begin() + static_cast<std::ptrdiff_t>(other._first), other._rows.end()),
+      _shapes(other._shapes) {
+  // The messages of the lines not built, in one block.
+  std::size_t bytes = 0;
+  for (const Row& row : _rows) bytes += row.messageBytes;
+  if (bytes == 0) return;
+  NewBlock(bytes);
+  MessageBlock& to = _blocks.back();
+  std::size_t block = other._readBlock;
+  std::size_t offset = other._readOffset;
+  for (const Row& row : _rows) {
+    while (row.messageBytes != 0 && offset + row.messageBytes > other._blocks[block].size) {
+      ++block;
+      offset = 0;
+    }
+    if (row.messageBytes != 0)
+      std::memcpy(to.bytes.get() + to.size, other._blocks[block].bytes.get() + offset, row.messageBytes);
+    offset += row.messageBytes;
+    to.size += row.messageBytes;
+  }
 }
 
-void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
+DeferredLines& DeferredLines::operator=(const DeferredLines& other) {
+  if (&other != this) *this = DeferredLines(other);
+  return *this;
+}
+
+void DeferredLines::NewBlock(std::size_t bytes) {
+  const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
+  const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
+  MessageBlock& block = _blocks.emplace_back();
+  block.bytes.reset(new char[capacity]);
+  block.capacity = capacity;
+}
+
+char* DeferredLines::ExtendLast(std::size_t bytes) {
+  Row& last = _rows.back();
+  if (bytes > UINT32_MAX - last.messageBytes) return nullptr;  // the caller builds the row instead
+  const std::size_t had = last.messageBytes;
+  if (_blocks.empty() || _blocks.back().capacity - _blocks.back().size < bytes) {
+    // The row's messages so far are the last `had` bytes of the last block: they move with it.
+    NewBlock(had + bytes);
+    if (had != 0) {
+      MessageBlock& from = _blocks[_blocks.size() - 2];
+      MessageBlock& to = _blocks.back();
+      std::memcpy(to.bytes.get(), from.bytes.get() + from.size - had, had);
+      from.size -= had;
+      to.size = had;
+    }
+  }
+  MessageBlock& block = _blocks.back();
+  last.messageBytes += static_cast<std::uint32_t>(bytes);
+  char* at = block.bytes.get() + block.size;
+  block.size += bytes;
+  return at;
+}
+
+void DeferredLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
   count = std::min(count, Size());
   if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
   for (const std::size_t end = _first + count; _first < end; ++_first) {
     const Row& row = _rows[_first];
     const Shape& shape = _shapes[row.shape];
-    const std::string_view messages(_messages.data() + _messagesFirst, row.messageBytes);
-    _messagesFirst += row.messageBytes;
-    built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
+    // A row's messages that do not follow where the last row's ended start a later block (they moved).
+    while (row.messageBytes != 0 && _readOffset + row.messageBytes > _blocks[_readBlock].size) {
+      ++_readBlock;
+      _readOffset = 0;
+    }
+    const char* bytes = row.messageBytes != 0 ? _blocks[_readBlock].bytes.get() + _readOffset : "";
+    const std::string_view messages(bytes, row.messageBytes);
+    _readOffset += row.messageBytes;
+    if (_escape) {
+      built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
+    } else {
+      built.Append(Join(shape.head, Num(row.number), shape.tail, messages));
+    }
   }
   if (_first == _rows.size()) {
     _rows.clear();
     _first = 0;
-    _messages.clear();
-    _messagesFirst = 0;
+    // The last block is kept, emptied, for the next rows.
+    if (_blocks.size() > 1) _blocks.erase(_blocks.begin(), _blocks.end() - 1);
+    if (!_blocks.empty()) _blocks.back().size = 0;
+    _readBlock = 0;
+    _readOffset = 0;
   }
 }
 
-void DeferredHtmlRows::Clear() {
+void DeferredLines::Clear() {
   std::vector<Row>().swap(_rows);
   _first = 0;
-  std::string().swap(_messages);
-  _messagesFirst = 0;
+  std::vector<MessageBlock>().swap(_blocks);
+  _readBlock = 0;
+  _readOffset = 0;
   _shapes.clear();
   _epoch = NextEpoch();
 }
 
-std::uint64_t DeferredHtmlRows::NextEpoch() {
+std::uint64_t DeferredLines::NextEpoch() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
 }
@@ -171,7 +236,7 @@ int& _TestedRuleMode = gModuleState.values.testedRuleMode;
 short& _ReportRUXMode = gModuleState.values.reportRUXMode;
 ZAXDocument*& _CheckedDocument = gModuleState.values.checkedDocument;
 ZAXListValZAXUnicodeString& _HtmMessageList = gModuleState.values.htmMessageList;
-DeferredHtmlRows& _DeferredHtmlRows = gModuleState.values.deferredHtmlRows;
+DeferredLines& _DeferredHtmlRows = gModuleState.values.deferredHtmlRows;
 ZAXListValZAXUnicodeString& _RuleCodeList = gModuleState.values.ruleCodeList;
 ZAXRawCollint& _FixableList = gModuleState.values.fixableList;
 ZAXRawCollint& _PrioritiesList = gModuleState.values.prioritiesList;
