@@ -506,6 +506,49 @@ TEST_F(CleanDriverTest, MessagesOfRowsBuiltWhenReadStayInTheirRows) {
   EXPECT_EQ(Join(report->GetAllCleanMessage(0)), "a<1>||b|x|&y|" + longMessage + "|'5'");
 }
 
+// Catches text lines recorded compactly and built when read losing, doubling or misplacing messages
+// when those of one line outgrow a block of the store and move (several messages crossing a block's end,
+// one larger than a whole block, empty ones), and a copy of the report, made during the run or after it,
+// not holding every line recorded so far with exactly its messages.
+TEST_F(CleanDriverTest, TextLinesBuiltWhenReadSurviveBlockMovesAndCopies) {
+  ZAXCheckReportTestPeer peer(*report);
+  // The messages of each pair, by length ('a' + pair number, so that a misplaced one shows).
+  const std::vector<std::vector<std::size_t>> lengths = {
+      {100}, {}, {1500, 1500, 1500}, {0, 2000}, {9000}, {3000, 3000}, {1}, {4096}, {5000, 0, 4000}, {7}};
+  const int copyAt = 6;  // the pair whose cleaner copies the report between its two messages
+  std::unique_ptr<ZAXCheckReport> during;
+  std::string expected, expectedDuring;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const int pair = static_cast<int>(i) + 1;
+    std::string line = "Rule # " + std::to_string(pair) + " (MEA_0) => ";
+    std::string lineDuring = line;
+    for (std::size_t k = 0; k < lengths[i].size(); ++k) {
+      line += std::string(lengths[i][k], static_cast<char>('a' + i));
+      if (pair < copyAt || (pair == copyAt && k == 0)) lineDuring = line;
+    }
+    expected += (i == 0 ? "" : "|") + line;
+    if (pair <= copyAt) expectedDuring += (i == 0 ? "" : "|") + lineDuring;
+    FakeCleaner* cleaner = Add("MEA_0", 1, true, "o");
+    cleaner->onClean = [&during, &lengths, i, pair, copyAt](ZAXCheckReport* r) {
+      for (std::size_t k = 0; k < lengths[i].size(); ++k) {
+        if (pair == copyAt && k == 1) during = std::make_unique<ZAXCheckReport>(*r);
+        r->AddCleanMessage(std::string(lengths[i][k], static_cast<char>('a' + i)).c_str());
+      }
+    };
+  }
+  report->LaunchClean();
+  ZAXCheckReport after(*report);
+  ZAXCheckReportTestPeer afterPeer(after);
+  ASSERT_NE(during, nullptr);
+  ZAXCheckReportTestPeer duringPeer(*during);
+  ASSERT_NE(afterPeer.MessageList(), nullptr);
+  ASSERT_NE(duringPeer.MessageList(), nullptr);
+  EXPECT_EQ(Join(*afterPeer.MessageList()), expected);
+  EXPECT_EQ(Join(*duringPeer.MessageList()), expectedDuring);
+  EXPECT_EQ(Join(*peer.MessageList()), expected);
+  during.reset();
+}
+
 // Catches a release that frees the pair lines and the clean messages of a report together walking
 // past the shorter list or skipping strings when the two differ in length (pairs with no message or
 // several, counts around the walk's lookahead), and an assignment over a cleaned report keeping the
