@@ -51,7 +51,12 @@ class ZAXCheckReportTestPeer {
   unsigned char& InitError() { return r._InitError; }
   int& CheckCleanIteration() { return r._CheckCleanIteration; }
   ZAXReportSequenceRef HtmLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kHtml); }
-  ZAXListValZAXUnicodeString& CleanMessages() { return r._CleanMessages; }
+  // The report's clean messages, the text lines that take theirs from them built first (a test may change
+  // the list).
+  ZAXListValZAXUnicodeString& CleanMessages() {
+    ZAXClnBaseTesting::BuildCleanLines(r);
+    return r._CleanMessages;
+  }
   int& HtmFormat() { return r._HtmFormat; }
   int& TxtFormat() { return r._TxtFormat; }
   ZAXReportSequenceRef TxtLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kText); }

@@ -370,19 +370,20 @@ void BuildCodeLines(CodeMemo::Entry& entry, std::string_view codeText) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
-// The text line "%s %d (%s) => " of pair `position` and its HTML row, each recorded in `lines` and the
-// module's deferred rows to be built when read (see DeferredLines). The documentation addresses are
+// The text line "%s %d (%s) => " of pair `position`, recorded in `lines` (its messages the clean
+// messages from position `nextMessage` on), and its HTML row, recorded in the module's deferred rows; both
+// are built when read (see DeferredTextLines, DeferredHtmlRows). The documentation addresses are
 // compared for every pair: a cleaner may change them.
-void AppendPairLines(CleanRun& run, DeferredLines& lines, int position, std::string_view code,
-                     CodeMemo::Entry& entry) {
+void AppendPairLines(CleanRun& run, DeferredTextLines& lines, int nextMessage, int position,
+                     std::string_view code, CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
   if (entry.textEpoch != lines.Epoch()) {
     entry.textShape = lines.ShapeOf(run.textHead, entry.textTail);
     entry.textEpoch = lines.Epoch();
   }
-  lines.Append(position, entry.textShape);
-  DeferredLines& rows = _DeferredHtmlRows;
+  lines.Append(position, entry.textShape, nextMessage);
+  DeferredHtmlRows& rows = _DeferredHtmlRows;
   if (entry.shapeEpoch != rows.Epoch()) {
     entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
     entry.shapeEpoch = rows.Epoch();
@@ -433,10 +434,11 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
   return report._BaseCleanCall != 0;
 }
 
-// Records pair `position` (rule and object may be null) in the statistics lists, writes its lines and
-// has its object cleaned when the rule is fixable.
-PairOutcome CleanPair(CleanRun& run, DeferredLines& lines, int position, ZAXCheckRule* rule,
-                      ZAXBaseUnknown* object) {
+// Records pair `position` (rule and object may be null) in the statistics lists, writes its lines
+// (whose messages are the report's clean messages from position `nextMessage` on) and has its object
+// cleaned when the rule is fixable.
+PairOutcome CleanPair(CleanRun& run, DeferredTextLines& lines, int nextMessage, int position,
+                      ZAXCheckRule* rule, ZAXBaseUnknown* object) {
   // What GetRuleCode answers, held for the pair: a cleaner may change or delete the rule.
   static const ZAXUnicodeString kNone;
   const ZAXUnicodeString& ruleCode = rule != nullptr ? rule->_RuleCode : kNone;
@@ -445,7 +447,7 @@ PairOutcome CleanPair(CleanRun& run, DeferredLines& lines, int position, ZAXChec
   // words that straddle its stores stalls the pipeline (no cleaner has run since the copy).
   CodeMemo::Entry& entry = run.memo.For(ruleCode.Utf8());
   if (!run.done && entry.documentLevel) run.pending = true;
-  AppendPairLines(run, lines, position, code.View(), entry);
+  AppendPairLines(run, lines, nextMessage, position, code.View(), entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
   ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.CStr(),
@@ -496,12 +498,12 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
   report._DocumentCleanCall = 0;
 }
 
-// Adds `message` to line `index` of the lines that `built` holds followed by those that `deferred` still
-// records: kept as it is in the last line while that one is deferred, otherwise appended to the built
-// line (escaped for HTML when `escape`; a message without one of the five characters is appended as it
-// is), the deferred lines up to it built first, in order. Nothing when `index` is past the lines.
-void AddToLine(ZAXListValZAXUnicodeString& built, DeferredLines& deferred, int index,
-               const ZAXUnicodeString& message, bool escape) {
+// Adds `message` to row `index` of the HTML rows, those that `built` holds followed by those that
+// `deferred` still records: kept as it is in the last row while that one is deferred, otherwise appended
+// to the built row, escaped (a message without one of the five characters is appended as it is), the
+// deferred rows up to it built first, in order. Nothing when `index` is past the rows.
+void AddToHtmlRow(ZAXListValZAXUnicodeString& built, DeferredHtmlRows& deferred, int index,
+                  const ZAXUnicodeString& message) {
   const int count = built.Size() + static_cast<int>(deferred.Size());
   if (index < 1 || index > count) return;
   const std::string& text = message.Utf8();
@@ -512,17 +514,28 @@ void AddToLine(ZAXListValZAXUnicodeString& built, DeferredLines& deferred, int i
     }
   }
   if (index > built.Size()) deferred.BuildInto(built, static_cast<std::size_t>(index - built.Size()));
-  ZAXUnicodeString& line = built[index];
-  if (!escape) {
-    line += message;
-    return;
-  }
+  ZAXUnicodeString& row = built[index];
   const Escaped escaped(message);
   if (escaped.firstMarkup == escaped.text.size()) {
-    line += message;
+    row += message;
   } else {
-    line += Join(escaped);
+    row += Join(escaped);
   }
+}
+
+// Adds `message`, which is about to take position messages.Size() + 1 of the report's clean messages
+// `messages`, to line `index` of the text lines, those that `built` holds followed by those that
+// `deferred` still records: counted in the last line while that one is deferred and its messages so far
+// end just before it, otherwise appended to the built line, the deferred lines up to it built first, in
+// order. Nothing when `index` is past the lines.
+void AddToTextLine(ZAXListValZAXUnicodeString& built, DeferredTextLines& deferred, int index,
+                   const ZAXUnicodeString& message, const ZAXListValZAXUnicodeString& messages) {
+  const int count = built.Size() + static_cast<int>(deferred.Size());
+  if (index < 1 || index > count) return;
+  if (index == count && index > built.Size() && deferred.ExtendLast(messages.Size() + 1)) return;
+  if (index > built.Size())
+    deferred.BuildInto(built, static_cast<std::size_t>(index - built.Size()), messages);
+  built[index] += message;
 }
 
 }  // namespace
@@ -563,7 +576,7 @@ void ZAXCheckReport::LaunchClean() noexcept {
     // The list is made by the first pair of the first run; the pairs' text lines are recorded in the
     // report's deferred lines, and built into the list when it is read.
     if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString();
-    DeferredLines& lines = _Sequences->lines;
+    DeferredTextLines& lines = _Sequences->lines;
     lines.Reserve(static_cast<std::size_t>(n - _IdxToStart + 1));
     AdviseHugePages(lines.Room(), lines.RoomBytes());
   }
@@ -571,8 +584,8 @@ void ZAXCheckReport::LaunchClean() noexcept {
     _CurrentIndex = i;
     constexpr int kPrefetchDistance = 8;  // pairs ahead: about one pair's latency of memory each
     PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
-    const PairOutcome outcome =
-        CleanPair(run, _Sequences->lines, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
+    const PairOutcome outcome = CleanPair(run, _Sequences->lines, _CleanMessages.Size() + 1, i,
+                                          RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
     if (outcome == PairOutcome::kUnconfirmed) {
       ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
       return;
@@ -590,13 +603,15 @@ void ZAXCheckReport::LaunchClean() noexcept {
 
 void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
-  using zax_cln_internal::AddToLine;
+  using zax_cln_internal::AddToHtmlRow;
+  using zax_cln_internal::AddToTextLine;
   // The message is kept last, moved rather than copied; the trace names the size it then has.
   ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size() + 1, message.ConvertToChar());
   if (_CurrentIndex >= 1) {
+    // The text line counts the message that the list below receives: it is appended last.
     if (_MessageList != nullptr && _Sequences != nullptr)
-      AddToLine(*_MessageList, _Sequences->lines, _CurrentIndex, message, false);
-    AddToLine(_HtmMessageList, zax_cln_internal::_DeferredHtmlRows, _CurrentIndex, message, true);
+      AddToTextLine(*_MessageList, _Sequences->lines, _CurrentIndex, message, _CleanMessages);
+    AddToHtmlRow(_HtmMessageList, zax_cln_internal::_DeferredHtmlRows, _CurrentIndex, message);
   }
   _CleanMessages.Append(std::move(message));
 }

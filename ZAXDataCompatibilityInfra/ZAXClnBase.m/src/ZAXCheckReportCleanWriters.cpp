@@ -28,8 +28,8 @@ void ZAXCheckReport::WriteAfterClean() noexcept {
     // The pair lines go to the text report whatever its flag says (those still recorded compactly are
     // built first).
     if (_MessageList != nullptr) {
-      DeferredLines& lines = _Sequences->lines;
-      lines.BuildInto(*_MessageList, lines.Size());
+      DeferredTextLines& lines = _Sequences->lines;
+      lines.BuildInto(*_MessageList, lines.Size(), _CleanMessages);
       for (int k = 1; k <= _MessageList->Size(); ++k) {
         out.TextAlways().Append((*_MessageList)[k]);
         ReportChannel::AppendLineFeeds(out.TextAlways(), 1);

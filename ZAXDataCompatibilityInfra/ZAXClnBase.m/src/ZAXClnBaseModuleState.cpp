@@ -64,7 +64,7 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
   return meta;
 }
 
-std::uint32_t DeferredLines::ShapeOf(std::string_view head, std::string_view tail) {
+std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view tail) {
   // A run adds a shape per code (and per change of the documentation addresses): a few dozen.
   for (std::size_t id = 0; id < _shapes.size(); ++id) {
     if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
@@ -73,36 +73,7 @@ std::uint32_t DeferredLines::ShapeOf(std::string_view head, std::string_view tai
   return static_cast<std::uint32_t>(_shapes.size() - 1);
 }
 
-DeferredLines::DeferredLines(const DeferredLines& other)
-    : _escape(other._escape),
-      _rows(other._rows.begin() + static_cast<std::ptrdiff_t>(other._first), other._rows.end()),
-      _shapes(other._shapes) {
-  // The messages of the lines not built, in one block.
-  std::size_t bytes = 0;
-  for (const Row& row : _rows) bytes += row.messageBytes;
-  if (bytes == 0) return;
-  NewBlock(bytes);
-  MessageBlock& to = _blocks.back();
-  std::size_t block = other._readBlock;
-  std::size_t offset = other._readOffset;
-  for (const Row& row : _rows) {
-    while (row.messageBytes != 0 && offset + row.messageBytes > other._blocks[block].size) {
-      ++block;
-      offset = 0;
-    }
-    if (row.messageBytes != 0)
-      std::memcpy(to.bytes.get() + to.size, other._blocks[block].bytes.get() + offset, row.messageBytes);
-    offset += row.messageBytes;
-    to.size += row.messageBytes;
-  }
-}
-
-DeferredLines& DeferredLines::operator=(const DeferredLines& other) {
-  if (&other != this) *this = DeferredLines(other);
-  return *this;
-}
-
-void DeferredLines::NewBlock(std::size_t bytes) {
+void DeferredHtmlRows::NewBlock(std::size_t bytes) {
   const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
   const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
   MessageBlock& block = _blocks.emplace_back();
@@ -110,7 +81,7 @@ void DeferredLines::NewBlock(std::size_t bytes) {
   block.capacity = capacity;
 }
 
-char* DeferredLines::ExtendLast(std::size_t bytes) {
+char* DeferredHtmlRows::ExtendLast(std::size_t bytes) {
   Row& last = _rows.back();
   if (bytes > UINT32_MAX - last.messageBytes) return nullptr;  // the caller builds the row instead
   const std::size_t had = last.messageBytes;
@@ -132,7 +103,7 @@ char* DeferredLines::ExtendLast(std::size_t bytes) {
   return at;
 }
 
-void DeferredLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
+void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
   count = std::min(count, Size());
   if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
   for (const std::size_t end = _first + count; _first < end; ++_first) {
@@ -146,11 +117,7 @@ void DeferredLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t cou
     const char* bytes = row.messageBytes != 0 ? _blocks[_readBlock].bytes.get() + _readOffset : "";
     const std::string_view messages(bytes, row.messageBytes);
     _readOffset += row.messageBytes;
-    if (_escape) {
-      built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
-    } else {
-      built.Append(Join(shape.head, Num(row.number), shape.tail, messages));
-    }
+    built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
   }
   if (_first == _rows.size()) {
     _rows.clear();
@@ -163,7 +130,7 @@ void DeferredLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t cou
   }
 }
 
-void DeferredLines::Clear() {
+void DeferredHtmlRows::Clear() {
   std::vector<Row>().swap(_rows);
   _first = 0;
   std::vector<MessageBlock>().swap(_blocks);
@@ -173,7 +140,7 @@ void DeferredLines::Clear() {
   _epoch = NextEpoch();
 }
 
-std::uint64_t DeferredLines::NextEpoch() {
+std::uint64_t DeferredHtmlRows::NextEpoch() {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
 }
@@ -236,7 +203,7 @@ int& _TestedRuleMode = gModuleState.values.testedRuleMode;
 short& _ReportRUXMode = gModuleState.values.reportRUXMode;
 ZAXDocument*& _CheckedDocument = gModuleState.values.checkedDocument;
 ZAXListValZAXUnicodeString& _HtmMessageList = gModuleState.values.htmMessageList;
-DeferredLines& _DeferredHtmlRows = gModuleState.values.deferredHtmlRows;
+DeferredHtmlRows& _DeferredHtmlRows = gModuleState.values.deferredHtmlRows;
 ZAXListValZAXUnicodeString& _RuleCodeList = gModuleState.values.ruleCodeList;
 ZAXRawCollint& _FixableList = gModuleState.values.fixableList;
 ZAXRawCollint& _PrioritiesList = gModuleState.values.prioritiesList;

@@ -49,50 +49,38 @@ struct AdminListCache {
   int reads = 0;                   // times a file was actually read (for tests)
 };
 
-// Clean lines that the clean driver recorded but has not built yet, in pair order: each is a head,
-// the pair's number, a tail and the clean messages added to it so far (escaped when the line is built,
-// for the HTML rows: escaping works character by character), the head and tail taken from a small table
-// of shapes and the messages kept end to end in a few blocks, so that a run of a million pairs writes a
-// dozen bytes and its messages per line instead of a heap string of a hundred or two. The HTML rows
-// (module-wide) follow the built rows of ModuleValues::htmMessageList, the text lines of a report (its
-// own) follow the built lines of its message list; whoever reads or changes such a list has them built
-// first (see BuiltHtmlRows). Owns its shapes and messages; a copy holds the same lines, with shapes of
-// another epoch.
-class DeferredLines {
+// The HTML rows of clean lines that the clean driver recorded but has not built yet, in pair order:
+// each is a head, the pair's number, a tail and the clean messages added to it so far (escaped when
+// the row is built: escaping works character by character), the head and tail taken from a small table of
+// shapes and the messages kept end to end in a few blocks, so that a run of a million pairs writes a dozen
+// bytes and its messages per row instead of a heap string of a hundred or two. They follow the built rows of
+// ModuleValues::htmMessageList; whoever reads or changes that list has them built first (see BuiltHtmlRows).
+// Owns its shapes and messages.
+class DeferredHtmlRows {
  public:
-  // Lines whose messages are escaped for HTML when `escapeMessages` (by default), else written as they
-  // were given.
-  DeferredLines() = default;
-  explicit DeferredLines(bool escapeMessages) : _escape(escapeMessages) {}
-  DeferredLines(const DeferredLines& other);
-  DeferredLines& operator=(const DeferredLines& other);
-  DeferredLines(DeferredLines&&) noexcept = default;
-  DeferredLines& operator=(DeferredLines&&) noexcept = default;
-  ~DeferredLines() = default;
-
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
   // until Clear.
   [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail);
-  // Room for `rows` more lines.
+  // Room for `rows` more rows.
   void Reserve(std::size_t rows) { _rows.reserve(_rows.size() + rows); }
-  // The storage of the lines and its size in bytes (for advice to the system; not to be written).
+  // The storage of the rows and its size in bytes (for advice to the system; not to be written).
   [[nodiscard]] void* Room() { return _rows.data(); }
   [[nodiscard]] std::size_t RoomBytes() const { return _rows.capacity() * sizeof(Row); }
-  // Records the line of pair `number` in shape `shape` (an id that ShapeOf answered), without messages.
+  // Records the row of pair `number` in shape `shape` (an id that ShapeOf answered), without messages.
   void Append(int number, std::uint32_t shape) { _rows.push_back(Row{number, shape, 0}); }
-  // The lines recorded and not built.
+  // The rows recorded and not built.
   [[nodiscard]] std::size_t Size() const { return _rows.size() - _first; }
-  // Where the caller writes `bytes` more bytes of the last line's messages, unescaped (what the line
-  // then ends with, escaped for HTML rows), valid until the next change of the lines; null, and nothing
-  // changed, when the line's messages would pass 4 GiB - 1 bytes. REQUIRES: Size() > 0.
+  // Where the caller writes `bytes` more bytes of the last row's messages, unescaped (what the row
+  // then ends with, escaped), valid until the next change of the rows; null, and nothing changed, when the
+  // row's messages would pass 4 GiB - 1 bytes. REQUIRES: Size() > 0.
   [[nodiscard]] char* ExtendLast(std::size_t bytes);
-  // Builds the first `count` lines not built (at most Size()), each "head" number "tail" and its
-  // messages in one block of its final size, appends them to `built` in order and forgets them.
+  // Builds the first `count` rows not built (at most Size()), each "head" number "tail" and its
+  // messages escaped in one block of its final size, appends them to `built` in order and forgets them.
   void BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count);
-  // Forgets every line and shape.
+  // Forgets every row and shape.
   void Clear();
   // Tells the table of shapes apart from every other table of the process: it changes when Clear forgets
-  // the shapes (and a copy has its own), so that a holder of shape ids knows they no longer hold.
+  // the shapes, so that a holder of shape ids knows they no longer hold.
   [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
 
  private:
@@ -106,7 +94,6 @@ class DeferredLines {
     std::uint32_t shape;
     std::uint32_t messageBytes;  // of the row's messages in _blocks, after those of the rows before
   };
-  bool _escape = true;
   // Storage of `capacity` bytes of messages of which the first `size` hold rows' messages. A row's
   // messages lie whole in one block: when the last row's grow past the last block, they move to a new
   // one and the old block ends where they began.
@@ -147,7 +134,7 @@ struct ModuleValues {
   // HTML twin of a report's clean lines: entry i is the HTML row of pair i and its clean messages.
   // Its last rows may still be deferred (below): read it through BuiltHtmlRows.
   ZAXListValZAXUnicodeString htmMessageList;
-  DeferredLines deferredHtmlRows;
+  DeferredHtmlRows deferredHtmlRows;
   // Statistics accumulators: one entry per listed error, filled by the check writers and the clean
   // driver, read and (after success) emptied by the synthetic report.
   ZAXListValZAXUnicodeString ruleCodeList;
@@ -207,7 +194,7 @@ extern int& _TestedRuleMode;
 extern short& _ReportRUXMode;
 extern ZAXDocument*& _CheckedDocument;
 extern ZAXListValZAXUnicodeString& _HtmMessageList;  // the built rows only: see BuiltHtmlRows
-extern DeferredLines& _DeferredHtmlRows;
+extern DeferredHtmlRows& _DeferredHtmlRows;
 extern ZAXListValZAXUnicodeString& _RuleCodeList;
 extern ZAXRawCollint& _FixableList;
 extern ZAXRawCollint& _PrioritiesList;

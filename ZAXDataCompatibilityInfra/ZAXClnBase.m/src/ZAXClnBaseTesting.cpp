@@ -26,8 +26,8 @@ struct ZAXCheckReportTestingAccess {
   }
   static void BuildCleanLines(ZAXCheckReport& report) {
     if (report._MessageList == nullptr || report._Sequences == nullptr) return;
-    zax_cln_internal::DeferredLines& lines = report._Sequences->lines;
-    lines.BuildInto(*report._MessageList, lines.Size());
+    zax_cln_internal::DeferredTextLines& lines = report._Sequences->lines;
+    lines.BuildInto(*report._MessageList, lines.Size(), report._CleanMessages);
   }
 };
 
