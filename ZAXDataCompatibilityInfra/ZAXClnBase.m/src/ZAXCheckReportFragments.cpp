@@ -95,6 +95,19 @@ ZAXListValZAXUnicodeString FragmentSequence::ToList() const {
   return list;
 }
 
+std::uint32_t ShapeIdOf(std::vector<LineShape>& shapes, std::string_view head, std::string_view tail) {
+  for (std::size_t id = 0; id < shapes.size(); ++id) {
+    if (shapes[id].head == head && shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
+  }
+  shapes.push_back(LineShape{std::string(head), std::string(tail)});
+  return static_cast<std::uint32_t>(shapes.size() - 1);
+}
+
+std::uint64_t NextShapeEpoch() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 DeferredTextLines::DeferredTextLines(const DeferredTextLines& other)
     : _lines(other._lines.begin() + static_cast<std::ptrdiff_t>(other._first), other._lines.end()),
       _shapes(other._shapes) {}
@@ -102,15 +115,6 @@ DeferredTextLines::DeferredTextLines(const DeferredTextLines& other)
 DeferredTextLines& DeferredTextLines::operator=(const DeferredTextLines& other) {
   if (&other != this) *this = DeferredTextLines(other);
   return *this;
-}
-
-std::uint32_t DeferredTextLines::ShapeOf(std::string_view head, std::string_view tail) {
-  // A run adds a shape per code: a few dozen.
-  for (std::size_t id = 0; id < _shapes.size(); ++id) {
-    if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
-  }
-  _shapes.push_back(Shape{std::string(head), std::string(tail)});
-  return static_cast<std::uint32_t>(_shapes.size() - 1);
 }
 
 bool DeferredTextLines::ExtendLast(int position) {
@@ -133,7 +137,7 @@ void DeferredTextLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t
   char digits[16];
   for (const std::size_t end = _first + count; _first < end; ++_first) {
     const Line& line = _lines[_first];
-    const Shape& shape = _shapes[line.shape];
+    const LineShape& shape = _shapes[line.shape];
     const std::size_t numberSize =
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, line.number).ptr - digits);
     // The messages the list still holds (a line's messages are never removed from it while it waits).
@@ -151,11 +155,6 @@ void DeferredTextLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t
     _lines.clear();
     _first = 0;
   }
-}
-
-std::uint64_t DeferredTextLines::NextEpoch() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace zax_cln_internal

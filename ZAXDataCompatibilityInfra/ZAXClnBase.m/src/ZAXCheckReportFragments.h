@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZAXCheckReport.h"
+#include "ZAXCleanLineShapes.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXUnicodeString.h"
 
@@ -164,7 +165,9 @@ class DeferredTextLines {
   ~DeferredTextLines() = default;
 
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet.
-  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail);
+  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail) {
+    return ShapeIdOf(_shapes, head, tail);
+  }
   // Room for `lines` more lines.
   void Reserve(std::size_t lines) { _lines.reserve(_lines.size() + lines); }
   // The storage of the lines and its size in bytes (for advice to the system; not to be written).
@@ -190,11 +193,6 @@ class DeferredTextLines {
   [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
 
  private:
-  static std::uint64_t NextEpoch();
-  struct Shape {
-    std::string head;
-    std::string tail;
-  };
   struct Line {
     int number;
     std::uint32_t shape;
@@ -203,8 +201,8 @@ class DeferredTextLines {
   };
   std::vector<Line> _lines;
   std::size_t _first = 0;  // lines before it were built
-  std::vector<Shape> _shapes;
-  std::uint64_t _epoch = NextEpoch();
+  std::vector<LineShape> _shapes;
+  std::uint64_t _epoch = NextShapeEpoch();
 };
 
 }  // namespace zax_cln_internal

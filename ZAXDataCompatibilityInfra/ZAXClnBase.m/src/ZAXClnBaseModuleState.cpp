@@ -64,15 +64,6 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
   return meta;
 }
 
-std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view tail) {
-  // A run adds a shape per code (and per change of the documentation addresses): a few dozen.
-  for (std::size_t id = 0; id < _shapes.size(); ++id) {
-    if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
-  }
-  _shapes.push_back(Shape{std::string(head), std::string(tail)});
-  return static_cast<std::uint32_t>(_shapes.size() - 1);
-}
-
 void DeferredHtmlRows::NewBlock(std::size_t bytes) {
   const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
   const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
@@ -108,7 +99,7 @@ void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t 
   if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
   for (const std::size_t end = _first + count; _first < end; ++_first) {
     const Row& row = _rows[_first];
-    const Shape& shape = _shapes[row.shape];
+    const LineShape& shape = _shapes[row.shape];
     // A row's messages that do not follow where the last row's ended start a later block (they moved).
     while (row.messageBytes != 0 && _readOffset + row.messageBytes > _blocks[_readBlock].size) {
       ++_readBlock;
@@ -137,12 +128,7 @@ void DeferredHtmlRows::Clear() {
   _readBlock = 0;
   _readOffset = 0;
   _shapes.clear();
-  _epoch = NextEpoch();
-}
-
-std::uint64_t DeferredHtmlRows::NextEpoch() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+  _epoch = NextShapeEpoch();
 }
 
 ZAXListValZAXUnicodeString& BuiltHtmlRows() {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZAXCleanLineShapes.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXRawCollint.h"
 #include "ZAXUnicodeString.h"
@@ -60,7 +61,9 @@ class DeferredHtmlRows {
  public:
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
   // until Clear.
-  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail);
+  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail) {
+    return ShapeIdOf(_shapes, head, tail);
+  }
   // Room for `rows` more rows.
   void Reserve(std::size_t rows) { _rows.reserve(_rows.size() + rows); }
   // The storage of the rows and its size in bytes (for advice to the system; not to be written).
@@ -84,11 +87,6 @@ class DeferredHtmlRows {
   [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
 
  private:
-  static std::uint64_t NextEpoch();
-  struct Shape {
-    std::string head;
-    std::string tail;
-  };
   struct Row {
     int number;
     std::uint32_t shape;
@@ -115,8 +113,8 @@ class DeferredHtmlRows {
   std::vector<MessageBlock> _blocks;
   std::size_t _readBlock = 0;
   std::size_t _readOffset = 0;
-  std::vector<Shape> _shapes;
-  std::uint64_t _epoch = NextEpoch();
+  std::vector<LineShape> _shapes;
+  std::uint64_t _epoch = NextShapeEpoch();
 };
 
 // The values a test may reset: everything of ModuleState but its lock.
