@@ -517,10 +517,10 @@ TEST_F(CleanDriverTest, TextLinesBuiltWhenReadSurviveBlockMovesAndCopies) {
   // The messages of each pair, by length ('a' + pair number, so that a misplaced one shows).
   const std::vector<std::vector<std::size_t>> lengths = {
       {100}, {}, {1500, 1500, 1500}, {0, 2000}, {9000}, {3000, 3000}, {1}, {4096}, {5000, 0, 4000}, {7}};
-  const int readAt = 4;  // its cleaner has the text lines built (its own too) before its messages
+  constexpr int readAt = 4;  // its cleaner has the text lines built (its own too) before its messages
   // Its cleaner adds "late" to the pair before after its first message (which builds the lines up to that
   // pair, not its own), then copies the report.
-  const int earlierAt = 9;
+  constexpr int earlierAt = 9;
   std::unique_ptr<ZAXCheckReport> during;
   std::vector<std::string> lines, rows, linesDuring;
   for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -537,7 +537,7 @@ TEST_F(CleanDriverTest, TextLinesBuiltWhenReadSurviveBlockMovesAndCopies) {
       rows[i] += std::string(lengths[i][k], static_cast<char>('a' + i));
     }
     FakeCleaner* cleaner = Add("MEA_0", 1, true, "o");
-    cleaner->onClean = [&during, &lengths, i, pair, readAt, earlierAt](ZAXCheckReport* r) {
+    cleaner->onClean = [&during, &lengths, i, pair](ZAXCheckReport* r) {
       if (pair == readAt) (void)ZAXCheckReportTestPeer(*r).MessageList();
       for (std::size_t k = 0; k < lengths[i].size(); ++k) {
         if (pair == earlierAt && k == 1) {

@@ -569,15 +569,15 @@ void ZAXCheckReport::LaunchClean() noexcept {
                false,
                false};
   ReserveRunLists(n - _IdxToStart + 1);
-  if (_IdxToStart <= n) {
+  if (const int pairs = n - _IdxToStart + 1; pairs > 0) {
     // A pair gets a clean message or two (ERR_UNFIXED, or its cleaner's): room for one each, so that
     // the messages are not moved again and again into fresh memory as the list grows.
-    ReserveEmptyList(_CleanMessages, n - _IdxToStart + 1, ZAXUnicodeString());
+    ReserveEmptyList(_CleanMessages, pairs, ZAXUnicodeString());
     // The list is made by the first pair of the first run; the pairs' text lines are recorded in the
     // report's deferred lines, and built into the list when it is read.
     if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString();
     DeferredTextLines& lines = _Sequences->lines;
-    lines.Reserve(static_cast<std::size_t>(n - _IdxToStart + 1));
+    lines.Reserve(static_cast<std::size_t>(pairs));
     AdviseHugePages(lines.Room(), lines.RoomBytes());
   }
   for (int i = _IdxToStart; i <= n; ++i) {
