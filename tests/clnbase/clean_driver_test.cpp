@@ -506,6 +506,69 @@ TEST_F(CleanDriverTest, MessagesOfRowsBuiltWhenReadStayInTheirRows) {
   EXPECT_EQ(Join(report->GetAllCleanMessage(0)), "a<1>||b|x|&y|" + longMessage + "|'5'");
 }
 
+// Catches lines recorded compactly and built when read losing, doubling or misplacing messages: HTML
+// rows whose messages outgrow a block of the store and move (several messages crossing a block's end,
+// one larger than a whole block, empty ones), text lines that take theirs from the clean messages (also
+// read part-way through the run, and with a message for an earlier pair between two of a line's), and
+// a copy of the report, made during the run or after it, not holding every text line recorded so far
+// with exactly its messages.
+TEST_F(CleanDriverTest, TextLinesBuiltWhenReadSurviveBlockMovesAndCopies) {
+  ZAXCheckReportTestPeer peer(*report);
+  // The messages of each pair, by length ('a' + pair number, so that a misplaced one shows).
+  const std::vector<std::vector<std::size_t>> lengths = {
+      {100}, {}, {1500, 1500, 1500}, {0, 2000}, {9000}, {3000, 3000}, {1}, {4096}, {5000, 0, 4000}, {7}};
+  constexpr int readAt = 4;  // its cleaner has the text lines built (its own too) before its messages
+  // Its cleaner adds "late" to the pair before after its first message (which builds the lines up to that
+  // pair, not its own), then copies the report.
+  constexpr int earlierAt = 9;
+  std::unique_ptr<ZAXCheckReport> during;
+  std::vector<std::string> lines, rows, linesDuring;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const int pair = static_cast<int>(i) + 1;
+    lines.push_back("Rule # " + std::to_string(pair) + " (MEA_0) => ");
+    rows.push_back(Row(pair, "MEA_0"));
+    for (std::size_t k = 0; k < lengths[i].size(); ++k) {
+      if (pair == earlierAt && k == 1) {
+        lines[i - 1] += "late";
+        rows[i - 1] += "late";
+        linesDuring = lines;
+      }
+      lines[i] += std::string(lengths[i][k], static_cast<char>('a' + i));
+      rows[i] += std::string(lengths[i][k], static_cast<char>('a' + i));
+    }
+    FakeCleaner* cleaner = Add("MEA_0", 1, true, "o");
+    cleaner->onClean = [&during, &lengths, i, pair](ZAXCheckReport* r) {
+      if (pair == readAt) (void)ZAXCheckReportTestPeer(*r).MessageList();
+      for (std::size_t k = 0; k < lengths[i].size(); ++k) {
+        if (pair == earlierAt && k == 1) {
+          r->_CurrentIndex = pair - 1;
+          r->AddCleanMessage("late");
+          r->_CurrentIndex = pair;
+          during = std::make_unique<ZAXCheckReport>(*r);
+        }
+        r->AddCleanMessage(std::string(lengths[i][k], static_cast<char>('a' + i)).c_str());
+      }
+    };
+  }
+  auto joined = [](const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "|") + part;
+    return text;
+  };
+  report->LaunchClean();
+  EXPECT_EQ(Join(ZAXClnBaseTesting::ReadAccumulators().htmlRows), joined(rows));
+  ZAXCheckReport after(*report);
+  ZAXCheckReportTestPeer afterPeer(after);
+  ASSERT_NE(during, nullptr);
+  ZAXCheckReportTestPeer duringPeer(*during);
+  ASSERT_NE(afterPeer.MessageList(), nullptr);
+  ASSERT_NE(duringPeer.MessageList(), nullptr);
+  EXPECT_EQ(Join(*afterPeer.MessageList()), joined(lines));
+  EXPECT_EQ(Join(*duringPeer.MessageList()), joined(linesDuring));
+  EXPECT_EQ(Join(*peer.MessageList()), joined(lines));
+  during.reset();
+}
+
 // Catches a release that frees the pair lines and the clean messages of a report together walking
 // past the shorter list or skipping strings when the two differ in length (pairs with no message or
 // several, counts around the walk's lookahead), and an assignment over a cleaned report keeping the

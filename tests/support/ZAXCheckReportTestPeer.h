@@ -34,7 +34,11 @@ class ZAXCheckReportTestPeer {
  public:
   explicit ZAXCheckReportTestPeer(ZAXCheckReport& report) : r(report) {}
 
-  ZAXListValZAXUnicodeString*& MessageList() { return r._MessageList; }
+  // The report's text lines of its clean runs, those it still records compactly built first.
+  ZAXListValZAXUnicodeString*& MessageList() {
+    ZAXClnBaseTesting::BuildCleanLines(r);
+    return r._MessageList;
+  }
   char* ObjectName() { return r._ObjectName; }
   int& IdxToStart() { return r._IdxToStart; }
   int& MessageLevel() { return r._MessageLevel; }
@@ -47,7 +51,12 @@ class ZAXCheckReportTestPeer {
   unsigned char& InitError() { return r._InitError; }
   int& CheckCleanIteration() { return r._CheckCleanIteration; }
   ZAXReportSequenceRef HtmLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kHtml); }
-  ZAXListValZAXUnicodeString& CleanMessages() { return r._CleanMessages; }
+  // The report's clean messages, the text lines that take theirs from them built first (a test may change
+  // the list).
+  ZAXListValZAXUnicodeString& CleanMessages() {
+    ZAXClnBaseTesting::BuildCleanLines(r);
+    return r._CleanMessages;
+  }
   int& HtmFormat() { return r._HtmFormat; }
   int& TxtFormat() { return r._TxtFormat; }
   ZAXReportSequenceRef TxtLines() { return ZAXReportSequenceRef(r, ZAXClnBaseTesting::Sequence::kText); }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,15 +65,14 @@ class CodeMemo {
     bool hasLines = false;
     bool documentLevel = false;  // one of the codes whose pair hands the document-level cleaning on
     int level = 0;
-    // The bytes that clean messages added to the text line of the code's last pair: the room a new
-    // line of the code is given for them, so that its messages are appended without moving it.
-    std::size_t messageBytes = 0;
     std::string textTail;  // " (" CODE ") => "
     std::string htmlTail;  // what follows the number in the HTML row, for the addresses the memo follows
     // The shape of the deferred HTML rows that htmlTail makes, valid while shapeEpoch is the epoch of
-    // the deferred rows (0: not made yet).
+    // the deferred rows (0: not made yet), and the same of the report's deferred text lines.
     std::uint32_t htmlShape = 0;
     std::uint64_t shapeEpoch = 0;
+    std::uint32_t textShape = 0;
+    std::uint64_t textEpoch = 0;
 
     // Whether the entry holds `other`, whose first 16 bytes are `first` (see WordsOf).
     bool Holds(std::string_view other, const ShortWords& first) const {
@@ -103,6 +101,7 @@ class CodeMemo {
     for (Entry& entry : _entries) {
       entry.hasLines = false;
       entry.shapeEpoch = 0;
+      entry.textEpoch = 0;
     }
   }
 
@@ -132,7 +131,7 @@ class CodeMemo {
     entry.hasLevel = false;
     entry.hasLines = false;
     entry.shapeEpoch = 0;
-    entry.messageBytes = 0;
+    entry.textEpoch = 0;
     entry.documentLevel = code == kDocCode3.Utf8() || code == kDocCode4.Utf8() || code == kDocCode5.Utf8();
     return entry;
   }
@@ -332,39 +331,6 @@ class HeldCode {
   std::string _long;
 };
 
-// The decimal digits of the pair numbers of a run, as "%d" writes them. A run numbers its pairs one
-// after the other, so the digits of a number are those of the one before, plus one: a carry over the
-// last digits instead of a conversion. Any other number is converted.
-class PairNumberDigits {
- public:
-  std::string_view Of(int number) {
-    if (number > 0 && number - 1 == _number) {
-      Increment();
-    } else {
-      const std::size_t length =
-          static_cast<std::size_t>(std::to_chars(_digits, _digits + sizeof _digits, number).ptr - _digits);
-      _start = sizeof _digits - length;
-      std::memmove(_digits + _start, _digits, length);
-    }
-    _number = number;
-    return std::string_view(_digits + _start, sizeof _digits - _start);
-  }
-
- private:
-  void Increment() {
-    std::size_t k = sizeof _digits;
-    while (k > _start && _digits[k - 1] == '9') _digits[--k] = '0';
-    if (k > _start) {
-      ++_digits[k - 1];
-    } else {
-      _digits[--_start] = '1';  // 9..9 + 1: one digit more (an int has at most 10: the room holds 16)
-    }
-  }
-  char _digits[16] = {};
-  std::size_t _start = sizeof _digits;  // the digits are _digits[_start, 16)
-  int _number = -1;                     // the number they write; -1 before the first (no pair has it)
-};
-
 // What the pairs of one LaunchClean run share.
 struct CleanRun {
   ZAXCheckReport& report;
@@ -372,15 +338,9 @@ struct CleanRun {
   std::string textHead;  // "Rule.Hash" and a blank: what every text line starts with
   std::string htmlHead;  // the same after the opening tags of the HTML row
   UnfixedMessage unfixed;
-  PairNumberDigits numbers;
   bool done = false;     // the document-level cleaning was handed to a clean call
   bool pending = false;  // a document-level code was met and waits for a clean call
   bool called = false;   // some object clean call was made
-  // The text line of the current pair: its position in the message list, its size when written, and
-  // the memo entry of its code (which learns what the pair's messages added; see NoteMessageBytes).
-  int line = 0;
-  std::size_t lineBytes = 0;
-  CodeMemo::Entry* lineEntry = nullptr;
 };
 
 // The outcome of one pair: the run goes on (corrected or not), or stops on an unconfirmed call.
@@ -410,50 +370,19 @@ void BuildCodeLines(CodeMemo::Entry& entry, std::string_view codeText) {
   entry.htmlTail = Join(" (", escapedCode, kClose).Utf8();
 }
 
-// `head`, `digits` and `tail` in one block with room for `room` more bytes: the clean messages that
-// follow are then appended in place, instead of moving the line to a larger block (an allocation, a
-// copy and a free per pair, and blocks left scattered for the report's release).
-ZAXUnicodeString NumberedLine(std::string_view head, std::string_view digits, std::string_view tail,
-                              std::size_t room) {
-  const std::size_t size = head.size() + digits.size() + tail.size();
-  std::string line;
-  line.reserve(size + room);
-  line.resize(size);
-  char* out = PutBytes(line.data(), head.data(), head.size());
-  out = PutBytes(out, digits.data(), digits.size());
-  (void)PutBytes(out, tail.data(), tail.size());
-  return ZAXUnicodeString(std::move(line));
-}
-
-// The room a text line of `entry`'s code is given for its messages: what they added to the code's last
-// line, and a few bytes for a name a digit longer; none while the code's lines got no messages. Bounded,
-// so that one long message does not make the next line of its code hold as much unused.
-std::size_t MessageRoom(const CodeMemo::Entry& entry) {
-  constexpr std::size_t kSlack = 8;
-  constexpr std::size_t kMostRoom = 1024;
-  return entry.messageBytes == 0 ? 0 : std::min(entry.messageBytes, kMostRoom) + kSlack;
-}
-
-// Tells the memo entry of the pair just cleaned what its messages added to its text line, read from
-// `messages` (the report's list, which may be null).
-void NoteMessageBytes(CleanRun& run, const ZAXListValZAXUnicodeString* messages) {
-  if (run.lineEntry == nullptr || messages == nullptr || run.line < 1 || run.line > messages->Size()) return;
-  const std::size_t now = (*messages)[run.line].Utf8().size();
-  run.lineEntry->messageBytes = now > run.lineBytes ? now - run.lineBytes : 0;
-  run.lineEntry = nullptr;
-}
-
-// The text line "%s %d (%s) => " of pair `position`, built in one block, and its HTML row, recorded to
-// be built when read (see DeferredHtmlRows). The documentation addresses are compared for every pair: a
-// cleaner may change them.
-void AppendPairLines(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, std::string_view code,
-                     CodeMemo::Entry& entry) {
+// The text line "%s %d (%s) => " of pair `position`, recorded in `lines` (its messages the clean
+// messages from position `nextMessage` on), and its HTML row, recorded in the module's deferred rows; both
+// are built when read (see DeferredTextLines, DeferredHtmlRows). The documentation addresses are
+// compared for every pair: a cleaner may change them.
+void AppendPairLines(CleanRun& run, DeferredTextLines& lines, int nextMessage, int position,
+                     std::string_view code, CodeMemo::Entry& entry) {
   run.memo.FollowDocPaths(_DocPath, _BasicDocPath);
   if (!entry.hasLines) BuildCodeLines(entry, code);
-  run.line = messages.Append(
-      NumberedLine(run.textHead, run.numbers.Of(position), entry.textTail, MessageRoom(entry)));
-  run.lineBytes = messages[run.line].Utf8().size();
-  run.lineEntry = &entry;
+  if (entry.textEpoch != lines.Epoch()) {
+    entry.textShape = lines.ShapeOf(run.textHead, entry.textTail);
+    entry.textEpoch = lines.Epoch();
+  }
+  lines.Append(position, entry.textShape, nextMessage);
   DeferredHtmlRows& rows = _DeferredHtmlRows;
   if (entry.shapeEpoch != rows.Epoch()) {
     entry.htmlShape = rows.ShapeOf(run.htmlHead, entry.htmlTail);
@@ -505,10 +434,11 @@ bool CallCleaner(CleanRun& run, ZAXICleanObject* cleaner, ZAXBaseUnknown* object
   return report._BaseCleanCall != 0;
 }
 
-// Records pair `position` (rule and object may be null) in the statistics lists, writes its lines and
-// has its object cleaned when the rule is fixable.
-PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int position, ZAXCheckRule* rule,
-                      ZAXBaseUnknown* object) {
+// Records pair `position` (rule and object may be null) in the statistics lists, writes its lines
+// (whose messages are the report's clean messages from position `nextMessage` on) and has its object
+// cleaned when the rule is fixable.
+PairOutcome CleanPair(CleanRun& run, DeferredTextLines& lines, int nextMessage, int position,
+                      ZAXCheckRule* rule, ZAXBaseUnknown* object) {
   // What GetRuleCode answers, held for the pair: a cleaner may change or delete the rule.
   static const ZAXUnicodeString kNone;
   const ZAXUnicodeString& ruleCode = rule != nullptr ? rule->_RuleCode : kNone;
@@ -517,7 +447,7 @@ PairOutcome CleanPair(CleanRun& run, ZAXListValZAXUnicodeString& messages, int p
   // words that straddle its stores stalls the pipeline (no cleaner has run since the copy).
   CodeMemo::Entry& entry = run.memo.For(ruleCode.Utf8());
   if (!run.done && entry.documentLevel) run.pending = true;
-  AppendPairLines(run, messages, position, code.View(), entry);
+  AppendPairLines(run, lines, nextMessage, position, code.View(), entry);
 
   const int severity = rule != nullptr ? static_cast<int>(rule->GetSeverity()) : 0;
   ZAX_CHKREP_TRACE(Enter, "LaunchClean Update RuleList[%d] %s of severity=%d", position, code.CStr(),
@@ -568,6 +498,46 @@ void CleanDocumentLevel(ZAXCheckReport& report, ZAXBaseUnknown* document) {
   report._DocumentCleanCall = 0;
 }
 
+// Adds `message` to row `index` of the HTML rows, those that `built` holds followed by those that
+// `deferred` still records: kept as it is in the last row while that one is deferred, otherwise appended
+// to the built row, escaped (a message without one of the five characters is appended as it is), the
+// deferred rows up to it built first, in order. Nothing when `index` is past the rows.
+void AddToHtmlRow(ZAXListValZAXUnicodeString& built, DeferredHtmlRows& deferred, int index,
+                  const ZAXUnicodeString& message) {
+  const int count = built.Size() + static_cast<int>(deferred.Size());
+  if (index < 1 || index > count) return;
+  const std::string& text = message.Utf8();
+  if (index == count && index > built.Size()) {
+    if (char* at = deferred.ExtendLast(text.size()); at != nullptr) {
+      (void)PutBytes(at, text.data(), text.size());
+      return;
+    }
+  }
+  if (index > built.Size()) deferred.BuildInto(built, static_cast<std::size_t>(index - built.Size()));
+  ZAXUnicodeString& row = built[index];
+  const Escaped escaped(message);
+  if (escaped.firstMarkup == escaped.text.size()) {
+    row += message;
+  } else {
+    row += Join(escaped);
+  }
+}
+
+// Adds `message`, which is about to take position messages.Size() + 1 of the report's clean messages
+// `messages`, to line `index` of the text lines, those that `built` holds followed by those that
+// `deferred` still records: counted in the last line while that one is deferred and its messages so far
+// end just before it, otherwise appended to the built line, the deferred lines up to it built first, in
+// order. Nothing when `index` is past the lines.
+void AddToTextLine(ZAXListValZAXUnicodeString& built, DeferredTextLines& deferred, int index,
+                   const ZAXUnicodeString& message, const ZAXListValZAXUnicodeString& messages) {
+  const int count = built.Size() + static_cast<int>(deferred.Size());
+  if (index < 1 || index > count) return;
+  if (index == count && index > built.Size() && deferred.ExtendLast(messages.Size() + 1)) return;
+  if (index > built.Size())
+    deferred.BuildInto(built, static_cast<std::size_t>(index - built.Size()), messages);
+  built[index] += message;
+}
+
 }  // namespace
 }  // namespace zax_cln_internal
 
@@ -595,22 +565,27 @@ void ZAXCheckReport::LaunchClean() noexcept {
                Join(ruleHash, " ").Utf8(),
                Join("<TR><TD VALIGN=TOP WIDTH=150><B><FONT COLOR=RED>", ruleHash, " ").Utf8(),
                UnfixedMessage(),
-               PairNumberDigits(),
                false,
                false,
                false};
   ReserveRunLists(n - _IdxToStart + 1);
-  if (_MessageList == nullptr && _IdxToStart <= n) {  // made by the first pair of the first run
-    _MessageList = new ZAXListValZAXUnicodeString();
-    ReserveEmptyList(*_MessageList, n, ZAXUnicodeString());
+  if (const int pairs = n - _IdxToStart + 1; pairs > 0) {
+    // A pair gets a clean message or two (ERR_UNFIXED, or its cleaner's): room for one each, so that
+    // the messages are not moved again and again into fresh memory as the list grows.
+    ReserveEmptyList(_CleanMessages, pairs, ZAXUnicodeString());
+    // The list is made by the first pair of the first run; the pairs' text lines are recorded in the
+    // report's deferred lines, and built into the list when it is read.
+    if (_MessageList == nullptr) _MessageList = new ZAXListValZAXUnicodeString();
+    DeferredTextLines& lines = _Sequences->lines;
+    lines.Reserve(static_cast<std::size_t>(pairs));
+    AdviseHugePages(lines.Room(), lines.RoomBytes());
   }
   for (int i = _IdxToStart; i <= n; ++i) {
     _CurrentIndex = i;
     constexpr int kPrefetchDistance = 8;  // pairs ahead: about one pair's latency of memory each
     PrefetchPair(_RuleList, _ObjectList, i + kPrefetchDistance);
-    const PairOutcome outcome =
-        CleanPair(run, *_MessageList, i, RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
-    NoteMessageBytes(run, _MessageList);
+    const PairOutcome outcome = CleanPair(run, _Sequences->lines, _CleanMessages.Size() + 1, i,
+                                          RuleAt(_RuleList, i), ObjectAt(_ObjectList, i));
     if (outcome == PairOutcome::kUnconfirmed) {
       ZAX_CHKREP_TRACE(Leave, "ZAXCheckReport:LaunchClean");
       return;
@@ -628,33 +603,15 @@ void ZAXCheckReport::LaunchClean() noexcept {
 
 void ZAXCheckReport::AddCleanMessage(ZAXUnicodeString message) noexcept {
   using zax_cln_internal::_HtmMessageList;
+  using zax_cln_internal::AddToHtmlRow;
+  using zax_cln_internal::AddToTextLine;
   // The message is kept last, moved rather than copied; the trace names the size it then has.
   ZAX_CHKREP_TRACE(Log, "AddCleanMessage[%d] = <%s>", _CleanMessages.Size() + 1, message.ConvertToChar());
   if (_CurrentIndex >= 1) {
-    if (_MessageList != nullptr && _CurrentIndex <= _MessageList->Size())
-      (*_MessageList)[_CurrentIndex] += message;
-    const int rows = zax_cln_internal::HtmlRowCount();
-    const std::string& text = message.Utf8();
-    char* deferred = nullptr;
-    if (_CurrentIndex == rows && _CurrentIndex > _HtmMessageList.Size()) {
-      // The last row is still deferred: the message waits in it, as it is, until the rows are read.
-      deferred = zax_cln_internal::_DeferredHtmlRows.ExtendLast(text.size());
-      if (deferred != nullptr) (void)zax_cln_internal::PutBytes(deferred, text.data(), text.size());
-    }
-    if (deferred == nullptr && _CurrentIndex <= rows) {
-      // The row is built first when it is still deferred (with the rows before it, in order).
-      if (_CurrentIndex > _HtmMessageList.Size())
-        zax_cln_internal::_DeferredHtmlRows.BuildInto(
-            _HtmMessageList, static_cast<std::size_t>(_CurrentIndex - _HtmMessageList.Size()));
-      // Escaped only when it holds one of the five characters (a plain message is appended as is).
-      const zax_cln_internal::Escaped escaped(message);
-      ZAXUnicodeString& row = _HtmMessageList[_CurrentIndex];
-      if (escaped.firstMarkup == escaped.text.size()) {
-        row += message;
-      } else {
-        row += zax_cln_internal::Join(escaped);
-      }
-    }
+    // The text line counts the message that the list below receives: it is appended last.
+    if (_MessageList != nullptr && _Sequences != nullptr)
+      AddToTextLine(*_MessageList, _Sequences->lines, _CurrentIndex, message, _CleanMessages);
+    AddToHtmlRow(_HtmMessageList, zax_cln_internal::_DeferredHtmlRows, _CurrentIndex, message);
   }
   _CleanMessages.Append(std::move(message));
 }

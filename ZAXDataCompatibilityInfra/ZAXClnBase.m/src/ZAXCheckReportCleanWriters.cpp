@@ -4,6 +4,7 @@
 #include "CheckRepTrace.h"
 #include "ZAXCheckReport.h"
 #include "ZAXCheckReportChannel.h"
+#include "ZAXCheckReportFragments.h"
 #include "ZAXCheckReportVocabulary.h"
 #include "ZAXCleanerUtilities.h"
 #include "ZAXClnBaseModuleState.h"
@@ -24,8 +25,11 @@ void ZAXCheckReport::WriteAfterClean() noexcept {
       const ZAXListValZAXUnicodeString& rows = BuiltHtmlRows();
       for (int k = 1; k <= rows.Size(); ++k) out.Html(rows[k]);
     }
-    // The pair lines go to the text report whatever its flag says.
+    // The pair lines go to the text report whatever its flag says (those still recorded compactly are
+    // built first).
     if (_MessageList != nullptr) {
+      DeferredTextLines& lines = _Sequences->lines;
+      lines.BuildInto(*_MessageList, lines.Size(), _CleanMessages);
       for (int k = 1; k <= _MessageList->Size(); ++k) {
         out.TextAlways().Append((*_MessageList)[k]);
         ReportChannel::AppendLineFeeds(out.TextAlways(), 1);

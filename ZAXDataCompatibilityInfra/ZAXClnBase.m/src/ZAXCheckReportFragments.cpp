@@ -4,8 +4,12 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace zax_cln_internal {
 namespace {
@@ -89,6 +93,68 @@ ZAXListValZAXUnicodeString FragmentSequence::ToList() const {
     }
   }
   return list;
+}
+
+std::uint32_t ShapeIdOf(std::vector<LineShape>& shapes, std::string_view head, std::string_view tail) {
+  for (std::size_t id = 0; id < shapes.size(); ++id) {
+    if (shapes[id].head == head && shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
+  }
+  shapes.push_back(LineShape{std::string(head), std::string(tail)});
+  return static_cast<std::uint32_t>(shapes.size() - 1);
+}
+
+std::uint64_t NextShapeEpoch() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+DeferredTextLines::DeferredTextLines(const DeferredTextLines& other)
+    : _lines(other._lines.begin() + static_cast<std::ptrdiff_t>(other._first), other._lines.end()),
+      _shapes(other._shapes) {}
+
+DeferredTextLines& DeferredTextLines::operator=(const DeferredTextLines& other) {
+  if (&other != this) *this = DeferredTextLines(other);
+  return *this;
+}
+
+bool DeferredTextLines::ExtendLast(int position) {
+  Line& last = _lines.back();
+  if (last.messages == 0) {  // the first message of the line: wherever it lands, it starts the range
+    last.firstMessage = position;
+    last.messages = 1;
+    return true;
+  }
+  if (static_cast<long long>(last.firstMessage) + last.messages != position || last.messages == UINT32_MAX)
+    return false;
+  ++last.messages;
+  return true;
+}
+
+void DeferredTextLines::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count,
+                                  const ZAXListValZAXUnicodeString& messages) {
+  count = std::min(count, Size());
+  if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
+  char digits[16];
+  for (const std::size_t end = _first + count; _first < end; ++_first) {
+    const Line& line = _lines[_first];
+    const LineShape& shape = _shapes[line.shape];
+    const std::size_t numberSize =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, line.number).ptr - digits);
+    // The messages the list still holds (a line's messages are never removed from it while it waits).
+    const long long from = line.firstMessage;
+    const long long to = std::min<long long>(from + line.messages, messages.Size() + 1LL);
+    std::size_t size = shape.head.size() + numberSize + shape.tail.size();
+    for (long long k = from; k < to; ++k) size += messages[static_cast<int>(k)].Utf8().size();
+    std::string text;
+    text.reserve(size);
+    text.append(shape.head).append(digits, numberSize).append(shape.tail);
+    for (long long k = from; k < to; ++k) text.append(messages[static_cast<int>(k)].Utf8());
+    built.Append(ZAXUnicodeString(std::move(text)));
+  }
+  if (_first == _lines.size()) {
+    _lines.clear();
+    _first = 0;
+  }
 }
 
 }  // namespace zax_cln_internal

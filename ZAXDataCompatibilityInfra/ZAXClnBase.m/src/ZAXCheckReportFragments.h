@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZAXCheckReport.h"
+#include "ZAXCleanLineShapes.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXUnicodeString.h"
 
@@ -146,8 +147,70 @@ void AdviseHugePages(void* bytes, std::size_t size, std::size_t smallest) noexce
 
 }  // namespace zax_cln_internal
 
-// The two sequences of a report, owned by it: hidden, no part of the exported class.
+namespace zax_cln_internal {
+
+// The text lines of a report's clean runs that are recorded but not built yet, in pair order, following
+// the built lines of the report's message list: each is a head, the pair's number, a tail (the two from
+// a small table of shapes) and the clean messages added to it, which are the consecutive entries of the
+// report's clean message list from `first` on. A line costs sixteen bytes until it is read, and its
+// messages are not copied. Whoever reads or changes the message list or the clean messages has the
+// lines built first. A copy holds the same lines, with shapes of another epoch.
+class DeferredTextLines {
+ public:
+  DeferredTextLines() = default;
+  DeferredTextLines(const DeferredTextLines& other);
+  DeferredTextLines& operator=(const DeferredTextLines& other);
+  DeferredTextLines(DeferredTextLines&&) noexcept = default;
+  DeferredTextLines& operator=(DeferredTextLines&&) noexcept = default;
+  ~DeferredTextLines() = default;
+
+  // The id of the shape (`head`, `tail`), added when the table does not hold it yet.
+  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail) {
+    return ShapeIdOf(_shapes, head, tail);
+  }
+  // Room for `lines` more lines.
+  void Reserve(std::size_t lines) { _lines.reserve(_lines.size() + lines); }
+  // The storage of the lines and its size in bytes (for advice to the system; not to be written).
+  [[nodiscard]] void* Room() { return _lines.data(); }
+  [[nodiscard]] std::size_t RoomBytes() const { return _lines.capacity() * sizeof(Line); }
+  // Records the line of pair `number` in shape `shape` (an id that ShapeOf answered), whose messages will
+  // be those that the clean message list receives from its position `nextMessage` on.
+  void Append(int number, std::uint32_t shape, int nextMessage) {
+    _lines.push_back(Line{number, shape, nextMessage, 0});
+  }
+  // The lines recorded and not built.
+  [[nodiscard]] std::size_t Size() const { return _lines.size() - _first; }
+  // Counts the clean message at `position` of the list as the last line's next message, when the line's
+  // messages so far end just before it; false, and nothing changed, otherwise (the caller builds the line
+  // and appends the message to it). REQUIRES: Size() > 0.
+  [[nodiscard]] bool ExtendLast(int position);
+  // Builds the first `count` lines not built (at most Size()), each "head" number "tail" followed by its
+  // messages taken from `messages` (the report's clean messages), in one block of its final size; appends
+  // them to `built` in order and forgets them.
+  void BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count,
+                 const ZAXListValZAXUnicodeString& messages);
+  // The epoch of the table of shapes: another table, or a copy, has another.
+  [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
+
+ private:
+  struct Line {
+    int number;
+    std::uint32_t shape;
+    int firstMessage;        // position in the clean message list of the line's first message
+    std::uint32_t messages;  // how many follow from there
+  };
+  std::vector<Line> _lines;
+  std::size_t _first = 0;  // lines before it were built
+  std::vector<LineShape> _shapes;
+  std::uint64_t _epoch = NextShapeEpoch();
+};
+
+}  // namespace zax_cln_internal
+
+// The two sequences of a report and the text lines of its clean runs not built yet (they follow the
+// built lines of its message list), owned by it: hidden, no part of the exported class.
 struct __attribute__((visibility("hidden"))) ZAXCheckReport::ReportSequences {
   zax_cln_internal::FragmentSequence text;
   zax_cln_internal::FragmentSequence html;
+  zax_cln_internal::DeferredTextLines lines;
 };

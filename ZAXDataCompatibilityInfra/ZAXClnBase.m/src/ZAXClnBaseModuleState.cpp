@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -63,22 +64,34 @@ ZAXMetaClass* InterfaceMetaObject(std::atomic<ZAXMetaClass*>& slot, const IID& i
   return meta;
 }
 
-std::uint32_t DeferredHtmlRows::ShapeOf(std::string_view head, std::string_view tail) {
-  // A run adds a shape per code (and per change of the documentation addresses): a few dozen.
-  for (std::size_t id = 0; id < _shapes.size(); ++id) {
-    if (_shapes[id].head == head && _shapes[id].tail == tail) return static_cast<std::uint32_t>(id);
-  }
-  _shapes.push_back(Shape{std::string(head), std::string(tail)});
-  return static_cast<std::uint32_t>(_shapes.size() - 1);
+void DeferredHtmlRows::NewBlock(std::size_t bytes) {
+  const std::size_t last = _blocks.empty() ? 0 : _blocks.back().capacity;
+  const std::size_t capacity = std::max(bytes, std::clamp(2 * last, kFirstBlock, kMaxBlock));
+  MessageBlock& block = _blocks.emplace_back();
+  block.bytes.reset(new char[capacity]);
+  block.capacity = capacity;
 }
 
 char* DeferredHtmlRows::ExtendLast(std::size_t bytes) {
   Row& last = _rows.back();
   if (bytes > UINT32_MAX - last.messageBytes) return nullptr;  // the caller builds the row instead
+  const std::size_t had = last.messageBytes;
+  if (_blocks.empty() || _blocks.back().capacity - _blocks.back().size < bytes) {
+    // The row's messages so far are the last `had` bytes of the last block: they move with it.
+    NewBlock(had + bytes);
+    if (had != 0) {
+      MessageBlock& from = _blocks[_blocks.size() - 2];
+      MessageBlock& to = _blocks.back();
+      std::memcpy(to.bytes.get(), from.bytes.get() + from.size - had, had);
+      from.size -= had;
+      to.size = had;
+    }
+  }
+  MessageBlock& block = _blocks.back();
   last.messageBytes += static_cast<std::uint32_t>(bytes);
-  const std::size_t at = _messages.size();
-  _messages.resize(at + bytes);
-  return _messages.data() + at;
+  char* at = block.bytes.get() + block.size;
+  block.size += bytes;
+  return at;
 }
 
 void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t count) {
@@ -86,31 +99,36 @@ void DeferredHtmlRows::BuildInto(ZAXListValZAXUnicodeString& built, std::size_t 
   if (built.Size() == 0 && count > 1) built = ZAXListValZAXUnicodeString(static_cast<int>(count));
   for (const std::size_t end = _first + count; _first < end; ++_first) {
     const Row& row = _rows[_first];
-    const Shape& shape = _shapes[row.shape];
-    const std::string_view messages(_messages.data() + _messagesFirst, row.messageBytes);
-    _messagesFirst += row.messageBytes;
+    const LineShape& shape = _shapes[row.shape];
+    // A row's messages that do not follow where the last row's ended start a later block (they moved).
+    while (row.messageBytes != 0 && _readOffset + row.messageBytes > _blocks[_readBlock].size) {
+      ++_readBlock;
+      _readOffset = 0;
+    }
+    const char* bytes = row.messageBytes != 0 ? _blocks[_readBlock].bytes.get() + _readOffset : "";
+    const std::string_view messages(bytes, row.messageBytes);
+    _readOffset += row.messageBytes;
     built.Append(Join(shape.head, Num(row.number), shape.tail, Escaped(messages)));
   }
   if (_first == _rows.size()) {
     _rows.clear();
     _first = 0;
-    _messages.clear();
-    _messagesFirst = 0;
+    // The last block is kept, emptied, for the next rows.
+    if (_blocks.size() > 1) _blocks.erase(_blocks.begin(), _blocks.end() - 1);
+    if (!_blocks.empty()) _blocks.back().size = 0;
+    _readBlock = 0;
+    _readOffset = 0;
   }
 }
 
 void DeferredHtmlRows::Clear() {
   std::vector<Row>().swap(_rows);
   _first = 0;
-  std::string().swap(_messages);
-  _messagesFirst = 0;
+  std::vector<MessageBlock>().swap(_blocks);
+  _readBlock = 0;
+  _readOffset = 0;
   _shapes.clear();
-  _epoch = NextEpoch();
-}
-
-std::uint64_t DeferredHtmlRows::NextEpoch() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+  _epoch = NextShapeEpoch();
 }
 
 ZAXListValZAXUnicodeString& BuiltHtmlRows() {

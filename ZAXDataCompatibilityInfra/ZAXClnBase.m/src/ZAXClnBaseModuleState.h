@@ -12,13 +12,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ZAXCleanLineShapes.h"
 #include "ZAXListValZAXUnicodeString.h"
 #include "ZAXRawCollint.h"
 #include "ZAXUnicodeString.h"
@@ -50,15 +53,17 @@ struct AdminListCache {
 // The HTML rows of clean lines that the clean driver recorded but has not built yet, in pair order:
 // each is a head, the pair's number, a tail and the clean messages added to it so far (escaped when
 // the row is built: escaping works character by character), the head and tail taken from a small table of
-// shapes and the messages kept end to end in one store, so that a run of a million pairs writes a dozen bytes
-// and its messages per row instead of a heap string of a hundred or two. They follow the built rows of
+// shapes and the messages kept end to end in a few blocks, so that a run of a million pairs writes a dozen
+// bytes and its messages per row instead of a heap string of a hundred or two. They follow the built rows of
 // ModuleValues::htmMessageList; whoever reads or changes that list has them built first (see BuiltHtmlRows).
 // Owns its shapes and messages.
 class DeferredHtmlRows {
  public:
   // The id of the shape (`head`, `tail`), added when the table does not hold it yet. Ids stay valid
   // until Clear.
-  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail);
+  [[nodiscard]] std::uint32_t ShapeOf(std::string_view head, std::string_view tail) {
+    return ShapeIdOf(_shapes, head, tail);
+  }
   // Room for `rows` more rows.
   void Reserve(std::size_t rows) { _rows.reserve(_rows.size() + rows); }
   // The storage of the rows and its size in bytes (for advice to the system; not to be written).
@@ -82,22 +87,34 @@ class DeferredHtmlRows {
   [[nodiscard]] std::uint64_t Epoch() const { return _epoch; }
 
  private:
-  static std::uint64_t NextEpoch();
-  struct Shape {
-    std::string head;
-    std::string tail;
-  };
   struct Row {
     int number;
     std::uint32_t shape;
-    std::uint32_t messageBytes;  // of the row's messages in _messages, after those of the rows before
+    std::uint32_t messageBytes;  // of the row's messages in _blocks, after those of the rows before
   };
+  // Storage of `capacity` bytes of messages of which the first `size` hold rows' messages. A row's
+  // messages lie whole in one block: when the last row's grow past the last block, they move to a new
+  // one and the old block ends where they began.
+  struct MessageBlock {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+  };
+  // Starts a block with room for at least `bytes`: each block twice the last, up to kMaxBlock, so that
+  // the messages of a long run are written once, in order, and never moved as a whole.
+  void NewBlock(std::size_t bytes);
+  static constexpr std::size_t kFirstBlock = std::size_t{4} << 10;
+  static constexpr std::size_t kMaxBlock = std::size_t{1} << 20;
+
   std::vector<Row> _rows;
-  std::size_t _first = 0;          // rows before it were built
-  std::string _messages;           // the messages of the rows not built, row after row
-  std::size_t _messagesFirst = 0;  // where those of row _first start
-  std::vector<Shape> _shapes;
-  std::uint64_t _epoch = NextEpoch();
+  std::size_t _first = 0;  // rows before it were built
+  // The messages of the rows not built, row after row; those of row _first start at the block
+  // _readBlock, offset _readOffset, or at the start of a later block (see BuildInto).
+  std::vector<MessageBlock> _blocks;
+  std::size_t _readBlock = 0;
+  std::size_t _readOffset = 0;
+  std::vector<LineShape> _shapes;
+  std::uint64_t _epoch = NextShapeEpoch();
 };
 
 // The values a test may reset: everything of ModuleState but its lock.

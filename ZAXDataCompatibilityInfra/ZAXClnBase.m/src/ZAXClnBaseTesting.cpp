@@ -24,6 +24,11 @@ struct ZAXCheckReportTestingAccess {
                                                       ZAXClnBaseTesting::Sequence which) {
     return which == ZAXClnBaseTesting::Sequence::kText ? report._Sequences->text : report._Sequences->html;
   }
+  static void BuildCleanLines(ZAXCheckReport& report) {
+    if (report._MessageList == nullptr || report._Sequences == nullptr) return;
+    zax_cln_internal::DeferredTextLines& lines = report._Sequences->lines;
+    lines.BuildInto(*report._MessageList, lines.Size(), report._CleanMessages);
+  }
 };
 
 void ZAXClnBaseTesting::ResetModuleState() noexcept {
@@ -102,6 +107,10 @@ void ZAXClnBaseTesting::ReplaceFragments(ZAXCheckReport& report, Sequence sequen
   zax_cln_internal::FragmentSequence& target = ZAXCheckReportTestingAccess::Of(report, sequence);
   target.RemoveAll();
   target.Append(fragments);
+}
+
+void ZAXClnBaseTesting::BuildCleanLines(ZAXCheckReport& report) noexcept {
+  ZAXCheckReportTestingAccess::BuildCleanLines(report);
 }
 
 const char* ZAXClnBaseTesting::BuiltinReportText(const char* key) noexcept {

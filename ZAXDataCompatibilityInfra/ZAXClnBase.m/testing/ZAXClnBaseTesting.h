@@ -92,6 +92,9 @@ ZAX_CLNBASE_EXPORT int AppendFragment(ZAXCheckReport& report, Sequence sequence,
 /// Replaces every fragment of `sequence` of `report` by the entries of `fragments`.
 ZAX_CLNBASE_EXPORT void ReplaceFragments(ZAXCheckReport& report, Sequence sequence,
                                          const ZAXListValZAXUnicodeString& fragments) noexcept;
+/// Builds into `report`'s message list the text lines of its clean runs that it still records compactly
+/// (they are built when read), so that a test can read the list itself.
+ZAX_CLNBASE_EXPORT void BuildCleanLines(ZAXCheckReport& report) noexcept;
 
 // ---- The writers' vocabulary -------------------------------------------------------------------
 // The internal helpers from which the writers build their fragments, reached one to one.
