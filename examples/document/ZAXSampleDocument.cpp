@@ -70,7 +70,7 @@ std::pmr::memory_resource* ZAXSampleObject::Lists() const {
   return arena != nullptr ? &arena->memory : std::pmr::new_delete_resource();
 }
 
-const std::string* ZAXSampleObject::FindProperty(const std::string& key) const {
+const ZAXSampleText* ZAXSampleObject::FindProperty(std::string_view key) const {
   for (const auto& entry : _properties) {
     if (entry.first == key) return &entry.second;
   }
@@ -93,7 +93,7 @@ void ZAXSampleObject::SetName(const std::string& name) {
   MarkModified();
 }
 
-void ZAXSampleObject::SetProperty(const std::string& key, const std::string& value) {
+void ZAXSampleObject::SetProperty(std::string_view key, std::string_view value) {
   for (auto& entry : _properties) {
     if (entry.first == key) {
       if (entry.second == value) return;  // no change: the document stays unmodified
@@ -106,14 +106,16 @@ void ZAXSampleObject::SetProperty(const std::string& key, const std::string& val
   MarkModified();
 }
 
-void ZAXSampleObject::AddLink(const std::string& role, const std::string& target) {
-  _links.emplace_back(Lists(), role, target);
-  if (_document != nullptr) _document->Linked(this, target);
+void ZAXSampleObject::AddLink(std::string_view role, std::string_view target) {
+  // `role` and `target` may view this object's own links, which the list's growth moves: the index
+  // reads the new link's copy.
+  const ZAXSampleText& added = _links.emplace_back(Lists(), role, target).second;
+  if (_document != nullptr) _document->Linked(this, added);
   MarkModified();
 }
 
-int ZAXSampleObject::RemoveLinksTo(const std::string& targetName) {
-  const std::string target = targetName;  // `targetName` may be a link of this object, moved below
+int ZAXSampleObject::RemoveLinksTo(std::string_view targetName) {
+  const std::string target(targetName);  // `targetName` may be a link of this object, moved below
   // The links and their index nodes (when the document has them) go in step.
   const bool nodes = _linkNodes.size() == _links.size();
   ZAXSampleIndexNode* targetNode = nullptr;  // the index node of `target`, known from a removed link
@@ -342,7 +344,7 @@ void ZAXSampleDocument::EnsureIndex() const {
   _indexed = true;
 }
 
-ZAXSampleObject* ZAXSampleDocument::FindObject(const std::string& name) const {
+ZAXSampleObject* ZAXSampleDocument::FindObject(std::string_view name) const {
   EnsureIndex();
   const Node* found = _index.Find(name);
   return found == nullptr ? nullptr : found->named.first;
@@ -361,13 +363,13 @@ ZAXSampleObject* ZAXSampleDocument::LinkTarget(const ZAXSampleObject& object, st
   return object._linkNodes[link]->named.first;
 }
 
-int ZAXSampleDocument::CountNamed(const std::string& name) const {
+int ZAXSampleDocument::CountNamed(std::string_view name) const {
   EnsureIndex();
   const Node* found = _index.Find(name);
   return found == nullptr ? 0 : static_cast<int>(found->named.Size());
 }
 
-std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(const std::string& name) const {
+std::vector<ZAXSampleObject*> ZAXSampleDocument::ObjectsLinkingTo(std::string_view name) const {
   EnsureIndex();
   const Node* found = _index.Find(name);
   if (found == nullptr || found->linking.first == nullptr) return {};
@@ -413,14 +415,14 @@ void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old)
   object->_nameNode = &node;
 }
 
-void ZAXSampleDocument::Linked(ZAXSampleObject* object, const std::string& target) {
+void ZAXSampleDocument::Linked(ZAXSampleObject* object, std::string_view target) {
   if (!_indexed) return;
   Node& node = _index.Slot(target);
   node.linking.Append(object, &_arena);
   object->_linkNodes.emplace_back(object->Lists(), &node);  // the link was added last
 }
 
-void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, const std::string& target, Node* node) {
+void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, std::string_view target, Node* node) {
   if (!_indexed) return;
   Node* found = node != nullptr ? node : _index.Find(target);
   if (found == nullptr) return;

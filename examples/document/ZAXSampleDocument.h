@@ -62,7 +62,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // The objects in file order; each is owned by the document.
   const std::vector<ZAXSampleObject*>& Objects() const { return _objects; }
   // The first object named `name`, or null. No reference added. A hash lookup.
-  ZAXSampleObject* FindObject(const std::string& name) const;
+  ZAXSampleObject* FindObject(std::string_view name) const;
   // The first object holding the name of `object` (`object` itself when it is the first). No reference
   // added. Once the index is built, no hash lookup: each object of the document knows its index node.
   ZAXSampleObject* FirstNamedAs(const ZAXSampleObject& object) const;
@@ -88,9 +88,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     if (!changedOnly || near->ChangedSinceLoad()) near->PrefetchLists(parts);
   }
   // Number of objects named `name`. A hash lookup.
-  int CountNamed(const std::string& name) const;
+  int CountNamed(std::string_view name) const;
   // The objects holding a link whose target is `name`, each once, in document order (no reference).
-  std::vector<ZAXSampleObject*> ObjectsLinkingTo(const std::string& name) const;
+  std::vector<ZAXSampleObject*> ObjectsLinkingTo(std::string_view name) const;
   // A name that no object holds: `base` when free, else `base`.N for a free N >= 2, searched upwards
   // from the last N answered for `base` (so that k objects of one name are renamed in time linear in k).
   std::string FreeName(const std::string& base);
@@ -177,9 +177,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   void EnsureIndex() const;
   // Index upkeep, called by the objects' setters.
   void Renamed(ZAXSampleObject* object, const std::string& old);
-  void Linked(ZAXSampleObject* object, const std::string& target);
+  void Linked(ZAXSampleObject* object, std::string_view target);
   // `node` is the index node of `target` when the caller knows it, else null.
-  void Unlinked(ZAXSampleObject* object, const std::string& target, Node* node);
+  void Unlinked(ZAXSampleObject* object, std::string_view target, Node* node);
   // FreeName's search for `base`, whose index node is `node` (null when the index lacks it).
   std::string FreeNameAfter(Node* node, const std::string& base);
 

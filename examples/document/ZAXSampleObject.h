@@ -14,9 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,9 +103,97 @@ class ZAXSampleList {
   std::uint32_t _capacity = 0;
 };
 
+// A text of an object's property or link (a key, value, role or target), read as a std::string_view:
+// 16 bytes where a std::string takes 32, the characters inline up to 15 (the usual case), else in a
+// heap block the text owns. A pair of them fills half a cache line: every rule walk reads each
+// object's lists, and at 50,000 objects the document no longer fits in the caches.
+class ZAXSampleText {
+ public:
+  ZAXSampleText() noexcept { _bytes[kTag] = 0; }
+  // A copy of `text`.
+  ZAXSampleText(std::string_view text) { Init(text); }  // NOLINT(google-explicit-constructor): a text
+  ZAXSampleText(const char* text) : ZAXSampleText(std::string_view(text)) {}  // NOLINT: as above
+  ZAXSampleText(const ZAXSampleText& other) { Init(other.view()); }
+  ZAXSampleText(ZAXSampleText&& other) noexcept {
+    std::memcpy(_bytes, other._bytes, sizeof(_bytes));
+    other._bytes[kTag] = 0;
+  }
+  // Replaces the text by a copy of `text` (which may view this one).
+  ZAXSampleText& operator=(std::string_view text) {
+    ZAXSampleText copy(text);
+    Swap(copy);
+    return *this;
+  }
+  ZAXSampleText& operator=(const ZAXSampleText& other) { return *this = other.view(); }
+  ZAXSampleText& operator=(ZAXSampleText&& other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ~ZAXSampleText() {
+    if (IsLarge()) delete[] LargeData();
+  }
+
+  std::string_view view() const noexcept {
+    return IsLarge() ? std::string_view(LargeData(), LargeSize())
+                     : std::string_view(reinterpret_cast<const char*>(_bytes), _bytes[kTag]);
+  }
+  operator std::string_view() const noexcept { return view(); }  // NOLINT(google-explicit-constructor)
+  std::string str() const { return std::string(view()); }
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
+  friend bool operator==(const ZAXSampleText& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const ZAXSampleText& a, const ZAXSampleText& b) noexcept {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const ZAXSampleText& a, const char* b) noexcept { return a.view() == b; }
+  friend bool operator==(const ZAXSampleText& a, const std::string& b) noexcept { return a.view() == b; }
+  // Writes the text to a stream (any type taking a std::string_view; the header needs no <ostream>).
+  template <typename Stream>
+  friend auto operator<<(Stream& out, const ZAXSampleText& text) -> decltype(out << std::string_view()) {
+    return out << text.view();
+  }
+
+ private:
+  static constexpr std::size_t kTag = 15;        // the inline size (0..15), or kLarge
+  static constexpr unsigned char kLarge = 0xFF;  // then: a heap pointer at 0, the size at 8
+  bool IsLarge() const noexcept { return _bytes[kTag] == kLarge; }
+  const char* LargeData() const noexcept {
+    char* data = nullptr;
+    std::memcpy(&data, _bytes, sizeof(data));
+    return data;
+  }
+  std::size_t LargeSize() const noexcept {
+    std::uint32_t size = 0;
+    std::memcpy(&size, _bytes + 8, sizeof(size));
+    return size;
+  }
+  void Init(std::string_view text) {
+    if (text.size() < kTag + 1) {
+      if (!text.empty()) std::memcpy(_bytes, text.data(), text.size());
+      _bytes[kTag] = static_cast<unsigned char>(text.size());
+      return;
+    }
+    char* data = new char[text.size()];
+    std::memcpy(data, text.data(), text.size());
+    const auto size = static_cast<std::uint32_t>(text.size());  // a document is at most 16 MiB
+    std::memcpy(_bytes, &data, sizeof(data));
+    std::memcpy(_bytes + 8, &size, sizeof(size));
+    _bytes[kTag] = kLarge;
+  }
+  void Swap(ZAXSampleText& other) noexcept {
+    unsigned char held[sizeof(_bytes)];
+    std::memcpy(held, _bytes, sizeof(_bytes));
+    std::memcpy(_bytes, other._bytes, sizeof(_bytes));
+    std::memcpy(other._bytes, held, sizeof(_bytes));
+  }
+
+  alignas(8) unsigned char _bytes[16];
+};
+static_assert(sizeof(ZAXSampleText) == 16);
+
 // (key, value) or (role, target) pairs of an object, in file order; their storage is the arena of the
 // object.
-using ZAXSamplePairs = ZAXSampleList<std::pair<std::string, std::string>>;
+using ZAXSamplePairs = ZAXSampleList<std::pair<ZAXSampleText, ZAXSampleText>>;
 
 class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
  public:
@@ -154,7 +244,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   }
 
   // The value of property `key`, or null when absent. Owned by the object.
-  const std::string* FindProperty(const std::string& key) const;
+  const ZAXSampleText* FindProperty(std::string_view key) const;
   const ZAXSamplePairs& Properties() const { return _properties; }
   // (role, target name) pairs in file order.
   const ZAXSamplePairs& Links() const { return _links; }
@@ -162,11 +252,11 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // Setters used by the loader (which clears the modified state afterwards) and by cleaners.
   void SetName(const std::string& name);
   // Creates or replaces `key`.
-  void SetProperty(const std::string& key, const std::string& value);
-  void AddLink(const std::string& role, const std::string& target);
+  void SetProperty(std::string_view key, std::string_view value);
+  void AddLink(std::string_view role, std::string_view target);
   // Removes the links whose target is `target` (which may be one of this object's own links); answers
   // how many went.
-  int RemoveLinksTo(const std::string& target);
+  int RemoveLinksTo(std::string_view target);
 
   // Answers the registered extensions (ZAXSampleExtensions.h) for interfaces it has no code for.
   HRESULT QueryInterface(const IID& iid, void** object) override;

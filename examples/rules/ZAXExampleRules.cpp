@@ -100,18 +100,19 @@ bool DecimalPointIsDot() {
 // sign and a digit other than 0, which is what strtod's value says of it (a document's check reads
 // every parameter and length, and strtod costs hundreds of instructions a call); any other text
 // (blanks before it, a NUL, a long one, a point where the locale's is another) goes to strtod.
-bool ReadNumber(const std::string& text, bool& negative) {
+bool ReadNumber(std::string_view text, bool& negative) {
   if (text.empty()) return false;
   if (text.size() <= kPlainNumberMax) {
     const PlainDecimal plain = ReadPlainDecimal(text);
     if (plain == PlainDecimal::kWhole || (plain == PlainDecimal::kWithPoint && DecimalPointIsDot())) {
-      negative = text[0] == '-' && text.find_first_of("123456789") != std::string::npos;
+      negative = text[0] == '-' && text.find_first_of("123456789") != std::string_view::npos;
       return true;
     }
   }
-  if (text.find_first_of("xXnNiIeE") != std::string::npos) return false;
+  if (text.find_first_of("xXnNiIeE") != std::string_view::npos) return false;
+  const std::string terminated(text);  // strtod reads up to a NUL
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = std::strtod(terminated.c_str(), &end);
   if (end == nullptr || *end != '\0') return false;
   negative = value < 0;
   return true;
@@ -128,7 +129,7 @@ void Rename(ZAXSampleDocument& document, ZAXSampleObject& object, const std::str
   for (ZAXSampleObject* other : document.ObjectsLinkingTo(old)) {
     std::vector<std::string> roles;
     for (const auto& [role, target] : other->Links()) {
-      if (target == old) roles.push_back(role);
+      if (target == old) roles.push_back(role.str());
     }
     if (roles.empty()) continue;
     other->RemoveLinksTo(old);
@@ -186,7 +187,7 @@ bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std:
   std::vector<std::string> ghosts;
   const auto& links = object->Links();
   for (std::size_t link = 0; link < links.size(); ++link) {
-    if (document.LinkTarget(*object, link) == nullptr) ghosts.push_back(links[link].second);
+    if (document.LinkTarget(*object, link) == nullptr) ghosts.push_back(links[link].second.str());
   }
   int removed = 0;
   for (const std::string& target : ghosts) removed += object->RemoveLinksTo(target);
@@ -249,7 +250,7 @@ bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, s
 bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* object,
                             std::string& shortMessage, std::string& message) {
   if (!IsOfType(*object, "Parameter"sv)) return false;
-  const std::string* value = object->FindProperty("value");
+  const ZAXSampleText* value = object->FindProperty("value");
   bool negative = false;
   if (value != nullptr && ReadNumber(*value, negative)) return false;
   shortMessage = "Parameter without a numeric value";
@@ -264,16 +265,16 @@ bool DiagnoseParameterValue(const ZAXSampleDocument&, const ZAXSampleObject* obj
 
 // ---- PDS_2: a Pad or Pocket with a negative length ----
 // The length text of `object` when it is a Pad or Pocket whose length is a number below zero, else null.
-const std::string* NegativeLength(const ZAXSampleObject* object) {
+const ZAXSampleText* NegativeLength(const ZAXSampleObject* object) {
   if (!IsOfType(*object, "Pad"sv) && !IsOfType(*object, "Pocket"sv)) return nullptr;
-  const std::string* value = object->FindProperty("length");
+  const ZAXSampleText* value = object->FindProperty("length");
   bool negative = false;
   return value != nullptr && ReadNumber(*value, negative) && negative ? value : nullptr;
 }
 
 bool DiagnoseNegativeLength(const ZAXSampleDocument&, const ZAXSampleObject* object,
                             std::string& shortMessage, std::string& message) {
-  const std::string* length = NegativeLength(object);
+  const ZAXSampleText* length = NegativeLength(object);
   if (length == nullptr) return false;
   shortMessage = "Negative feature length";
   Compose(message, {object->GetType(), " '", object->GetName(), "' has the negative length ", *length, "."});
@@ -282,9 +283,9 @@ bool DiagnoseNegativeLength(const ZAXSampleDocument&, const ZAXSampleObject* obj
 
 bool RepairNegativeLength(ZAXSampleDocument&, ZAXSampleObject* object, std::string& message) {
   if (NegativeLength(object) == nullptr) return false;
-  const std::string old = *object->FindProperty("length");
+  const std::string old = object->FindProperty("length")->str();
   const std::string positive = old.substr(1);
-  const std::string* direction = object->FindProperty("direction");
+  const ZAXSampleText* direction = object->FindProperty("direction");
   const std::string reversed = direction != nullptr && *direction == "reverse" ? "normal" : "reverse";
   object->SetProperty("length", positive);
   object->SetProperty("direction", reversed);
