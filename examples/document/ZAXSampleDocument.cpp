@@ -87,7 +87,7 @@ void ZAXSampleObject::MarkModified() {
 
 void ZAXSampleObject::SetName(const std::string& name) {
   if (name == _name) return;
-  const std::string old = _name;
+  const std::string old = _name.str();
   _name = name;
   if (_document != nullptr) _document->Renamed(this, old);
   MarkModified();
@@ -389,8 +389,8 @@ std::string ZAXSampleDocument::FreeName(const std::string& base) {
 
 std::string ZAXSampleDocument::FreeNameFor(const ZAXSampleObject& object) {
   EnsureIndex();
-  if (object._document != this || object._nameNode == nullptr) return FreeName(object._name);
-  return FreeNameAfter(object._nameNode, object._name);
+  if (object._document != this || object._nameNode == nullptr) return FreeName(object._name.str());
+  return FreeNameAfter(object._nameNode, object._name.str());
 }
 
 std::string ZAXSampleDocument::FreeNameAfter(Node* node, const std::string& base) {

@@ -206,12 +206,14 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSampleObject(const ZAXSampleObject&) = delete;
   ZAXSampleObject& operator=(const ZAXSampleObject&) = delete;
 
-  const std::string& GetName() const { return _name; }
+  // The name, valid until the next SetName (a ZAXSampleText: 16 bytes in the object, see there).
+  const ZAXSampleText& GetName() const { return _name; }
   const std::string& GetType() const { return *_type; }
   // The 1-based line of the file where the object starts; 0 for an object not read from a file.
   long GetLine() const { return _line; }
-  // Sets the line (the loader does; not a change of the document).
-  void SetLine(long line) { _line = line; }
+  // Sets the line (the loader does; not a change of the document). REQUIRES: 0 <= line < 2^32 (a
+  // document is at most 16 MiB, so its line numbers fit in the object's 32 bits).
+  void SetLine(long line) { _line = static_cast<std::uint32_t>(line); }
   // Whether a setter changed the object since its document was loaded (ZAXSampleDocument::MarkLoaded):
   // an unchanged object still holds what the loader read from its block.
   bool ChangedSinceLoad() const { return _changed; }
@@ -281,9 +283,9 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   ZAXSampleDocument* _document;
   // The document's index node of the object's name, once the document has built its index.
   ZAXSampleIndexNode* _nameNode = nullptr;
-  std::string _name;
+  ZAXSampleText _name;
   const std::string* _type;  // the arena's text, or the object's own (_ownsType)
-  long _line = 0;
+  std::uint32_t _line = 0;
   std::uint32_t _position = 0;  // index in the document's objects
   bool _changed = true;         // until the loader's MarkLoaded
   bool _ownsType = false;       // an object made with `new` holds its type text on the heap

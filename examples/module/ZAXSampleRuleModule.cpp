@@ -105,7 +105,7 @@ int DescribeObject(ZAXDocument* document, ZAXBaseUnknown* object, ZAXRuleModuleT
     return 0;
   const auto* sampleObject = static_cast<const ZAXSampleObject*>(object);
   if (sampleObject->GetDocument() != SampleOf(document)) return 0;
-  Say(name, nameContext, sampleObject->GetName());
+  Say(name, nameContext, sampleObject->GetName().str());
   if (location != nullptr) {
     location->line = sampleObject->GetLine();
     location->column = 0;

@@ -47,7 +47,7 @@ constexpr NameChars kNameChars;
 
 bool IsNameChar(char c) { return kNameChars.table[static_cast<unsigned char>(c)]; }
 
-bool IsWellFormedName(const std::string& name) {
+bool IsWellFormedName(std::string_view name) {
   if (name.empty()) return false;
   bool all = true;
   for (const char c : name) all &= IsNameChar(c);  // no branch per character: names are short
@@ -122,7 +122,7 @@ bool ReadNumber(std::string_view text, bool& negative) {
 // the objects linking to the old name are visited (the document's link index), so a rename costs the
 // number of those links, not the document's size.
 void Rename(ZAXSampleDocument& document, ZAXSampleObject& object, const std::string& name) {
-  const std::string old = object.GetName();
+  const std::string old = object.GetName().str();
   const bool unique = document.CountNamed(old) == 1;
   object.SetName(name);
   if (!unique) return;
@@ -213,7 +213,7 @@ bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObj
 
 bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
-  const std::string old = object->GetName();
+  const std::string old = object->GetName().str();
   const std::string name = document.FreeNameFor(*object);
   object->SetName(name);
   Compose(message, {"Renamed duplicate '", old, "' to '", name, "'."});
@@ -235,7 +235,7 @@ bool DiagnoseMalformedName(const ZAXSampleDocument&, const ZAXSampleObject* obje
 }
 
 bool RepairMalformedName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
-  const std::string old = object->GetName();
+  const std::string old = object->GetName().str();
   if (IsWellFormedName(old)) return false;
   std::string base;
   for (char c : old) base += IsNameChar(c) ? c : '_';

@@ -43,7 +43,7 @@ std::string Registered(ZAXCheckReport& report) {
   for (int i = 1; rules != nullptr && i <= rules->Size(); ++i) {
     ZAXBaseUnknown* object = (*objects)[i];
     const std::string name = object->IsAKindOf("ZAXSampleObject") != 0
-                                 ? static_cast<ZAXSampleObject*>(object)->GetName()
+                                 ? static_cast<ZAXSampleObject*>(object)->GetName().str()
                                  : std::string("<document>");
     out += std::string((*rules)[i]->GetRuleCode().ConvertToChar()) + " " + name + ": " +
            (*rules)[i]->GetErrorMessage().ConvertToChar() + "\n";
