@@ -13,7 +13,8 @@
 // The storage of a document's objects and of their lists: one monotonic arena, freed when its last
 // holder (the document, and each object made in it) lets go.
 struct ZAXSampleObjectArena {
-  std::pmr::monotonic_buffer_resource memory{64 * 1024};
+  explicit ZAXSampleObjectArena(std::size_t firstBlock) : memory(firstBlock) {}
+  std::pmr::monotonic_buffer_resource memory;
   std::unordered_set<std::string> types;  // the type texts of its objects, each once (nodes: they stay put)
   std::size_t holders = 1;                // the document's
   void Drop() {
@@ -22,6 +23,9 @@ struct ZAXSampleObjectArena {
 };
 
 namespace {
+
+// The first block of an object arena made without ReserveObjectMemory.
+constexpr std::size_t kFirstArenaBlock = 64 * 1024;
 
 // Every object block starts with the arena holding it (null for a heap block), so that the release of
 // the last reference finds where its memory goes. 16 bytes keep the object aligned as `new` would.
@@ -430,7 +434,7 @@ void ZAXSampleDocument::Unlinked(ZAXSampleObject* object, std::string_view targe
 }
 
 ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std::string& type) {
-  if (_objectArena == nullptr) _objectArena = new ZAXSampleObjectArena();
+  if (_objectArena == nullptr) _objectArena = new ZAXSampleObjectArena(kFirstArenaBlock);
   std::pmr::memory_resource* memory = &_objectArena->memory;
   auto* header = static_cast<BlockHeader*>(
       memory->allocate(sizeof(BlockHeader) + sizeof(ZAXSampleObject), alignof(BlockHeader)));
@@ -449,6 +453,10 @@ ZAXSampleObject* ZAXSampleDocument::AddObject(const std::string& name, const std
   }
   SetDirty(1);
   return object;
+}
+
+void ZAXSampleDocument::ReserveObjectMemory(std::size_t bytes) {
+  if (_objectArena == nullptr) _objectArena = new ZAXSampleObjectArena(std::max(bytes, kFirstArenaBlock));
 }
 
 int ZAXSampleDocument::CountLinks() const {

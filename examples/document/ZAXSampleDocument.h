@@ -99,6 +99,12 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   std::string FreeNameFor(const ZAXSampleObject& object);
   // Appends a new object owned by the document and answers it (no reference for the caller).
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
+  // Gives the memory of the objects added from now on (with their lists) a first block of `bytes`
+  // (at least 64 KiB), taken when the first object is added: a loader that knows about how much its
+  // text needs gets it in one block instead of a run of doubling ones (whose sizes move malloc's
+  // thresholds from one document to the next, so that the memory of a large document went back to
+  // the system and was faulted in again at each load). Nothing once the document holds an object.
+  void ReserveObjectMemory(std::size_t bytes);
   // Number of links of all objects.
   int CountLinks() const;
 

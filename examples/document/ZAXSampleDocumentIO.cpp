@@ -183,6 +183,8 @@ class Parser {
   // With `owned` (the caller's text, given up), the kept layout takes the text over instead of a copy.
   ZAXSampleDocument* Parse(const std::string& text, std::string* owned = nullptr) {
     ZAXSampleDocument* document = new ZAXSampleDocument(_path);
+    // An object with its lists takes about three times the bytes of its block in the text.
+    if (_makeObjects) document->ReserveObjectMemory(3 * text.size());
     std::unique_ptr<Layout> kept;
     if (_makeObjects) {
       kept = std::make_unique<Layout>();
