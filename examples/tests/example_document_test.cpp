@@ -526,3 +526,41 @@ TEST(ExampleDocumentModel, ListsGrowWhenTheNewElementIsOneOfTheirOwn) {
   EXPECT_EQ(document->LinkTarget(*object, 9), nullptr);
   document->Release();
 }
+
+// Catches an object text that loses or mixes characters at the edge of its inline room (15) or when
+// a value is replaced by a view of itself or of another of the object's texts, long or short, or
+// when removed links move the later ones into their places.
+TEST(ExampleDocumentModel, TextsKeepTheirCharactersAcrossTheInlineEdge) {
+  ZAXSampleDocument* document = new ZAXSampleDocument("t.ZAXPART");
+  ZAXSampleObject* object = document->AddObject("A", "Pad");
+  for (std::size_t size : {0u, 1u, 14u, 15u, 16u, 17u, 40u}) {
+    SCOPED_TRACE(size);
+    const std::string text(size, 'x');
+    const std::string other = "y" + std::string(40 - std::min<std::size_t>(size, 39), 'z');
+    object->SetProperty("a", text);
+    object->SetProperty("b", other);
+    EXPECT_EQ(object->Properties()[0].second, text);
+    object->SetProperty("a", object->FindProperty("a")->view());  // itself: no change
+    EXPECT_EQ(*object->FindProperty("a"), text);
+    object->SetProperty("a", object->FindProperty("b")->view());  // another of its texts
+    EXPECT_EQ(*object->FindProperty("a"), other);
+    object->SetProperty("b", object->FindProperty("b")->view().substr(1, size));  // a part of itself
+    EXPECT_EQ(*object->FindProperty("b"), other.substr(1, size));
+    object->SetName(text.empty() ? "A" : text);
+    EXPECT_EQ(object->GetName(), text.empty() ? "A" : text);
+    EXPECT_EQ(document->FindObject(text.empty() ? "A" : text), object);
+  }
+  for (const char* target : {"t1", "a target of more than fifteen", "t3", "another long target name"})
+    object->AddLink(std::string("role of ") + target, target);
+  EXPECT_EQ(object->RemoveLinksTo("t1"), 1);
+  EXPECT_EQ(object->RemoveLinksTo("t3"), 1);
+  ASSERT_EQ(object->Links().size(), 2u);
+  EXPECT_EQ(object->Links()[0].first, "role of a target of more than fifteen");
+  EXPECT_EQ(object->Links()[1].second, "another long target name");
+  EXPECT_EQ(ZAXSampleFormatDocument(*document),
+            "ZAXSAMPLE 1\nobject " + std::string(40, 'x') +
+                " Pad\n  property a = yz\n  property b = z\n  link \"role of a target of more than fifteen\" "
+                "-> \"a target of more than fifteen\"\n"
+                "  link \"role of another long target name\" -> \"another long target name\"\nend\n");
+  document->Release();
+}
