@@ -76,6 +76,11 @@ void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options)
                "With --run-dir: skip the documents this task already did and that are unchanged since");
   app.add_option("--jobs", options.jobs, "Run N worker processes and merge their results")
       ->check(CLI::Range(1, 4096));
+  app.add_option("--document-list", options.documentList,
+                 "The run's document list: read from FILE when it exists (made from the same paths), else "
+                 "made by walking the paths and written there (so that a sharded run's tasks walk the "
+                 "archive once)");
+  app.add_flag("--list-only", options.listOnly, "With --document-list: make (or check) the list, then stop");
 }
 
 bool ZAXBatchTask::Open(const ZAXBatchParallelOptions& options, ZAXBatchSettings& settings,

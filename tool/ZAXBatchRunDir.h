@@ -46,10 +46,13 @@ struct ZAXBatchParallelOptions {
   int shardCount = 0;  // --shard-count, the N of an indexed job (JOB_COMPLETION_INDEX)
   std::string runDir;  // --run-dir
   bool resume = false;
-  int jobs = 0;  // --jobs; 0: no worker processes
+  int jobs = 0;              // --jobs; 0: no worker processes
+  std::string documentList;  // --document-list: read the run's list from it, or write it there first
+  bool listOnly = false;     // --list-only: stop once the document list is made (or read)
 };
 
-// Adds --shard, --shard-count, --run-dir, --resume and --jobs to `app`, filling `options`.
+// Adds --shard, --shard-count, --run-dir, --resume, --jobs, --document-list and --list-only to `app`,
+// filling `options`.
 void ZAXBatchAddParallelOptions(CLI::App& app, ZAXBatchParallelOptions& options);
 
 // Makes SIGINT and SIGTERM ask the process to stop rather than end it (each handler installed with

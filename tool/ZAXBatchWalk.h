@@ -1,5 +1,6 @@
 // The walk of a folder given on a batch run's command line: the documents under it, found with a few
-// system calls per folder, as every task of a sharded run walks the whole archive to find its part.
+// system calls per folder; and the document list file that lets the tasks of a sharded run read the
+// list one walk made instead of each walking the whole archive.
 #pragma once
 
 #include <functional>
@@ -19,3 +20,25 @@
 std::error_code ZAXBatchWalkFolder(const std::string& folder,
                                    const std::function<bool(const std::string& path)>& keep,
                                    std::vector<std::string>& found);
+
+// The document list file (--document-list): NUL-terminated entries, "zaxbatchclean document list 1",
+// the folder the paths are relative to (the maker's current folder, absolute), the number of
+// command-line paths it was made from and those paths, then the documents in the run's order. Paths
+// may hold any byte but NUL, newlines included.
+struct ZAXBatchDocumentList {
+  std::string folder;
+  std::vector<std::string> inputs;
+  std::vector<std::string> documents;
+};
+
+// The bytes of `list`'s file.
+std::string ZAXBatchDocumentListText(const ZAXBatchDocumentList& list);
+
+// Reads the list file `path` into `list`. False with `error` naming the file when it cannot be read,
+// is not such a list or is cut short (its last entry without its NUL).
+bool ZAXBatchReadDocumentList(const std::string& path, ZAXBatchDocumentList& list, std::string& error);
+
+// Writes `list` as the NEW file `path`: a temporary file beside it, written and fsynced, renamed to
+// `path` only if no file has that name (never over another file), then the folder fsynced. False
+// with `error` naming the file when it exists or cannot be written (no temporary file left).
+bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentList& list, std::string& error);

@@ -15,6 +15,7 @@
 // Exit status: 0 when no violation remains, 1 when some remain, 2 for a usage or input error (one line
 // on standard error naming the file). A repository name that GetValidRepositoryName does not map and
 // that is none of the catalogue's own names ("File", "TARVIN5", "TARVIN") is a usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
@@ -89,6 +90,42 @@ int CollectDocuments(const std::vector<std::string>& inputs, const ZAXModuleLoad
     std::sort(found.begin(), found.end());
     documents.insert(documents.end(), found.begin(), found.end());
   }
+  return 0;
+}
+
+// The run's document list into `documents`: with --document-list, read from that file when it exists
+// (it must have been made from the same paths in the same folder), else walked (CollectDocuments) and
+// written there as a new file (or, when another process wrote it first, read from it); without it,
+// walked. Answers 0, or 2 after printing the error.
+int ListDocuments(const ZAXBatchParallelOptions& options, const std::vector<std::string>& inputs,
+                  const ZAXModuleLoader& modules, std::vector<std::string>& documents) {
+  const std::string& file = options.documentList;
+  if (file.empty()) return CollectDocuments(inputs, modules, documents);
+  std::error_code failure;
+  ZAXBatchDocumentList list;
+  list.folder = std::filesystem::current_path(failure).string();
+  if (failure) return UsageError("cannot read the current folder: " + failure.message());
+  list.inputs = inputs;
+  std::string reason;
+  struct stat info;
+  const bool exists = ::lstat(file.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT)
+    return UsageError("cannot read document list '" + file + "': " + std::strerror(errno));
+  if (!exists) {
+    if (const int status = CollectDocuments(inputs, modules, list.documents); status != 0) return status;
+    if (ZAXBatchWriteDocumentList(file, list, reason)) {
+      documents = std::move(list.documents);
+      return 0;
+    }
+    // Another task of the run made it meanwhile: that one is the run's list.
+    if (::lstat(file.c_str(), &info) != 0) return UsageError(reason);
+  }
+  ZAXBatchDocumentList made;
+  if (!ZAXBatchReadDocumentList(file, made, reason)) return UsageError(reason);
+  if (made.folder != list.folder || made.inputs != list.inputs)
+    return UsageError("document list '" + file + "' was made from other paths or in another folder ('" +
+                      made.folder + "'); give the paths it was made from, or a new list file");
+  documents = std::move(made.documents);
   return 0;
 }
 
@@ -677,6 +714,8 @@ int CheckCombinations(const CommandLine& cl) {
         "task has");
   if (parallel.jobs > 0 && !parallel.shard.empty())
     return UsageError("--jobs and --shard exclude each other");
+  if (parallel.listOnly && parallel.documentList.empty())
+    return UsageError("--list-only needs --document-list");
   return 0;
 }
 
@@ -740,6 +779,13 @@ bool KeepsDetails(const CommandLine& cl, bool recordBaseline) {
 // Checks (and cleans) this process's documents and writes the run's outputs. Answers the exit status.
 int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& modules) {
   ZAXBatchSettings& settings = cl.settings;
+  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
+  if (cl.parallel.listOnly) {  // the list alone, made before a sharded run's tasks start
+    std::vector<std::string> all;
+    if (const int status = ListDocuments(cl.parallel, cl.inputs, modules, all); status != 0) return status;
+    std::printf("%zu documents in '%s'\n", all.size(), cl.parallel.documentList.c_str());
+    return 0;
+  }
   ZAXBatchTask task;
   std::string reason;
   if (cl.parallel.jobs == 0 &&
@@ -747,8 +793,7 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
     return UsageError(reason);
   }
   std::vector<std::string> all;
-  if (modules.Modules().empty()) return UsageError("no rule module found (see --module-path)");
-  if (const int status = CollectDocuments(cl.inputs, modules, all); status != 0) return status;
+  if (const int status = ListDocuments(cl.parallel, cl.inputs, modules, all); status != 0) return status;
   if (cl.parallel.jobs > 0) {
     return ZAXBatchRunJobs(argc, argv, cl.parallel, all,
                            ZAXBatchMergeOutputs{"", cl.sarifFile, cl.jsonFile, cl.htmlFile, cl.JsonOut()});

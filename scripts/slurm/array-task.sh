@@ -18,7 +18,7 @@ mkdir -p "$folder"
 resume=()
 [ "$resume_flag" = 1 ] && resume=(--resume)
 status=0
-"$tool" --shard auto --run-dir "$run_dir" "${resume[@]}" "$@" \
+"$tool" --shard auto --run-dir "$run_dir" --document-list "$run_dir/documents.list" "${resume[@]}" "$@" \
   >> "$folder/log.out" 2>> "$folder/log.err" || status=$?
 [ "$status" -eq 1 ] && status=0  # violations remain: the task itself succeeded
 exit "$status"

@@ -34,6 +34,14 @@ done
 [ $# -gt 0 ] || { echo "usage: $0 [--resume] [--wait] [zaxbatchclean options] PATH..." >&2; exit 2; }
 
 mkdir -p "$RUN_DIR/slurm"
+# The run's document list is made once, here, and every task reads its part from it instead of walking
+# the whole archive itself (N walks of the shared file system, and the largest cost of a task that has
+# a small part). A resubmission keeps the list of the first submission, so that --resume finds the
+# records of the same list; a new run (without --resume) lists anew.
+list=$RUN_DIR/documents.list
+[ "$resume" = 1 ] || rm -f "$list"
+(cd "$SHARED" && "$TOOL" --document-list "$list" --list-only "$@") ||
+  { echo "$0: cannot make the document list $list (see the message above)" >&2; exit 2; }
 # The tool, the run folder and --resume reach the jobs as their scripts' first arguments, not through
 # `--export=ALL,NAME=value`: naming variables there made this cluster's node start the array's tasks
 # one after the other, about 0.1 s apart (2 s over 15 tasks), where with the default export they all

@@ -90,13 +90,15 @@ for p in 1 2 4 "$cores"; do
 done
 slurm=0
 [ -n "${SLURM_CONF:-}" ] && slurm=1
-# The array's tasks and its merge job run this wrapper: it keeps the tasks' start and end times and
-# the merge's end apart (a span that ended with the merge would add the merge and the scheduler's
-# wait for the dependency to the tasks' time).
+# The array's tasks and its merge job run this wrapper, and so does submit.sh's listing of the
+# documents before it submits: it keeps the tasks' start and end times, the listing's and the merge's
+# end apart (a span that ended with the merge would add the merge and the scheduler's wait for the
+# dependency to the tasks' time; the listing is a step before the array, in "sbatch to merged").
 cat > "$work/timed-tool" <<WRAP
 #!/usr/bin/env bash
 kind=task
 [ "\${1:-}" = merge ] && kind=merge
+case " \$* " in *" --list-only "*) kind=list ;; esac
 start=\$(date +%s.%N)
 echo "\$start" >> "$work/times/\$kind-start"
 status=0
@@ -114,7 +116,7 @@ single_rate() {
   t0=$(now); (cd "$work/run" && "$tool" "${options[@]}" docs > /dev/null 2>&1) || true; t1=$(now)
   rate "$t0" "$t1"
 }
-array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds own-rate"
+array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds own-rate listing-seconds"
   fresh
   rm -rf "$work/times"; mkdir -p "$work/times"
   local t0 first last
@@ -126,7 +128,8 @@ array_rate() {  # P; prints "span-rate whole-rate start-spread-seconds own-rate"
   # sbatch --wait polls the job's state every few seconds: the whole time ends at the merge's end.
   echo "$(rate "$first" "$(sort -n "$work/times/task-end" | tail -1)") $(rate "$t0" "$(cat "$work/times/merge-end")")" \
     "$(python3 -c "print('%.2f' % ($last - $first))")" \
-    "$(python3 -c "import sys; print('%.0f' % sum($documents / $1 / (float(e) - float(s)) for s, e in (l.split() for l in open(sys.argv[1]))))" "$work/times/task-pairs")"
+    "$(python3 -c "import sys; print('%.0f' % sum($documents / $1 / (float(e) - float(s)) for s, e in (l.split() for l in open(sys.argv[1]))))" "$work/times/task-pairs")" \
+    "$(python3 -c "import sys; s, e = open(sys.argv[1]).read().split(); print('%.2f' % (float(e) - float(s)))" "$work/times/list-pairs")"
 }
 jobs_rate() {
   fresh
@@ -153,11 +156,12 @@ for round in $(seq 1 "$rounds"); do
     single=$(single_rate)
     echo "$p single $single $single" >> "$work/measures"
     if [ "$slurm" = 1 ]; then
-      read -r span whole spread own <<< "$(array_rate "$p")"
+      read -r span whole spread own listing <<< "$(array_rate "$p")"
       echo "$p array $span $single" >> "$work/measures"
       echo "$p array-own $own $single" >> "$work/measures"
       echo "$p array-whole $whole $single" >> "$work/measures"
       echo "$p array-spread $spread 1" >> "$work/measures"
+      echo "$p array-listing $listing 1" >> "$work/measures"
     fi
     echo "$p jobs $(jobs_rate "$p") $single" >> "$work/measures"
     echo "$p xargs $(xargs_rate "$p" 100) $single" >> "$work/measures"
@@ -178,17 +182,19 @@ def cell(p, mode):
     ratios = [r / (p * s) for r, s in got]
     return "%.0f (%.2f, %.2f-%.2f)" % (rate, statistics.median(ratios), min(ratios), max(ratios))
 print("documents/s, median of the rounds (ratio to P x one process: median, lowest-highest)")
-print("%-4s %-7s %-24s %-24s %-24s %-24s %-24s %-24s %s" % (
+print("%-4s %-7s %-24s %-24s %-24s %-24s %-24s %-24s %-19s %s" % (
     "P", "one", "array (tasks' span)", "--jobs P", "xargs -P P -n 100", "xargs -P P, N/P each",
-    "array, tasks' own time", "array, sbatch to merged", "array starts spread"))
+    "array, tasks' own time", "array, sbatch to merged", "array starts spread", "listing"))
 for p in sorted({int(r[0]) for r in rows}):
     one = statistics.median(float(r) for q, m, r, s in rows if int(q) == p and m == "single")
     spread = [float(r) for q, m, r, s in rows if int(q) == p and m == "array-spread"]
-    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %-24s %-24s %s" % (
+    listing = [float(r) for q, m, r, s in rows if int(q) == p and m == "array-listing"]
+    print("%-4d %-7.0f %-24s %-24s %-24s %-24s %-24s %-24s %-19s %s" % (
         p, one, cell(p, "array") if slurm else "skipped (no Slurm)", cell(p, "jobs"), cell(p, "xargs"),
         cell(p, "xargs-even"), cell(p, "array-own") if slurm else "skipped",
         cell(p, "array-whole") if slurm else "skipped",
-        "%.2f s" % statistics.median(spread) if spread else "-"))
+        "%.2f s" % statistics.median(spread) if spread else "-",
+        "%.2f s" % statistics.median(listing) if listing else "-"))
 PY
 
 [ "${MERGE:-1}" = 0 ] && exit 0

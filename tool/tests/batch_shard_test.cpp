@@ -771,6 +771,61 @@ TEST(BatchShardTool, ResumeRefusesRecordsOfAnotherListOrPartition) {
   EXPECT_EQ(resumed.err, "");  // nothing left to do
 }
 
+// Catches tasks that walk the archive again instead of reading the run's document list (a document
+// added after the list would be done, and a resume refused), a list used with other paths, a list file
+// written over an existing file, a cut list taken as whole, and processes that make the list at once
+// failing or disagreeing.
+TEST(BatchShardTool, TasksShareOneDocumentListThatNeverReplacesAFile) {
+  const std::string check = "--quiet --creation-date 'December 22 2026' ";
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 3);
+  const ToolRun listed = Tool(dir, "--document-list run.list --list-only docs");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "12 documents in 'run.list'\n");
+  EXPECT_FALSE(fs::exists(dir / "run")) << "--list-only made a run folder";
+  fs::copy_file(dir / "docs" / "0" / "Plate.ZAXPART", dir / "docs" / "0" / "Aa.ZAXPART");
+  for (int k = 1; k <= 2; ++k) {
+    const ToolRun task =
+        Tool(dir, check + "--shard " + std::to_string(k) + "/2 --run-dir run --document-list run.list docs");
+    ASSERT_LE(task.status, 1) << task.err;
+  }
+  const std::multiset<std::string> recorded = RecordedPaths(dir / "run");
+  EXPECT_EQ(recorded.size(), 12u);
+  EXPECT_EQ(recorded.count("docs/0/Aa.ZAXPART"), 0u);
+  const ToolRun resumed =
+      Tool(dir, check + "--shard 1/2 --run-dir run --resume --document-list run.list docs");
+  EXPECT_LE(resumed.status, 1) << resumed.err;
+  EXPECT_EQ(resumed.err, "");  // the run's list: nothing left to do, the new document is not the run's
+  const std::string plate = ReadAll(dir / "docs" / "1" / "Plate.ZAXPART");
+  const std::string list = ReadAll(dir / "run.list");
+  WriteAll(dir / "cut.list", list.substr(0, list.size() - 1));
+  const struct {
+    std::string args, message;
+  } refused[] = {
+      {"--document-list run.list --list-only docs/0", "was made from other paths"},
+      {"--document-list docs/1/Plate.ZAXPART --list-only docs", "is not a document list"},
+      {"--document-list cut.list --list-only docs", "cut short"},
+      {"--list-only docs", "--list-only needs --document-list"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args);
+    const ToolRun run = Tool(dir, c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadAll(dir / "docs" / "1" / "Plate.ZAXPART"), plate);
+  EXPECT_EQ(ReadAll(dir / "run.list"), list);
+  // Four processes making one new list at once: each ends with the same list, one file, no temporary.
+  const std::string tool = ZAX_EXAMPLES_TOOL;
+  const std::string four = "cd '" + dir.string() + "' && for i in 1 2 3 4; do '" + tool +
+                           "' --document-list new.list --list-only docs > at$i.out 2>&1 & done; wait";
+  ASSERT_EQ(std::system(four.c_str()), 0);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(ReadAll(dir / ("at" + std::to_string(i) + ".out")), "13 documents in 'new.list'\n");
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".zaxlist-"), std::string::npos) << entry.path();
+}
+
 // Catches --jobs results that differ from one process, or a worker's usage error that is swallowed.
 TEST(BatchShardTool, JobsGiveTheResultOfOneProcess) {
   const fs::path single = FreshDir();
