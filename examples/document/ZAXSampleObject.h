@@ -124,7 +124,10 @@ class ZAXSampleText {
     Swap(copy);
     return *this;
   }
-  ZAXSampleText& operator=(const ZAXSampleText& other) { return *this = other.view(); }
+  ZAXSampleText& operator=(const ZAXSampleText& other) {
+    if (this != &other) *this = other.view();
+    return *this;
+  }
   ZAXSampleText& operator=(ZAXSampleText&& other) noexcept {
     Swap(other);
     return *this;
