@@ -40,13 +40,13 @@ const BlockHeader* HeaderOf(const void* object) { return static_cast<const Block
 }  // namespace
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, std::string type)
-    : _document(document), _name(std::move(name)), _type(new std::string(std::move(type))), _ownsType(true) {}
+    : _document(document), _name(std::move(name)), _type(new std::string(std::move(type))) {}
 
 ZAXSampleObject::ZAXSampleObject(ZAXSampleDocument* document, std::string name, const std::string* type)
     : _document(document), _name(std::move(name)), _type(type) {}
 
 ZAXSampleObject::~ZAXSampleObject() {
-  if (_ownsType) delete _type;
+  if (HeaderOf(this)->arena == nullptr) delete _type;  // made with `new`: the type is the object's own
   std::pmr::memory_resource* lists = Lists();
   _properties.release(lists);
   _links.release(lists);

@@ -214,12 +214,12 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   const std::string& GetType() const { return *_type; }
   // The 1-based line of the file where the object starts; 0 for an object not read from a file.
   long GetLine() const { return _line; }
-  // Sets the line (the loader does; not a change of the document). REQUIRES: 0 <= line < 2^32 (a
-  // document is at most 16 MiB, so its line numbers fit in the object's 32 bits).
-  void SetLine(long line) { _line = static_cast<std::uint32_t>(line); }
+  // Sets the line (the loader does; not a change of the document). REQUIRES: 0 <= line < 2^31 (a
+  // document is at most 16 MiB, so its line numbers fit in the object's 31 bits).
+  void SetLine(long line) { _line = static_cast<std::uint32_t>(line) & 0x7FFFFFFFu; }
   // Whether a setter changed the object since its document was loaded (ZAXSampleDocument::MarkLoaded):
   // an unchanged object still holds what the loader read from its block.
-  bool ChangedSinceLoad() const { return _changed; }
+  bool ChangedSinceLoad() const { return _changed != 0; }
   // The document holding the object; null once the document is gone.
   ZAXSampleDocument* GetDocument() const { return _document; }
 
@@ -287,11 +287,10 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // The document's index node of the object's name, once the document has built its index.
   ZAXSampleIndexNode* _nameNode = nullptr;
   ZAXSampleText _name;
-  const std::string* _type;  // the arena's text, or the object's own (_ownsType)
-  std::uint32_t _line = 0;
-  std::uint32_t _position = 0;  // index in the document's objects
-  bool _changed = true;         // until the loader's MarkLoaded
-  bool _ownsType = false;       // an object made with `new` holds its type text on the heap
+  const std::string* _type;        // the arena's text, or (for an object made with `new`) the object's own
+  std::uint32_t _line : 31 = 0;    // (a 16 MiB document has fewer lines)
+  std::uint32_t _changed : 1 = 1;  // until the loader's MarkLoaded
+  std::uint32_t _position = 0;     // index in the document's objects
   ZAXSamplePairs _properties;
   ZAXSamplePairs _links;
   // The index node of each link's target, in the order of _links, once the document has built its
