@@ -3,7 +3,8 @@
 // whole search path. After the content come two probe lines built from the content: a plain message
 // and one with placeholders. Whatever the content did to the parser, the probes must read back as
 // written, their placeholders substituted from parameters that themselves hold placeholders (which
-// must not be substituted again), and a missing key must answer the default text.
+// must not be substituted again), and a missing key (one the content does not name) must answer the
+// default text.
 #pragma once
 
 #include <string>
@@ -76,8 +77,11 @@ inline std::string RunMsgCatalog(const uint8_t* data, size_t size) {
   }
   const ZAXUnicodeString params[2] = {ZAXUnicodeString("<{2}>"), ZAXUnicodeString("[{1}]")};
   const ZAXUnicodeString fallback("fallback");
-  if (ZAXMsgCatalog::BuildMessage("ZAXFuzz", "ZAXFuzzMissing\x01", nullptr, 0, fallback).Utf8() !=
-      "fallback") {
+  // The content may define that key itself (the fuzzer learns it from this comparison): then it is
+  // not missing.
+  const bool missing = content.find("ZAXFuzzMissing") == std::string::npos;
+  if (missing && ZAXMsgCatalog::BuildMessage("ZAXFuzz", "ZAXFuzzMissing\x01", nullptr, 0, fallback).Utf8() !=
+                     "fallback") {
     return Failure("a missing key did not answer the default text");
   }
   // Lookups of keys taken from the content: any answer, but a safe one.
