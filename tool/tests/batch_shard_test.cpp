@@ -1072,6 +1072,25 @@ TEST(BatchShardTool, StoppedJobsKeepTheReportsOfTheDocumentsDone) {
   }
 }
 
+// Catches a document list written in place on a full disk (a cut list left under its name, or its
+// temporary file left behind) or a failure reported as success.
+TEST(BatchShardTool, DocumentListOnAFullDiskFailsWithTheReasonAndLeavesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  const fs::path dir = FreshDir();
+  MakeArchive(dir, 200);  // 800 documents: a list of about 20 KB
+  fs::create_directories(dir / "full");
+  if (mount("zaxfull", (dir / "full").c_str(), "tmpfs", 0, "size=4k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+  const ToolRun run = Tool(dir, "--document-list full/run.list --list-only docs");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir / "full")) left.push_back(entry.path().string());
+  (void)umount((dir / "full").c_str());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("document list 'full/run.list': No space left on device"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
 // Catches a --jobs run whose output folder fills up that exits 0 or 1, says nothing or without the
 // system's reason, or leaves a partial report (the folder is a small tmpfs, mounted when root).
 TEST(BatchShardTool, JobsOnAFullOutputFolderFailWithTheReason) {
