@@ -152,8 +152,8 @@ bool ZAXBatchReadDocumentList(const std::string& path, ZAXBatchDocumentList& lis
   return true;
 }
 
-bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentList& list,
-                               std::string& error) {
+bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentList& list, std::string& error,
+                               bool* taken) {
   const std::string text = ZAXBatchDocumentListText(list);
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -177,8 +177,10 @@ bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentLi
   }
   if (::fsync(fd) != 0) return failed("write", fd);
   if (::close(fd) != 0) return failed("write", -1);
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST && taken != nullptr) *taken = true;
     return failed(errno == EEXIST ? "replace existing" : "write", -1);
+  }
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = dir >= 0 && ::fsync(dir) == 0;
   if (dir >= 0) ::close(dir);

@@ -40,5 +40,7 @@ bool ZAXBatchReadDocumentList(const std::string& path, ZAXBatchDocumentList& lis
 
 // Writes `list` as the NEW file `path`: a temporary file beside it, written and fsynced, renamed to
 // `path` only if no file has that name (never over another file), then the folder fsynced. False
-// with `error` naming the file when it exists or cannot be written (no temporary file left).
-bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentList& list, std::string& error);
+// with `error` naming the file when it exists (then `taken`, when given, is set) or cannot be written
+// (no temporary file left).
+bool ZAXBatchWriteDocumentList(const std::string& path, const ZAXBatchDocumentList& list, std::string& error,
+                               bool* taken = nullptr);

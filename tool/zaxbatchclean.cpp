@@ -113,12 +113,14 @@ int ListDocuments(const ZAXBatchParallelOptions& options, const std::vector<std:
     return UsageError("cannot read document list '" + file + "': " + std::strerror(errno));
   if (!exists) {
     if (const int status = CollectDocuments(inputs, modules, list.documents); status != 0) return status;
-    if (ZAXBatchWriteDocumentList(file, list, reason)) {
+    bool taken = false;
+    if (ZAXBatchWriteDocumentList(file, list, reason, &taken)) {
       documents = std::move(list.documents);
       return 0;
     }
-    // Another task of the run made it meanwhile: that one is the run's list.
-    if (::lstat(file.c_str(), &info) != 0) return UsageError(reason);
+    // Another task of the run made it meanwhile: that one is the run's list. Any other failure
+    // (a full disk, a folder that cannot be synced) is the run's error.
+    if (!taken) return UsageError(reason);
   }
   ZAXBatchDocumentList made;
   if (!ZAXBatchReadDocumentList(file, made, reason)) return UsageError(reason);
