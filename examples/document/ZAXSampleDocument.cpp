@@ -242,7 +242,6 @@ void ZAXSampleDocument::Index::Reserve(std::size_t count) {
   std::size_t capacity = 16;
   while (capacity / 2 < count) capacity *= 2;
   if (capacity > _entries.size()) Grow(capacity);
-  _nodes.reserve(count);
 }
 
 std::size_t ZAXSampleDocument::Index::Probe(std::size_t hash, std::string_view key) const {
@@ -250,7 +249,7 @@ std::size_t ZAXSampleDocument::Index::Probe(std::size_t hash, std::string_view k
   const auto tag = static_cast<std::uint32_t>(hash);
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Entry& entry = _entries[at];
-    if (entry.node == 0 || (entry.hash == tag && _nodes[entry.node - 1]->Key() == key)) return at;
+    if (entry.node == nullptr || (entry.hash == tag && entry.node->Key() == key)) return at;
   }
 }
 
@@ -259,17 +258,16 @@ void ZAXSampleDocument::Index::Grow(std::size_t capacity) {
   old.swap(_entries);
   const std::size_t mask = capacity - 1;
   for (const Entry& entry : old) {
-    if (entry.node == 0) continue;
+    if (entry.node == nullptr) continue;
     std::size_t at = entry.hash & mask;
-    while (_entries[at].node != 0) at = (at + 1) & mask;
+    while (_entries[at].node != nullptr) at = (at + 1) & mask;
     _entries[at] = entry;
   }
 }
 
 ZAXSampleDocument::Node* ZAXSampleDocument::Index::Find(std::string_view key) const {
   if (_used == 0) return nullptr;
-  const Entry& entry = _entries[Probe(std::hash<std::string_view>{}(key), key)];
-  return entry.node == 0 ? nullptr : _nodes[entry.node - 1];
+  return _entries[Probe(std::hash<std::string_view>{}(key), key)].node;
 }
 
 void ZAXSampleDocument::Index::Prefetch(std::size_t hash) const {
@@ -279,15 +277,15 @@ void ZAXSampleDocument::Index::Prefetch(std::size_t hash) const {
 ZAXSampleDocument::Node& ZAXSampleDocument::Index::Slot(std::string_view key, std::size_t hash) {
   if (_used + 1 > _entries.size() / 2) Grow(_entries.empty() ? 16 : _entries.size() * 2);
   Entry& entry = _entries[Probe(hash, key)];
-  if (entry.node == 0) {
-    Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node))) Node(key.size());
+  if (entry.node == nullptr) {
+    Node* node = new (_arena->allocate(sizeof(Node) + key.size(), alignof(Node)))
+        Node(static_cast<std::uint32_t>(key.size()));
     if (!key.empty()) std::memcpy(reinterpret_cast<char*>(node + 1), key.data(), key.size());
-    _nodes.push_back(node);
     entry.hash = static_cast<std::uint32_t>(hash);
-    entry.node = static_cast<std::uint32_t>(_nodes.size());
+    entry.node = node;
     ++_used;
   }
-  return *_nodes[entry.node - 1];
+  return *entry.node;
 }
 
 void ZAXSampleDocument::EnsureIndex() const {

@@ -36,15 +36,17 @@ struct ZAXSampleObjectList {
   static bool Earlier(const ZAXSampleObject* a, const ZAXSampleObject* b);
 };
 
-// The index entry of one name, in the document's arena, followed by the name's characters.
+// The index entry of one name, in the document's arena, followed by the name's characters. 40 bytes,
+// so that a node with a short name (up to 24 characters) takes one cache line or two adjacent ones.
 struct ZAXSampleIndexNode {
-  explicit ZAXSampleIndexNode(std::size_t keySize) : size(keySize) {}
+  explicit ZAXSampleIndexNode(std::uint32_t keySize) : size(keySize) {}
   ZAXSampleObjectList named;    // the objects of this name
   ZAXSampleObjectList linking;  // the objects with links to this name, once per link
-  std::size_t size;             // of the name
+  std::uint32_t size;           // of the name
   int nextSuffix = 0;           // where FreeName goes on searching for this name (0: never asked)
   std::string_view Key() const { return {reinterpret_cast<const char*>(this + 1), size}; }
 };
+static_assert(sizeof(ZAXSampleIndexNode) == 40);
 
 // Where the blocks of the text a document was read from lie, with that text: what a layout-keeping
 // save copies. Defined and used by the loader and the saver (ZAXSampleDocumentIO.cpp) only.
@@ -135,15 +137,16 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   ~ZAXSampleDocument() override;
   friend class ZAXSampleObject;
   // The index: a map from a name to its IndexNode (the objects of that name and the objects linking to
-  // it), a flat open-addressing table (linear probing) of 8-byte entries (the low half of the key's
-  // hash and the number of its node), small enough to stay in the caches for large documents, so that
-  // a lookup reads one table line and, on a hash match, the node. The nodes, each followed by a copy
-  // of its key, are taken from the arena in insertion order (so in document order when built by
-  // EnsureIndex, the order in which the rules look names up). A key stays in the table once entered,
-  // also when no object holds it and no link names it any more (its node's lists are then empty,
-  // which every lookup answers as absent): removing it cost a probe of a table larger than the caches
-  // at each removed link and each rename, and the table grows only with the names a document has
-  // ever used, as the arena does with their nodes.
+  // it), a flat open-addressing table (linear probing) of 16-byte entries (the low half of the key's
+  // hash and the node's address), so that a lookup reads one table line and, on a hash match, the node
+  // with its key: a found key costs the table line and the node, and a missing one (a hash match
+  // among keys of other hashes being one in four billion) the table line only. The nodes, each
+  // followed by a copy of its key, are taken from the arena in insertion order (so in document order
+  // when built by EnsureIndex, the order in which the rules look names up). A key stays in the table
+  // once entered, also when no object holds it and no link names it any more (its node's lists are
+  // then empty, which every lookup answers as absent): removing it cost a probe of a table larger than
+  // the caches at each removed link and each rename, and the table grows only with the names a
+  // document has ever used, as the arena does with their nodes.
   using Node = ZAXSampleIndexNode;
   class Index {
    public:
@@ -155,6 +158,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     // The node of `key`, or null when the table lacks it. Owned by the table.
     Node* Find(std::string_view key) const;
     // The node of `key`, created with empty lists when absent. Owned by the table. `hash` is Hash(key).
+    // REQUIRES: key.size() < 2^32 (a name of a document, whose size is at most the load limit).
     Node& Slot(std::string_view key) { return Slot(key, Hash(key)); }
     Node& Slot(std::string_view key, std::size_t hash);
     // Starts loading the table line where the probe of a key whose Hash is `hash` begins: a hint,
@@ -165,7 +169,7 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
    private:
     struct Entry {
       std::uint32_t hash = 0;  // the low 32 bits of the key's hash (its home position's bits among them)
-      std::uint32_t node = 0;  // 1 + the node's index in _nodes; 0: a free entry
+      Node* node = nullptr;    // null: a free entry
     };
     // The position of `key` (whose hash is `hash`) in the table, or of the free entry ending its probe.
     std::size_t Probe(std::size_t hash, std::string_view key) const;
@@ -176,7 +180,6 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
     // the probes of a large document grow with where its key count fell below the power of two (at
     // 50,000 objects 0.85 used, against 0.62 at 5,000), so the lookups cost more per key at that size.
     std::vector<Entry> _entries;
-    std::vector<Node*> _nodes;  // every node made, in the arena
     std::size_t _used = 0;
   };
   // Builds the indexes on the first lookup (a document only loaded and saved never needs them).

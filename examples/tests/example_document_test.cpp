@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ZAXCleanerUtilities.h"
@@ -340,6 +344,59 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
           << object->GetName() << " -> " << object->Links()[link].second;
     }
   }
+  document->Release();
+}
+
+// Catches an index entry trusted on its hash alone: two names whose hashes share their low 32 bits
+// (what an entry keeps) must stay two keys, a missing name of such a hash must be absent, and the
+// empty, long and prefix names must keep their nodes through the table's growth.
+TEST(ExampleDocumentModel, IndexTellsNamesApartWhoseHashesShareTheirLowBits) {
+  // Two names whose hashes agree in their low 32 bits, found by a birthday search (about 77,000
+  // names for an even chance; deterministic, as the hash is).
+  std::unordered_map<std::uint32_t, std::string> seen;
+  std::array<std::string, 2> twins;
+  for (unsigned i = 0; twins[0].empty() && i < 4'000'000; ++i) {
+    std::string name = "C" + std::to_string(i);
+    const auto low = static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+    if (auto [at, fresh] = seen.emplace(low, name); !fresh) twins = {at->second, name};
+  }
+  ASSERT_FALSE(twins[0].empty()) << "no two names of equal low hash bits found";
+  seen.clear();
+  ZAXSampleDocument* document = new ZAXSampleDocument("t.ZAXPART");
+  ZAXSampleObject* first = document->AddObject("first", "Pad");
+  ASSERT_EQ(document->FindObject("first"), first);  // builds the index with its smallest table
+  EXPECT_EQ(document->FindObject(twins[0]), nullptr);
+  ZAXSampleObject* a = document->AddObject(twins[0], "Pad");
+  EXPECT_EQ(document->FindObject(twins[1]), nullptr);  // its twin's entry is not its own
+  EXPECT_EQ(document->CountNamed(twins[1]), 0);
+  first->AddLink("to", twins[1]);  // a link to the missing twin is a key of its own
+  EXPECT_EQ(document->LinkTarget(*first, 0), nullptr);
+  ZAXSampleObject* b = document->AddObject(twins[1], "Pad");
+  const std::string longName(300, 'L');
+  const std::vector<std::string> others = {"",      "P",      "Pad",    "Pad.",
+                                           "Pad.1", "Pad.10", longName, longName + "x"};
+  std::vector<ZAXSampleObject*> made;
+  for (const std::string& name : others) made.push_back(document->AddObject(name, "Pad"));
+  // Enough names to regrow the table several times: every entry moves.
+  for (int i = 0; i < 5000; ++i) document->AddObject("G" + std::to_string(i), "Pad");
+  EXPECT_EQ(document->FindObject(twins[0]), a);
+  EXPECT_EQ(document->FindObject(twins[1]), b);
+  EXPECT_EQ(document->LinkTarget(*first, 0), b);
+  EXPECT_EQ(document->ObjectsLinkingTo(twins[1]), std::vector<ZAXSampleObject*>{first});
+  EXPECT_TRUE(document->ObjectsLinkingTo(twins[0]).empty());
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE("name of " + std::to_string(others[i].size()) + " characters");
+    EXPECT_EQ(document->FindObject(others[i]), made[i]);
+    EXPECT_EQ(document->CountNamed(others[i]), 1);
+  }
+  EXPECT_EQ(document->FindObject(std::string(299, 'L')), nullptr);
+  EXPECT_EQ(document->FindObject("G5000"), nullptr);
+  // A rename moves an object between the twins' keys; the other twin keeps its own.
+  a->SetName(twins[1]);
+  EXPECT_EQ(document->FindObject(twins[0]), nullptr);
+  EXPECT_EQ(document->FindObject(twins[1]), a);  // earlier in the document than b
+  EXPECT_EQ(document->CountNamed(twins[1]), 2);
+  EXPECT_EQ(document->FreeName(twins[0]), twins[0]);
   document->Release();
 }
 
