@@ -235,16 +235,21 @@ class ZAX_SAMPLE_EXPORT ZAXSampleObject final : public ZAXBaseUnknown {
   // lines a walk fetches and never reads take memory bandwidth from the ones it waits for.
   static constexpr unsigned kPrefetchNameNode = 1;    // the index node of the name
   static constexpr unsigned kPrefetchProperties = 2;  // the property list
-  static constexpr unsigned kPrefetchLinks = 4;       // the link list
-  static constexpr unsigned kPrefetchLinkNodes = 8;   // the index nodes of the links (the first one's)
+  static constexpr unsigned kPrefetchLinks = 4;       // the link list (its first and last lines)
+  static constexpr unsigned kPrefetchLinkNodes = 8;   // the index nodes of the links (the first four)
   static constexpr unsigned kPrefetchAll = 15;
   void PrefetchLists(unsigned parts = kPrefetchAll) const {
     if ((parts & kPrefetchNameNode) != 0 && _nameNode != nullptr) __builtin_prefetch(_nameNode);
     if ((parts & kPrefetchProperties) != 0 && !_properties.empty()) __builtin_prefetch(_properties.data());
-    if ((parts & kPrefetchLinks) != 0 && !_links.empty()) __builtin_prefetch(_links.data());
+    if ((parts & kPrefetchLinks) != 0 && !_links.empty()) {
+      __builtin_prefetch(_links.data());
+      __builtin_prefetch(reinterpret_cast<const char*>(_links.data() + _links.size()) - 1);
+    }
     if ((parts & kPrefetchLinkNodes) != 0 && !_linkNodes.empty()) {
-      __builtin_prefetch(_linkNodes.data());
-      __builtin_prefetch(_linkNodes.front());
+      // The node pointers of the first links share the array's first line: one wait, then each node
+      // is asked for (a link to a missing object is rarely the first, e.g. after a "previous" link).
+      const std::size_t nodes = _linkNodes.size() < 4 ? _linkNodes.size() : 4;
+      for (std::size_t i = 0; i < nodes; ++i) __builtin_prefetch(_linkNodes[i]);
     }
   }
 

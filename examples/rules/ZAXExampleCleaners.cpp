@@ -1,5 +1,6 @@
 // The cleaners of the example module: ZAXICleanObject extensions of the sample objects and document.
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "CheckRepTrace.h"
@@ -16,24 +17,32 @@ namespace zax_example_internal {
 namespace {
 
 // Hints for the pairs the report cleans after the current one (it cleans them in order): the memory
-// of the object kFar pairs on, and the lists and index nodes of the one kNear pairs on that its
-// rule's repair reads (all of them for a rule of another module), as the rule walks do. The report
-// fetches only the first line of each object, and the rules ahead.
+// of the object kFar pairs on and the part of its rule past the library's (the spec, which the report
+// does not fetch, but which is read here kNear pairs on), and the lists and index nodes of the one
+// kNear pairs on that its rule's repair reads (all of them for a rule of another module), as the rule
+// walks do. The report fetches the first lines of each object and rule ahead. Both classes are final:
+// their type tells them, without the walks of IsAKindOf and dynamic_cast.
 void PrefetchPairsAhead(ZAXCheckReport& report) {
   constexpr int kNear = 4;
   constexpr int kFar = 8;
   ZAXListPtrZAXBaseUnknown* objects = report.GetObjectList();
   const int current = report.GetCurrentIndex();
   if (objects == nullptr || current == 0) return;
+  ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
   if (current + kFar <= objects->Size()) ZAXSampleObject::PrefetchMemory((*objects)[current + kFar]);
+  if (rules != nullptr && current + kFar <= rules->Size()) {
+    // Any address may be hinted: past the end of a smaller rule of another module nothing is read.
+    if (const ZAXCheckRule* rule = (*rules)[current + kFar]; rule != nullptr)
+      __builtin_prefetch(reinterpret_cast<const char*>(rule) + sizeof(ZAXCheckRule));
+  }
   if (current + kNear > objects->Size()) return;
   const ZAXBaseUnknown* near = (*objects)[current + kNear];
-  if (near == nullptr || near->IsAKindOf("ZAXSampleObject") == 0) return;
+  if (near == nullptr || typeid(*near) != typeid(ZAXSampleObject)) return;
   unsigned reads = ZAXSampleObject::kPrefetchAll;
-  ZAXListPtrZAXCheckRule* rules = report.GetRuleList();
   if (rules != nullptr && current + kNear <= rules->Size()) {
-    if (const auto* rule = dynamic_cast<const ExampleRule*>((*rules)[current + kNear]); rule != nullptr)
-      reads = rule->Spec().repairReads;
+    if (const ZAXCheckRule* rule = (*rules)[current + kNear];
+        rule != nullptr && typeid(*rule) == typeid(ExampleRule))
+      reads = static_cast<const ExampleRule*>(rule)->Spec().repairReads;
   }
   static_cast<const ZAXSampleObject*>(near)->PrefetchLists(reads);
 }

@@ -400,6 +400,33 @@ TEST(ExampleDocumentModel, IndexTellsNamesApartWhoseHashesShareTheirLowBits) {
   document->Release();
 }
 
+// Catches a prefetch hint that reads past an object's lists, e.g. link nodes beyond its last link (the
+// sanitize build sees the read on an object made with new, whose lists are on the heap), at every
+// link count around the hinted four, for each part and for a walk's hint at and past the last object.
+TEST(ExampleDocumentModel, PrefetchHintsReadOnlyTheObjectsOwnLists) {
+  std::string error;
+  ZAXSampleDocument* document =
+      ZAXSampleParseDocument("t.ZAXPART", "ZAXSAMPLE 1\nobject A Pad\nend\nobject B Pad\nend\n", error);
+  ASSERT_NE(document, nullptr) << error;
+  auto* outside = new ZAXSampleObject(document, "Outside", "Pad");  // its lists on the heap
+  for (int links = 0; links <= 6; ++links) {
+    SCOPED_TRACE(std::to_string(links) + " links, index " + (links < 3 ? "not built" : "built"));
+    if (links == 3) {
+      ASSERT_NE(document->FindObject("A"), nullptr);  // the index, with the link nodes
+    }
+    if (links > 0) outside->AddLink("to", "T" + std::to_string(links));
+    if (links > 0) document->Objects()[0]->AddLink("to", "B");
+    for (unsigned parts = 0; parts <= ZAXSampleObject::kPrefetchAll; ++parts) {
+      outside->PrefetchLists(parts);
+      for (std::size_t at = 0; at < 12; ++at) document->PrefetchAhead(at, parts, parts % 2 == 0);
+    }
+    ASSERT_EQ(outside->Links().size(), static_cast<std::size_t>(links));
+  }
+  EXPECT_EQ(document->LinkTarget(*document->Objects()[0], 5), document->Objects()[1]);
+  outside->Release();
+  document->Release();
+}
+
 // Catches an object storage freed with the document while other components still hold objects of
 // it (the objects live in the document's arena): the held objects keep their names, properties and
 // links, know their document is gone, and a detached object made with new is released on its own.
