@@ -395,14 +395,43 @@ std::string ZAXSampleDocument::FreeNameFor(const ZAXSampleObject& object) {
   return FreeNameAfter(object._nameNode, object._name.str());
 }
 
+namespace {
+
+// The first number FreeName tries for a name.
+constexpr int kFirstSuffix = 2;
+
+// The name FreeName tries for `base` with the number `suffix`.
+std::string Candidate(std::string_view base, int suffix) {
+  std::string candidate(base);
+  candidate += '.';
+  candidate += std::to_string(suffix);
+  return candidate;
+}
+
+}  // namespace
+
 std::string ZAXSampleDocument::FreeNameAfter(Node* node, const std::string& base) {
   if (node == nullptr || node->named.Empty()) return base;
   int& next = node->nextSuffix;
-  if (next < 2) next = 2;
+  if (next < kFirstSuffix) next = kFirstSuffix;
   for (;; ++next) {
-    std::string candidate = base + "." + std::to_string(next);
+    std::string candidate = Candidate(base, next);
     if (FindObject(candidate) == nullptr) return candidate;
   }
+}
+
+void ZAXSampleDocument::PrefetchFreeNameFor(const ZAXSampleObject& object) const {
+  if (!_indexed || object._document != this) return;
+  // Candidate(name, kFirstSuffix) without a string: the name and ".2" in a buffer (a longer name is
+  // left without a hint).
+  static_assert(kFirstSuffix == 2);
+  const std::string_view name = object._name;
+  std::array<char, 64> candidate;
+  if (name.size() + 2 > candidate.size()) return;
+  std::memcpy(candidate.data(), name.data(), name.size());
+  candidate[name.size()] = '.';
+  candidate[name.size() + 1] = '2';
+  _index.Prefetch(Index::Hash({candidate.data(), name.size() + 2}));
 }
 
 void ZAXSampleDocument::Renamed(ZAXSampleObject* object, const std::string& old) {

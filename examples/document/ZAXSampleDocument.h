@@ -99,6 +99,12 @@ class ZAX_SAMPLE_EXPORT ZAXSampleDocument final : public ZAXDocument {
   // FreeName(object.GetName()), for renaming `object`: without a hash lookup of the name when `object`
   // is one of the document's (its index node is known).
   std::string FreeNameFor(const ZAXSampleObject& object);
+  // A hint for a rename by FreeNameFor(object) a little later: starts loading the index's table line
+  // where it looks up the name FreeName tries first for a name it was never asked for (the name with
+  // ".2"; most names held twice are asked once), a line that is not in the caches of a large
+  // document, whose table is larger than them. Reads the object only, not its index node. Changes
+  // nothing; nothing for an object that is not the document's or before the index is built.
+  void PrefetchFreeNameFor(const ZAXSampleObject& object) const;
   // Appends a new object owned by the document and answers it (no reference for the caller).
   ZAXSampleObject* AddObject(const std::string& name, const std::string& type);
   // Gives the memory of the objects added from now on (with their lists) a first block of `bytes`

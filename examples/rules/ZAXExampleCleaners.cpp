@@ -38,13 +38,16 @@ void PrefetchPairsAhead(ZAXCheckReport& report) {
   if (current + kNear > objects->Size()) return;
   const ZAXBaseUnknown* near = (*objects)[current + kNear];
   if (near == nullptr || typeid(*near) != typeid(ZAXSampleObject)) return;
-  unsigned reads = ZAXSampleObject::kPrefetchAll;
+  const auto* object = static_cast<const ZAXSampleObject*>(near);
+  const RuleSpec* spec = nullptr;
   if (rules != nullptr && current + kNear <= rules->Size()) {
     if (const ZAXCheckRule* rule = (*rules)[current + kNear];
         rule != nullptr && typeid(*rule) == typeid(ExampleRule))
-      reads = static_cast<const ExampleRule*>(rule)->Spec().repairReads;
+      spec = &static_cast<const ExampleRule*>(rule)->Spec();
   }
-  static_cast<const ZAXSampleObject*>(near)->PrefetchLists(reads);
+  object->PrefetchLists(spec != nullptr ? spec->repairReads : ZAXSampleObject::kPrefetchAll);
+  if (spec != nullptr && spec->prefetchRepair != nullptr && object->GetDocument() != nullptr)
+    spec->prefetchRepair(*object->GetDocument(), *object);
 }
 
 // The cleaner of one object or of a document. It holds a reference on its host for its own life; the
@@ -95,13 +98,26 @@ class Cleaner final : public ZAXICleanObject {
  private:
   ~Cleaner() override = default;
 
+  // The host's kind, told by its type for the two final classes that make cleaners (a call per pair:
+  // IsAKindOf compares class names along the bases), by IsAKindOf for any other host.
+  bool HostIsDocument() const {
+    const std::type_info& type = typeid(*_host.Get());
+    if (type == typeid(ZAXSampleObject)) return false;
+    if (type == typeid(ZAXSampleDocument)) return true;
+    return _host->IsAKindOf("ZAXSampleDocument") != 0;
+  }
+  bool HostIsObject() const {
+    const std::type_info& type = typeid(*_host.Get());
+    if (type == typeid(ZAXSampleObject)) return true;
+    if (type == typeid(ZAXSampleDocument)) return false;
+    return _host->IsAKindOf("ZAXSampleObject") != 0;
+  }
   ZAXSampleDocument* Document() const {
-    if (_host->IsAKindOf("ZAXSampleDocument") != 0) return static_cast<ZAXSampleDocument*>(_host.Get());
+    if (HostIsDocument()) return static_cast<ZAXSampleDocument*>(_host.Get());
     return static_cast<ZAXSampleObject*>(_host.Get())->GetDocument();
   }
   ZAXSampleObject* Object() const {
-    if (_host->IsAKindOf("ZAXSampleObject") != 0) return static_cast<ZAXSampleObject*>(_host.Get());
-    return nullptr;
+    return HostIsObject() ? static_cast<ZAXSampleObject*>(_host.Get()) : nullptr;
   }
 
   ZAXBaseUnknown_var _host;

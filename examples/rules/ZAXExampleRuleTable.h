@@ -24,6 +24,10 @@ struct RuleSpec {
   // start loading ahead.
   unsigned reads;
   unsigned repairReads;
+  // Starts loading what the repair of `object`, a few pairs ahead, looks up by name, from the object
+  // alone (its lists and nodes are not in yet); null when the repair looks up no name. A hint: it
+  // changes nothing.
+  void (*prefetchRepair)(const ZAXSampleDocument& document, const ZAXSampleObject& object) = nullptr;
 };
 
 // The rule whose code is `code`, or null.

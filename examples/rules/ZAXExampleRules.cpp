@@ -211,6 +211,10 @@ bool DiagnoseDuplicateName(const ZAXSampleDocument& document, const ZAXSampleObj
   return true;
 }
 
+void PrefetchDuplicateNameRepair(const ZAXSampleDocument& document, const ZAXSampleObject& object) {
+  document.PrefetchFreeNameFor(object);
+}
+
 bool RepairDuplicateName(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
   if (!IsLaterDuplicate(document, object)) return false;
   const std::string old = object->GetName().str();
@@ -312,7 +316,8 @@ const RuleSpec kRules[] = {
      DiagnoseDuplicateName,
      RepairDuplicateName,
      kNameNode,
-     kNameNode},
+     kNameNode,
+     PrefetchDuplicateNameRepair},
     {{"MGN_3", 1, 1, 0, "Malformed object name"}, DiagnoseMalformedName, RepairMalformedName, 0, kNameNode},
     {{"KNR_0", 2, 0, 0, "Parameter without a numeric value"},
      DiagnoseParameterValue,

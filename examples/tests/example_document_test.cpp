@@ -402,7 +402,8 @@ TEST(ExampleDocumentModel, IndexTellsNamesApartWhoseHashesShareTheirLowBits) {
 
 // Catches a prefetch hint that reads past an object's lists, e.g. link nodes beyond its last link (the
 // sanitize build sees the read on an object made with new, whose lists are on the heap), at every
-// link count around the hinted four, for each part and for a walk's hint at and past the last object.
+// link count around the hinted four, for each part and for a walk's hint at and past the last object,
+// and a rename hint that writes past its buffer for a long name.
 TEST(ExampleDocumentModel, PrefetchHintsReadOnlyTheObjectsOwnLists) {
   std::string error;
   ZAXSampleDocument* document =
@@ -423,6 +424,26 @@ TEST(ExampleDocumentModel, PrefetchHintsReadOnlyTheObjectsOwnLists) {
     ASSERT_EQ(outside->Links().size(), static_cast<std::size_t>(links));
   }
   EXPECT_EQ(document->LinkTarget(*document->Objects()[0], 5), document->Objects()[1]);
+  // The rename hint builds the first candidate name in a buffer of its own: names around its size,
+  // held twice (so that FreeNameFor looks a candidate up), hinted before and after the index exists,
+  // and an object of another document.
+  ZAXSampleDocument* other = new ZAXSampleDocument("u.ZAXPART");
+  ZAXSampleObject* stranger = other->AddObject("Pad.1", "Pad");
+  for (std::size_t size : {0, 1, 61, 62, 63, 64, 200}) {
+    SCOPED_TRACE("name of " + std::to_string(size) + " characters");
+    ZAXSampleDocument* named = new ZAXSampleDocument("n.ZAXPART");
+    const std::string name(size, 'n');
+    named->AddObject(name, "Pad");
+    ZAXSampleObject* twin = named->AddObject(name, "Pad");
+    named->PrefetchFreeNameFor(*twin);  // before the index: nothing
+    named->PrefetchFreeNameFor(*stranger);
+    ASSERT_EQ(named->CountNamed(name), 2);  // builds the index
+    named->PrefetchFreeNameFor(*twin);
+    named->PrefetchFreeNameFor(*stranger);
+    EXPECT_EQ(named->FreeNameFor(*twin), name + ".2");
+    named->Release();
+  }
+  other->Release();
   outside->Release();
   document->Release();
 }
