@@ -815,8 +815,11 @@ ZAXUnfinishedFolder::~ZAXUnfinishedFolder() {
 
 ZAXUnfinishedFolder::OpenResult ZAXUnfinishedFolder::Open(const std::string& finalPath, std::string& error) {
   _final = finalPath;
-  const std::string parent = FolderOf(finalPath);
-  _nameAt = finalPath.find_last_of('/') == std::string::npos ? 0 : finalPath.find_last_of('/') + 1;
+  while (_final.size() > 1 && _final.back() == '/') _final.pop_back();  // "out/" names the folder "out"
+  const std::string parent = FolderOf(_final);
+  _nameAt = _final.find_last_of('/') == std::string::npos ? 0 : _final.find_last_of('/') + 1;
+  const std::string_view last = std::string_view(_final).substr(_nameAt);
+  if (last.empty() || last == "." || last == ".." || last == "/") return kUnsupported;  // not a new name
   _parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (_parentFd < 0) {
     error = Reason("cannot open folder '" + parent + "'");
@@ -824,10 +827,10 @@ ZAXUnfinishedFolder::OpenResult ZAXUnfinishedFolder::Open(const std::string& fin
   }
   // Made under one unfinished name and moved to another without replacing: this proves that the file
   // system can publish the folder that way at the end (else the caller makes a plain folder).
-  const std::string stem = "." + finalPath.substr(_nameAt) + ".partial-";
+  const std::string stem = "." + _final.substr(_nameAt) + ".partial-";
   std::string first, name;
   if (!MakeUniqueFolder(_parentFd, stem, first)) {
-    error = Reason("cannot create output folder '" + finalPath + "'");
+    error = Reason("cannot create output folder '" + _final + "'");
     return kFailed;
   }
   bool moved = false;
@@ -839,11 +842,11 @@ ZAXUnfinishedFolder::OpenResult ZAXUnfinishedFolder::Open(const std::string& fin
   }
   if (!moved) {
     const bool unsupported = errno == EINVAL || errno == ENOSYS;
-    error = Reason("cannot create output folder '" + finalPath + "'");
+    error = Reason("cannot create output folder '" + _final + "'");
     (void)unlinkat(_parentFd, first.c_str(), AT_REMOVEDIR);
     return unsupported ? kUnsupported : kFailed;
   }
-  _unfinished = (_nameAt == 0 ? std::string() : finalPath.substr(0, _nameAt)) + name;
+  _unfinished = _final.substr(0, _nameAt) + name;
   _unfinishedAt = _nameAt;
   _fd = openat(_parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (_fd < 0) {

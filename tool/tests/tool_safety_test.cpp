@@ -1260,6 +1260,41 @@ TEST(ToolSafety, KillDuringARunThatMadeItsFolderLeavesWholeReportsInTheUnfinishe
   }
 }
 
+// Catches a folder made unfinished that changes what a run prints or writes, or that a spelling of the
+// folder defeats (a trailing '/', "./", missing parents, an absolute path): for each, a run into a new
+// folder prints, reports and writes (HTML, SARIF, JSON) byte for byte what the same run into an existing
+// folder does, and leaves no unfinished folder.
+TEST(ToolSafety, RunIntoANewFolderWritesWhatARunIntoAnExistingOneWrites) {
+  const std::string outputs = " --html h.html --sarif s.sarif --json j.json ";
+  for (const std::string spelling : {"out", "out/", "./out", "a/b/out", "ABSOLUTE/out"}) {
+    SCOPED_TRACE(spelling);
+    std::map<std::string, std::string> seen[2];
+    for (const bool exists : {true, false}) {
+      const fs::path dir = CopySamples(FreshDir());
+      std::string folder = spelling;
+      if (folder.rfind("ABSOLUTE", 0) == 0) folder = (dir / "out").string();
+      if (exists) fs::create_directories(dir / folder);
+      const ToolRun run = Tool(dir, "--quiet --creation-date fixed --output-dir '" + folder + "'" + outputs +
+                                        "Bracket.ZAXPART Plate.ZAXPART Untitled.ZAXPART");
+      EXPECT_EQ(run.status, 1) << run.err;
+      std::map<std::string, std::string>& files = seen[exists ? 0 : 1];
+      files = FinalReports(dir / folder);
+      EXPECT_EQ(files.size(), 3u);
+      files["stdout"] = run.out;
+      files["stderr"] = run.err;
+      for (const char* whole : {"h.html", "s.sarif", "j.json"}) files[whole] = ReadAll(dir / whole);
+      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+      }
+      for (auto& [name, text] : files) {  // the two runs' folders differ: compared without their paths
+        for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
+          text.replace(at, dir.string().size(), "DIR");
+      }
+    }
+    for (const auto& [name, text] : seen[0]) EXPECT_TRUE(seen[1][name] == text) << name << " differs";
+  }
+}
+
 // Catches a run that replaces (or writes into) an output folder another program made while it ran,
 // loses its own reports then, or says it succeeded: the other folder is kept as it was, the run's
 // reports stay whole in its unfinished folder, and the message names both, with a failed status.
