@@ -11,7 +11,9 @@
 #   MERGE=0 leaves out the merge of 100,000 records.
 #   ZAX_THROUGHPUT_BUILD=<folder> uses a tool already built there (e.g. of an earlier commit, to
 #   compare) instead of building one in build/throughput.
-# Every run cleans (--clean --quiet --no-backup) a fresh copy of the same generated archive. For
+# Every run cleans (--clean --quiet --no-backup) a fresh copy of the same generated archive
+# (MODE=check: every run checks it only, with --quiet, and writes reports and records but no
+# document). For
 # figures of the tasks' own scaling, give enough documents that a task at P = all cores runs for a
 # second or more (60000 sample documents, or about 500 STEP documents, on 15 cores). A machine shared with other work changes speed from one minute
 # to the next, so each round measures, for each P in turn, one process and then the three ways with P
@@ -66,7 +68,11 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zaxthroughput.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-options=(--clean --quiet --no-backup --creation-date "December 22 2026")
+case "${MODE:-clean}" in
+  clean) options=(--clean --quiet --no-backup --creation-date "December 22 2026") ;;
+  check) options=(--quiet --creation-date "December 22 2026") ;;
+  *) echo "MODE must be clean or check" >&2; exit 2 ;;
+esac
 mkdir -p "$work/master"
 for n in $(seq -w 0 $((copies - 1))); do
   mkdir -p "$work/master/docs/$n"
@@ -149,7 +155,7 @@ xargs_rate() {  # P, documents per command (0: the list split evenly over the P 
   rate "$t0" "$t1"
 }
 
-echo "documents: $documents ($corpus), cores: $cores, rounds: $rounds, archive in ${TMPDIR:-/tmp}, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "documents: $documents ($corpus, ${MODE:-clean}), cores: $cores, rounds: $rounds, archive in ${TMPDIR:-/tmp}, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 : > "$work/measures"  # lines: P mode rate single
 for round in $(seq 1 "$rounds"); do
   for p in "${counts[@]}"; do
