@@ -830,6 +830,8 @@ ZAXUnfinishedFolder::OpenResult ZAXUnfinishedFolder::Open(const std::string& fin
   const std::string stem = "." + _final.substr(_nameAt) + ".partial-";
   std::string first, name;
   if (!MakeUniqueFolder(_parentFd, stem, first)) {
+    // A final name too long for its unfinished form can still be made as a plain folder.
+    if (errno == ENAMETOOLONG) return kUnsupported;
     error = Reason("cannot create output folder '" + _final + "'");
     return kFailed;
   }

@@ -190,8 +190,9 @@ class ZAXUnfinishedFolder {
   ZAXUnfinishedFolder& operator=(const ZAXUnfinishedFolder&) = delete;
   ~ZAXUnfinishedFolder();
   // Makes the unfinished folder for `finalPath` (its parent folder exists). kUnsupported when its file
-  // system cannot rename a folder without replacing (nothing is left: the caller makes a plain folder);
-  // kFailed with `error` set to the system's reason.
+  // system cannot rename a folder without replacing, or the unfinished name would be too long, or the
+  // last part of `finalPath` is no new name ("." or ".."): nothing is left, the caller makes a plain
+  // folder. kFailed with `error` set to the system's reason.
   [[nodiscard]] OpenResult Open(const std::string& finalPath, std::string& error);
   // The unfinished folder's descriptor (owned by this object), or -1 before Open.
   int Fd() const { return _fd; }

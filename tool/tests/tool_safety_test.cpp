@@ -1261,12 +1261,14 @@ TEST(ToolSafety, KillDuringARunThatMadeItsFolderLeavesWholeReportsInTheUnfinishe
 }
 
 // Catches a folder made unfinished that changes what a run prints or writes, or that a spelling of the
-// folder defeats (a trailing '/', "./", missing parents, an absolute path): for each, a run into a new
-// folder prints, reports and writes (HTML, SARIF, JSON) byte for byte what the same run into an existing
-// folder does, and leaves no unfinished folder.
+// folder defeats (a trailing '/', "./", missing parents, an absolute path, a name of 250 bytes): for
+// each, a run into a new folder prints, reports and writes (HTML, SARIF, JSON) byte for byte what the
+// same run into an existing folder does, and leaves no unfinished folder.
 TEST(ToolSafety, RunIntoANewFolderWritesWhatARunIntoAnExistingOneWrites) {
   const std::string outputs = " --html h.html --sarif s.sarif --json j.json ";
-  for (const std::string spelling : {"out", "out/", "./out", "a/b/out", "ABSOLUTE/out"}) {
+  const std::string longest(250, 'n');  // a folder name whose unfinished form would be too long
+  for (const std::string& spelling :
+       std::vector<std::string>{"out", "out/", "./out", "a/b/out", "ABSOLUTE/out", longest}) {
     SCOPED_TRACE(spelling);
     std::map<std::string, std::string> seen[2];
     for (const bool exists : {true, false}) {
