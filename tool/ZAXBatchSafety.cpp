@@ -240,7 +240,8 @@ std::string ZAXBatchDefaultOutputDir() {
 
 bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                                  const std::string& reportOption,
-                                 const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error) {
+                                 const std::vector<ZAXBatchNamedOutput>& wholes, std::string& error,
+                                 bool unfinishedFolder) {
   OutputGuard guard(documents);
   auto refuse = [&](const std::string& option, const std::string& path) {
     return guard.Refuses(option, path, error);
@@ -262,14 +263,8 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
   _shared = !reportOption.empty();
   if (_shared) return PrepareReport(reportOption, false, error);
   bool created = false;
-  if (outputDir.empty()) {
-    _outputDir = MakeRunFolder(ZAXBatchDefaultOutputDir(), true, created, error);
-  } else if (refuse("--output-dir", outputDir)) {
-    return false;
-  } else {
-    _outputDir = MakeRunFolder(outputDir, false, created, error);
-  }
-  if (_outputDir.empty()) return false;
+  if (!outputDir.empty() && refuse("--output-dir", outputDir)) return false;
+  if (!MakeOutputFolder(outputDir, unfinishedFolder, created, error)) return false;
   std::unordered_map<std::string, int> used;
   std::vector<std::string> names;
   names.reserve(documents.size());
@@ -282,6 +277,15 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
     name.append(".report.txt");
   }
   _reports.reserve(names.size());
+  if (_unfinished != nullptr) {
+    // No other program knows the unfinished folder: every report is created there under its final name
+    // when it is written, and the folder, made just now by this process, is writable.
+    for (const std::string& name : names) {
+      _reports.push_back(std::make_unique<ZAXOutputFile>());
+      _reports.back()->PlanNewInUnfinishedFolder(name, _unfinished->Fd());
+    }
+    return true;
+  }
   if (created) {
     // The folder this run created is empty, and a report name (".report.txt") is never a backup's, so
     // no report there can be a document or a backup: each is planned without asking the system, its
@@ -314,6 +318,40 @@ ZAXBatchRunOutputs::~ZAXBatchRunOutputs() {
   if (_outputDirFd >= 0) close(_outputDirFd);
 }
 
+bool ZAXBatchRunOutputs::MakeOutputFolder(const std::string& outputDir, bool unfinishedFolder, bool& created,
+                                          std::string& error) {
+  const bool mustBeNew = outputDir.empty();
+  const std::string base = mustBeNew ? ZAXBatchDefaultOutputDir() : outputDir;
+  if (unfinishedFolder) {
+    std::error_code ec;
+    const fs::path parent = fs::path(base).parent_path();
+    fs::create_directories(parent.empty() ? fs::path(".") : parent, ec);
+    // The first of `base`, `base`-2, ... that names nothing now, as MakeRunFolder would make it; an
+    // --output-dir that exists keeps the protocol of an existing folder (below).
+    std::string name;
+    struct stat info {};
+    for (int n = 1; n < 1000 && name.empty(); ++n) {
+      const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+      if (lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) name = candidate;
+      if (!mustBeNew) break;
+    }
+    if (!name.empty()) {
+      _unfinished = std::make_unique<ZAXUnfinishedFolder>();
+      const ZAXUnfinishedFolder::OpenResult opened = _unfinished->Open(name, error);
+      if (opened == ZAXUnfinishedFolder::kMade) {
+        _outputDir = name;
+        created = true;
+        return true;
+      }
+      _unfinished.reset();
+      if (opened == ZAXUnfinishedFolder::kFailed) return false;
+      error.clear();  // a file system that cannot publish a folder that way: a plain folder
+    }
+  }
+  _outputDir = MakeRunFolder(base, mustBeNew, created, error);
+  return !_outputDir.empty();
+}
+
 bool ZAXBatchRunOutputs::PrepareReport(const std::string& name, bool deferSync, std::string& error) {
   _reports.push_back(std::make_unique<ZAXOutputFile>());
   if (_reports.back()->Prepare(name, error, deferSync)) return true;
@@ -339,6 +377,7 @@ bool ZAXBatchRunOutputs::WriteWhole(std::size_t index, const std::string& text, 
 
 bool ZAXBatchRunOutputs::Finish(std::string& error) {
   if (_shared) return CommitReport(*_reports[0], _sharedExpected, error);
+  if (_unfinished != nullptr) return _unfinished->Publish(error);
   const bool deferred =
       std::any_of(_reports.begin(), _reports.end(),
                   [](const std::unique_ptr<ZAXOutputFile>& r) { return r->SyncDeferred(); });

@@ -42,9 +42,14 @@ class ZAXBatchRunOutputs {
   // created (ZAXOutputFile::PlanNew: their files are made when written). Answers true; false with
   // `error` set (a usage error: nothing was read or changed). `reportOption` and any whole output's
   // path may be empty (not written).
+  //
+  // With `unfinishedFolder`, an output folder this run makes (the default one, or an --output-dir that
+  // does not exist) is made under a name that says it is unfinished (ZAXUnfinishedFolder) and each report
+  // is created in it directly under its final name; Finish publishes the folder under its final name.
+  // The report paths (ReportFinalPath) are the final ones either way.
   [[nodiscard]] bool Prepare(const std::vector<std::string>& documents, const std::string& outputDir,
                              const std::string& reportOption, const std::vector<ZAXBatchNamedOutput>& wholes,
-                             std::string& error);
+                             std::string& error, bool unfinishedFolder = false);
   const std::string& OutputDir() const { return _outputDir; }
   // True when the reports are one shared --report file, which the library appends every document's
   // report to (ReportWritePath, FinishSharedReport); false when each document has a report of its own
@@ -69,13 +74,17 @@ class ZAXBatchRunOutputs {
   // Writes `text` as the whole content of output `index` of `wholes` (nothing for an empty path).
   [[nodiscard]] bool WriteWhole(std::size_t index, const std::string& text, std::string& error);
   // Commits the shared --report file, or makes the reports committed into the output folder durable
-  // (they were renamed into place unsynced, as new files). Called before the run reports success. False
-  // with `error` set.
+  // (they were renamed into place unsynced, as new files), or publishes the unfinished output folder
+  // (synced, then renamed to its final name without replacing anything). Called before the run reports
+  // success. False with `error` set.
   [[nodiscard]] bool Finish(std::string& error);
 
  private:
   [[nodiscard]] bool PrepareReport(const std::string& name, bool deferSync, std::string& error);
+  [[nodiscard]] bool MakeOutputFolder(const std::string& outputDir, bool unfinishedFolder, bool& created,
+                                      std::string& error);
   std::string _outputDir;
+  std::unique_ptr<ZAXUnfinishedFolder> _unfinished;  // the folder made unfinished, or null
   int _outputDirFd = -1;  // the output folder this run created, open while its reports are planned
   bool _shared = false;
   unsigned long long _sharedExpected = 0;

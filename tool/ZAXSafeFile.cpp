@@ -158,6 +158,17 @@ bool WriteFdParts(int fd, const std::string_view* parts, std::size_t count) {
   }
 }
 
+// Writes the `count` pieces of `parts` into `fd`, syncs it when `sync`, and closes it. False with errno
+// set to the first failure's reason (the descriptor is closed either way).
+bool WriteAndClose(int fd, const std::string_view* parts, std::size_t count, bool sync) {
+  bool ok = WriteFdParts(fd, parts, count);
+  if (ok && sync) ok = fsync(fd) == 0;
+  const int saved = errno;
+  if (close(fd) != 0 && ok) return false;
+  errno = saved;
+  return ok;
+}
+
 // Copies `from` into the new file `fd`; false with errno set.
 bool CopyInto(const std::string& from, int fd) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -295,7 +306,10 @@ bool KeepOwnerAndMode(int fd, const std::string& temporary, const struct stat& o
 void ZAXSafeFaultPoint(const char* step) {
 #if ZAX_FAULT_STEPS
   static const char* wanted = std::getenv("ZAXBATCHCLEAN_FAULT_STEP");
-  if (wanted != nullptr && std::strcmp(wanted, step) == 0) kill(getpid(), SIGKILL);
+  static const char* action = std::getenv("ZAXBATCHCLEAN_FAULT_ACTION");
+  if (wanted == nullptr || std::strcmp(wanted, step) != 0) return;
+  // "stop": the process stops there (SIGSTOP) until it is continued, for a test to act meanwhile.
+  kill(getpid(), action != nullptr && std::strcmp(action, "stop") == 0 ? SIGSTOP : SIGKILL);
 #else
   (void)step;  // a build without the test hook: the variable is ignored
 #endif
@@ -651,6 +665,11 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error, bool de
   return true;
 }
 
+void ZAXOutputFile::PlanNewInUnfinishedFolder(const std::string& path, int folderFd) {
+  PlanNew(path, folderFd);
+  _createFinal = true;
+}
+
 void ZAXOutputFile::PlanNew(const std::string& path, int folderFd) {
   _final = path;
   _deferSync = true;
@@ -667,6 +686,7 @@ bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) 
 
 bool ZAXOutputFile::WritePartsAndCommit(const std::string_view* parts, std::size_t count,
                                         std::string& error) {
+  if (_createFinal && _planned) return CreateFinalAndWrite(parts, count, error);
   int fd = -1;
   if (_planned) {
     // Made now with the mode of a new file, and written through the descriptor that made it.
@@ -685,18 +705,30 @@ bool ZAXOutputFile::WritePartsAndCommit(const std::string_view* parts, std::size
     error = Reason("cannot write '" + _final + "'");
     return false;
   }
-  bool ok = WriteFdParts(fd, parts, count);
-  if (ok && !_direct && !(_deferSync && !_replaces)) ok = fsync(fd) == 0;
-  const int saved = errno;
-  if (close(fd) != 0 && ok)
-    ok = false;
-  else
-    errno = saved;
-  if (!ok) {
+  if (!WriteAndClose(fd, parts, count, !_direct && !(_deferSync && !_replaces))) {
     error = Reason("cannot write '" + _final + "'");
     return false;
   }
   return Commit(error);
+}
+
+bool ZAXOutputFile::CreateFinalAndWrite(const std::string_view* parts, std::size_t count,
+                                        std::string& error) {
+  const char* name = _final.c_str() + _nameAt;
+  const int fd = openat(_folderFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ZAXNewFileMode());
+  if (fd < 0) {
+    error = Reason("cannot write '" + _final + "'");
+    return false;
+  }
+  _planned = false;
+  if (!WriteAndClose(fd, parts, count, false)) {
+    error = Reason("cannot write '" + _final + "'");
+    (void)unlinkat(_folderFd, name, 0);  // this run's own file, made above: no short report stays
+    return false;
+  }
+  _syncDeferred = true;
+  ZAXSafeFaultPoint("output-new-created");
+  return true;
 }
 
 bool ZAXOutputFile::Commit(std::string& error) {
@@ -738,4 +770,123 @@ bool ZAXOutputFile::CommitReplacing(std::string& error) {
   }
   _pending = false;
   return SyncFolder(_final, error);
+}
+
+namespace {
+
+// Six characters of mkstemp's alphabet appended to `name`, different on every call of the process.
+void AppendUniqueCharacters(std::string& name) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local unsigned long long state = 0;
+  if (state == 0) {
+    state = (static_cast<unsigned long long>(getpid()) << 32) ^
+            static_cast<unsigned long long>(std::time(nullptr)) ^
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&name)) ^ 0xD1B54A32D192ED03ULL;
+  }
+  for (int i = 0; i < 6; ++i) {
+    state ^= state << 13;  // xorshift64: names need to differ, not to be secret (mkdir guards)
+    state ^= state >> 7;
+    state ^= state << 17;
+    name += kAlphabet[state % (sizeof kAlphabet - 1)];
+  }
+}
+
+// Makes a new folder "<stem>XXXXXX" relative to `parentFd` (`name` gets its name there). False with
+// errno set.
+bool MakeUniqueFolder(int parentFd, const std::string& stem, std::string& name) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    name = stem;
+    AppendUniqueCharacters(name);
+    if (mkdirat(parentFd, name.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+ZAXUnfinishedFolder::~ZAXUnfinishedFolder() {
+  if (_fd >= 0) close(_fd);
+  if (_parentFd < 0) return;
+  // Never published: removed only when empty (rmdir refuses a folder holding a report).
+  if (!_published) (void)unlinkat(_parentFd, _unfinished.c_str() + _unfinishedAt, AT_REMOVEDIR);
+  close(_parentFd);
+}
+
+ZAXUnfinishedFolder::OpenResult ZAXUnfinishedFolder::Open(const std::string& finalPath, std::string& error) {
+  _final = finalPath;
+  while (_final.size() > 1 && _final.back() == '/') _final.pop_back();  // "out/" names the folder "out"
+  const std::string parent = FolderOf(_final);
+  _nameAt = _final.find_last_of('/') == std::string::npos ? 0 : _final.find_last_of('/') + 1;
+  const std::string_view last = std::string_view(_final).substr(_nameAt);
+  if (last.empty() || last == "." || last == ".." || last == "/") return kUnsupported;  // not a new name
+  _parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (_parentFd < 0) {
+    error = Reason("cannot open folder '" + parent + "'");
+    return kFailed;
+  }
+  // Made under one unfinished name and moved to another without replacing: this proves that the file
+  // system can publish the folder that way at the end (else the caller makes a plain folder).
+  const std::string stem = "." + _final.substr(_nameAt) + ".partial-";
+  std::string first, name;
+  if (!MakeUniqueFolder(_parentFd, stem, first)) {
+    // A final name too long for its unfinished form can still be made as a plain folder.
+    if (errno == ENAMETOOLONG) return kUnsupported;
+    error = Reason("cannot create output folder '" + _final + "'");
+    return kFailed;
+  }
+  bool moved = false;
+  for (int attempt = 0; attempt < 1000 && !moved; ++attempt) {
+    name = stem;
+    AppendUniqueCharacters(name);
+    moved = renameat2(_parentFd, first.c_str(), _parentFd, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (!moved && errno != EEXIST) break;
+  }
+  if (!moved) {
+    const bool unsupported = errno == EINVAL || errno == ENOSYS;
+    error = Reason("cannot create output folder '" + _final + "'");
+    (void)unlinkat(_parentFd, first.c_str(), AT_REMOVEDIR);
+    return unsupported ? kUnsupported : kFailed;
+  }
+  _unfinished = _final.substr(0, _nameAt) + name;
+  _unfinishedAt = _nameAt;
+  _fd = openat(_parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (_fd < 0) {
+    error = Reason("cannot open output folder '" + _unfinished + "'");
+    return kFailed;
+  }
+  return kMade;
+}
+
+bool ZAXUnfinishedFolder::Publish(std::string& error) {
+  ZAXSafeFaultPoint("outputs-before-sync");
+  if (syncfs(_fd) != 0) {
+    error = Reason("cannot write the outputs in '" + _unfinished + "' to disk") + "; they are in '" +
+            _unfinished + "'";
+    return false;
+  }
+  if (fsync(_fd) != 0 && errno != EINVAL) {  // some file systems cannot sync a folder
+    error = Reason("cannot sync folder '" + _unfinished + "'");
+    return false;
+  }
+  ZAXSafeFaultPoint("outputs-before-publish");
+  if (renameat2(_parentFd, _unfinished.c_str() + _unfinishedAt, _parentFd, _final.c_str() + _nameAt,
+                RENAME_NOREPLACE) != 0) {
+    const bool taken = errno == EEXIST || errno == ENOTEMPTY;
+    error = taken ? "cannot publish output folder '" + _final +
+                        "': another program made it during the run; nothing was replaced, and this run's "
+                        "reports are kept in '" +
+                        _unfinished + "'"
+                  : Reason("cannot publish output folder '" + _final + "'") +
+                        "; this run's reports are kept in '" + _unfinished + "'";
+    _published = false;
+    return false;
+  }
+  _published = true;
+  ZAXSafeFaultPoint("output-folder-published");
+  if (fsync(_parentFd) != 0 && errno != EINVAL) {
+    error = Reason("cannot sync folder '" + FolderOf(_final) + "'");
+    return false;
+  }
+  return true;
 }

@@ -129,6 +129,13 @@ class ZAXOutputFile {
   // temporary file is made and renamed relative to it (no walk of the whole path for each output);
   // AT_FDCWD: by the paths.
   void PlanNew(const std::string& path, int folderFd = AT_FDCWD);
+  // PlanNew for a folder that no other program knows of (the unfinished output folder of a run,
+  // ZAXUnfinishedFolder, whose descriptor `folderFd` the caller keeps open while this object lives):
+  // WriteAndCommit creates the file under its final name there directly (exclusively: never over a
+  // file, and a file it could not write whole is removed), without a temporary file and a rename. The
+  // folder's name says that it is unfinished until its run publishes it, so a kill while the file is
+  // written leaves it short only inside that folder.
+  void PlanNewInUnfinishedFolder(const std::string& path, int folderFd);
   // The file to write into: the temporary file (or the path itself when written directly); empty for a
   // planned output (PlanNew) until WriteAndCommit.
   const std::string& WritePath() const { return _write; }
@@ -146,16 +153,19 @@ class ZAXOutputFile {
 
  private:
   [[nodiscard]] bool CommitReplacing(std::string& error);
+  [[nodiscard]] bool CreateFinalAndWrite(const std::string_view* parts, std::size_t count,
+                                         std::string& error);
   std::string _final;
   std::string _write;
   bool _direct = false;
   bool _pending = false;
-  bool _replaces = false;    // a file existed under the final name at Prepare
-  bool _deferSync = false;   // a new output may leave its durability to the run
-  bool _planned = false;     // PlanNew: the temporary file is made by WriteAndCommit
-  int _folderFd = AT_FDCWD;  // PlanNew's folder descriptor, or AT_FDCWD
-  std::size_t _nameAt = 0;   // with _folderFd: where the name in the folder begins in _final
-  std::size_t _writeAt = 0;  // with _folderFd: where the name in the folder begins in _write
+  bool _replaces = false;     // a file existed under the final name at Prepare
+  bool _deferSync = false;    // a new output may leave its durability to the run
+  bool _planned = false;      // PlanNew: the temporary file is made by WriteAndCommit
+  bool _createFinal = false;  // PlanNewInUnfinishedFolder: the final name is created directly
+  int _folderFd = AT_FDCWD;   // PlanNew's folder descriptor, or AT_FDCWD
+  std::size_t _nameAt = 0;    // with _folderFd: where the name in the folder begins in _final
+  std::size_t _writeAt = 0;   // with _folderFd: where the name in the folder begins in _write
   bool _syncDeferred = false;
 };
 
@@ -164,12 +174,51 @@ class ZAXOutputFile {
 // deferred sync. False with `error` naming the folder and the system's reason.
 [[nodiscard]] bool ZAXSyncOutputFolder(const std::string& folder, std::string& error);
 
+// An output folder a run makes for itself under a name that says it is unfinished
+// ("<parent>/.<name>.partial-XXXXXX" beside its final path), written into through Fd(), and published
+// under its final name once the run is done: Publish makes every file written in it durable (syncfs,
+// then the folder's fsync), renames it to the final path without replacing anything and syncs the
+// parent folder. A kill before that rename leaves the folder under its unfinished name, holding every
+// file completed so far; after it, under its final name. If another program made the final path
+// meanwhile, nothing is replaced: Publish fails and the folder keeps its unfinished name. The
+// destructor closes the folder and removes it when it was never published and is still empty.
+class ZAXUnfinishedFolder {
+ public:
+  enum OpenResult { kMade, kUnsupported, kFailed };
+  ZAXUnfinishedFolder() = default;
+  ZAXUnfinishedFolder(const ZAXUnfinishedFolder&) = delete;
+  ZAXUnfinishedFolder& operator=(const ZAXUnfinishedFolder&) = delete;
+  ~ZAXUnfinishedFolder();
+  // Makes the unfinished folder for `finalPath` (its parent folder exists). kUnsupported when its file
+  // system cannot rename a folder without replacing, or the unfinished name would be too long, or the
+  // last part of `finalPath` is no new name ("." or ".."): nothing is left, the caller makes a plain
+  // folder. kFailed with `error` set to the system's reason.
+  [[nodiscard]] OpenResult Open(const std::string& finalPath, std::string& error);
+  // The unfinished folder's descriptor (owned by this object), or -1 before Open.
+  int Fd() const { return _fd; }
+  // The unfinished folder's path (for messages).
+  const std::string& UnfinishedPath() const { return _unfinished; }
+  // Syncs and publishes the folder (see the class comment). False with `error` set: the folder keeps
+  // its unfinished name, which the message gives.
+  [[nodiscard]] bool Publish(std::string& error);
+
+ private:
+  int _fd = -1;
+  int _parentFd = -1;
+  std::string _final;
+  std::string _unfinished;
+  std::size_t _nameAt = 0;  // where the names in the parent folder begin in _final and _unfinished
+  std::size_t _unfinishedAt = 0;
+  bool _published = false;
+};
+
 // The file mode a new file gets in this process (0666 less the umask), read once per process: the tool
 // never changes its umask.
 mode_t ZAXNewFileMode();
 
 // Test hook: when the environment variable ZAXBATCHCLEAN_FAULT_STEP names `step`, the process kills
-// itself (SIGKILL) there, as a kill -9 at that moment would. Harmless when the variable is unset.
+// itself (SIGKILL) there, as a kill -9 at that moment would; with ZAXBATCHCLEAN_FAULT_ACTION=stop it
+// stops there instead (SIGSTOP), for a test to act before it continues. Harmless when unset.
 // Compiled in only when ZAX_FAULT_STEPS is 1 (the CMake option of that name, on in builds with tests);
 // otherwise it does nothing.
 void ZAXSafeFaultPoint(const char* step);

@@ -778,6 +778,14 @@ bool KeepsDetails(const CommandLine& cl, bool recordBaseline) {
          recordBaseline;
 }
 
+// Whether the output folder this run makes is made under an unfinished name and published at the end
+// (ZAXBatchRunOutputs::Prepare): for a run that changes no document, outside a task's run folder
+// (whose reports a resumed task finds under their final names). A run that saves documents keeps the
+// report of each saved document under its final name as soon as it is written.
+bool UnfinishedOutputFolder(const CommandLine& cl) {
+  return cl.parallel.runDir.empty() && (!cl.settings.clean || cl.settings.diff);
+}
+
 // Checks (and cleans) this process's documents and writes the run's outputs. Answers the exit status.
 int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& modules) {
   ZAXBatchSettings& settings = cl.settings;
@@ -818,7 +826,7 @@ int RunDocuments(int argc, char** argv, CommandLine& cl, ZAXModuleLoader& module
                         {"--sarif", cl.sarifFile},
                         {"--json", cl.jsonFile},
                         {"--baseline", recordBaseline ? cl.later.baseline : ""}},
-                       reason))
+                       reason, UnfinishedOutputFolder(cl)))
     return UsageError(reason);
   const ZAXBatchVerbosity verbosity = cl.later.verbose ? ZAXBatchVerbosity::kVerbose
                                       : settings.quiet ? ZAXBatchVerbosity::kQuiet

@@ -551,6 +551,61 @@ TEST(ToolSafety, FullOutputFolderFailsEachReportWithItsReasonAndLeavesNoPartialF
   }
 }
 
+// Catches a run that makes its output folder on a full disk and leaves a partial report there, an
+// unfinished folder behind, or a failure without its reason: no room for bytes (each report fails, the
+// folder is published without them), no inode for the folder (a usage error before any document).
+TEST(ToolSafety, FullDiskUnderTheFolderARunMakesLeavesNoPartialReport) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: no small tmpfs can be mounted, the full disk is not tested";
+  struct Case {
+    const char* name;
+    const char* options;
+    bool fill;                          // fill the room for bytes
+    std::vector<std::string> mountHas;  // what the mount holds afterwards
+  };
+  const Case cases[] = {
+      {"no room for bytes", "size=256k", true, {"filler", "out"}},
+      {"no inode for the folder", "size=1m,nr_inodes=1", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path mount = FreshDir();
+    if (::mount("zaxfull", mount.c_str(), "tmpfs", 0, c.options) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs (" << std::strerror(errno) << "): the full disk is not tested";
+    }
+    if (c.fill) {
+      std::ofstream filler(mount / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    const fs::path out = mount / "out";
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun run = Tool(dir, "--quiet --output-dir '" + out.string() + "' .");
+    EXPECT_EQ(run.status, 2) << run.err;
+    for (const char* sample : kSamples) {
+      const std::string report = out.string() + "/" + sample + ".report.txt";
+      EXPECT_EQ(run.err.find("cannot write '" + report + "': No space left on device") != std::string::npos,
+                c.fill)
+          << sample << ": " << run.err;
+    }
+    if (!c.fill) {
+      EXPECT_NE(run.err.find("cannot create output folder '" + out.string() + "': No space left on device"),
+                std::string::npos)
+          << run.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mount)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.mountHas) << "an unfinished folder was left";
+    if (fs::is_directory(out)) {
+      EXPECT_TRUE(fs::is_empty(out)) << "a partial report was left";
+    }
+    for (const char* sample : kSamples) EXPECT_EQ(ReadAll(dir / sample), Sample(sample)) << sample;
+    EXPECT_EQ(umount(mount.c_str()), 0);
+    fs::remove_all(dir);
+  }
+}
+
 // Catches a loader-limit overflow: a saved document the next run refuses as too large.
 TEST(ToolSafety, SaveBeyondTheLoaderLimitIsRefusedAndTheDocumentKept) {
   const fs::path dir = FreshDir();
@@ -1136,11 +1191,22 @@ std::map<std::string, std::string> FinalReports(const fs::path& folder) {
 constexpr const char* kThreeDocuments =
     "--quiet --creation-date fixed --output-dir out Bracket.ZAXPART Plate.ZAXPART Untitled.ZAXPART";
 
+// The unfinished output folders (".out.partial-XXXXXX") that runs left in `dir`, by path.
+std::vector<fs::path> UnfinishedFolders(const fs::path& dir) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind(".out.partial-", 0) == 0) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
 }  // namespace
 
 // Catches a new report renamed into place before it is complete, or a run that reports success before
 // its unsynced new reports were made durable: a kill after the first rename or just before the one sync
-// leaves complete reports (or none) under final names and a failed exit status.
+// leaves complete reports (or none) under final names and a failed exit status. The output folder
+// exists before the run (a folder the run makes itself is published at its end: the next test).
 TEST(ToolSafety, KillDuringARunLeavesOnlyCompleteReportsUnderFinalNames) {
   if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-run";
   const fs::path reference = CopySamples(FreshDir());
@@ -1151,12 +1217,128 @@ TEST(ToolSafety, KillDuringARunLeavesOnlyCompleteReportsUnderFinalNames) {
        {std::pair<std::string, std::size_t>{"output-new-renamed", 1}, {"outputs-before-sync", 3}}) {
     SCOPED_TRACE(step);
     const fs::path dir = CopySamples(FreshDir());
+    fs::create_directory(dir / "out");
     const ToolRun run = Tool(dir, kThreeDocuments, "ZAXBATCHCLEAN_FAULT_STEP=" + step);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.status, 1) << "a killed run must not look like a finished one";
     const std::map<std::string, std::string> left = FinalReports(dir / "out");
     EXPECT_EQ(left.size(), finals);
     for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
+  }
+}
+
+// Catches an output folder published under its final name before its reports are durable, a report
+// left short or missing in it, or a killed run that looks finished: a kill after the first report, before
+// the sync, before and after the folder's rename leaves the reports written so far whole, in the
+// unfinished folder (and nothing under the final name) until the rename, in the final folder after it.
+TEST(ToolSafety, KillDuringARunThatMadeItsFolderLeavesWholeReportsInTheUnfinishedOrTheFinalFolder) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be killed mid-run";
+  const fs::path reference = CopySamples(FreshDir());
+  ASSERT_EQ(Tool(reference, kThreeDocuments).status, 1);
+  EXPECT_TRUE(UnfinishedFolders(reference).empty()) << "a finished run leaves no unfinished folder";
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), 3u);
+  struct Case {
+    const char* step;
+    std::size_t unfinished;  // whole reports in the unfinished folder afterwards
+    std::size_t finals;      // reports in the final folder
+  };
+  for (const Case& c : {Case{"output-new-created", 1, 0}, Case{"outputs-before-sync", 3, 0},
+                        Case{"outputs-before-publish", 3, 0}, Case{"output-folder-published", 0, 3}}) {
+    SCOPED_TRACE(c.step);
+    const fs::path dir = CopySamples(FreshDir());
+    const ToolRun run = Tool(dir, kThreeDocuments, "ZAXBATCHCLEAN_FAULT_STEP=" + std::string(c.step));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, 1) << "a killed run must not look like a finished one";
+    const std::vector<fs::path> unfinished = UnfinishedFolders(dir);
+    ASSERT_EQ(unfinished.size(), c.unfinished == 0 ? 0u : 1u);
+    EXPECT_EQ(fs::exists(dir / "out"), c.finals != 0);
+    const std::map<std::string, std::string> left =
+        c.unfinished == 0 ? FinalReports(dir / "out") : FinalReports(unfinished[0]);
+    EXPECT_EQ(left.size(), c.unfinished + c.finals);
+    for (const auto& [name, text] : left) EXPECT_EQ(text, complete.at(name)) << name;
+  }
+}
+
+// Catches a folder made unfinished that changes what a run prints or writes, or that a spelling of the
+// folder defeats (a trailing '/', "./", missing parents, an absolute path, a name of 250 bytes): for
+// each, a run into a new folder prints, reports and writes (HTML, SARIF, JSON) byte for byte what the
+// same run into an existing folder does, and leaves no unfinished folder.
+TEST(ToolSafety, RunIntoANewFolderWritesWhatARunIntoAnExistingOneWrites) {
+  const std::string outputs = " --html h.html --sarif s.sarif --json j.json ";
+  const std::string longest(250, 'n');  // a folder name whose unfinished form would be too long
+  for (const std::string& spelling :
+       std::vector<std::string>{"out", "out/", "./out", "a/b/out", "ABSOLUTE/out", longest}) {
+    SCOPED_TRACE(spelling);
+    std::map<std::string, std::string> seen[2];
+    for (const bool exists : {true, false}) {
+      const fs::path dir = CopySamples(FreshDir());
+      std::string folder = spelling;
+      if (folder.rfind("ABSOLUTE", 0) == 0) folder = (dir / "out").string();
+      if (exists) fs::create_directories(dir / folder);
+      const ToolRun run = Tool(dir, "--quiet --creation-date fixed --output-dir '" + folder + "'" + outputs +
+                                        "Bracket.ZAXPART Plate.ZAXPART Untitled.ZAXPART");
+      EXPECT_EQ(run.status, 1) << run.err;
+      std::map<std::string, std::string>& files = seen[exists ? 0 : 1];
+      files = FinalReports(dir / folder);
+      EXPECT_EQ(files.size(), 3u);
+      files["stdout"] = run.out;
+      files["stderr"] = run.err;
+      for (const char* whole : {"h.html", "s.sarif", "j.json"}) files[whole] = ReadAll(dir / whole);
+      for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+      }
+      for (auto& [name, text] : files) {  // the two runs' folders differ: compared without their paths
+        for (std::size_t at; (at = text.find(dir.string())) != std::string::npos;)
+          text.replace(at, dir.string().size(), "DIR");
+      }
+    }
+    for (const auto& [name, text] : seen[0]) EXPECT_TRUE(seen[1][name] == text) << name << " differs";
+  }
+}
+
+// Catches a run that replaces (or writes into) an output folder another program made while it ran,
+// loses its own reports then, or says it succeeded: the other folder is kept as it was, the run's
+// reports stay whole in its unfinished folder, and the message names both, with a failed status.
+TEST(ToolSafety, OutputFolderMadeByAnotherProgramDuringTheRunIsNeverReplaced) {
+  if (!ZAX_FAULT_STEPS) GTEST_SKIP() << "built without ZAX_FAULT_STEPS: the tool cannot be stopped mid-run";
+  const fs::path reference = CopySamples(FreshDir());
+  ASSERT_EQ(Tool(reference, kThreeDocuments).status, 1);
+  const std::map<std::string, std::string> complete = FinalReports(reference / "out");
+  ASSERT_EQ(complete.size(), 3u);
+  for (const bool empty : {true, false}) {  // rename(2) would replace an empty folder
+    SCOPED_TRACE(empty ? "an empty folder" : "a folder with a file");
+    const fs::path dir = CopySamples(FreshDir());
+    const std::string script = "cd '" + dir.string() +
+                               "' && ZAXBATCHCLEAN_FAULT_STEP=outputs-before-publish "
+                               "ZAXBATCHCLEAN_FAULT_ACTION=stop exec '" +
+                               ZAX_EXAMPLES_TOOL + "' " + kThreeDocuments + " > out.txt 2> err.txt";
+    std::vector<std::string> words = {"/bin/sh", "-c", script};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before publishing its folder";
+    fs::create_directory(dir / "out");  // another program takes the final name meanwhile
+    if (!empty) WriteAll(dir / "out" / "theirs.txt", "their file\n");
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    const std::vector<fs::path> unfinished = UnfinishedFolders(dir);
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_EQ(FinalReports(unfinished[0]), complete) << "the run's reports are kept whole";
+    const std::map<std::string, std::string> theirs =
+        empty ? std::map<std::string, std::string>{}
+              : std::map<std::string, std::string>{{"theirs.txt", "their file\n"}};
+    EXPECT_EQ(FinalReports(dir / "out"), theirs);
+    const std::string err = ReadAll(dir / "err.txt");
+    EXPECT_NE(err.find("cannot publish output folder 'out': another program made it during the run"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("kept in '" + unfinished[0].filename().string() + "'"), std::string::npos) << err;
   }
 }
 
@@ -1196,7 +1378,7 @@ bool RunToolKilledAfter(const fs::path& dir, const char* args, std::chrono::micr
 // Catches a report that the writer stage (which writes each report while the next document is
 // checked) renames into place before it is whole, or writes under another document's name: a run of
 // many documents killed by kill -9 at random moments leaves under each final name that document's
-// complete report, and nothing else.
+// complete report, and nothing else (in the unfinished folder, every report but the one being written).
 TEST(ToolSafety, KillAtRandomMomentsOfAManyDocumentRunLeavesOnlyWholeReports) {
   constexpr int kDocuments = 240;
   constexpr const char* kArgs = "--quiet --creation-date fixed --output-dir out D*";
@@ -1214,10 +1396,29 @@ TEST(ToolSafety, KillAtRandomMomentsOfAManyDocumentRunLeavesOnlyWholeReports) {
     SCOPED_TRACE("round " + std::to_string(round));
     const fs::path dir = FillManyDocuments(FreshDir(), kDocuments);
     ASSERT_TRUE(RunToolKilledAfter(dir, kArgs, std::chrono::microseconds(delay(random))));
-    const std::map<std::string, std::string> left = FinalReports(dir / "out");
+    std::map<std::string, std::string> left = FinalReports(dir / "out");
     for (const auto& [name, text] : left) {
       ASSERT_EQ(complete.count(name), 1u) << name;
       EXPECT_EQ(text, complete.at(name)) << name;
+    }
+    // Killed before its folder was published: the reports are in the unfinished folder, every one whole
+    // but the one being written, which is the start of its report.
+    const std::vector<fs::path> unfinished = UnfinishedFolders(dir);
+    ASSERT_LE(unfinished.size(), 1u);
+    EXPECT_TRUE(unfinished.empty() || left.empty()) << "published and unfinished at once";
+    if (!unfinished.empty()) {
+      int cut = 0;
+      for (const auto& [name, text] : FinalReports(unfinished[0])) {
+        ASSERT_EQ(complete.count(name), 1u) << name;
+        if (text == complete.at(name)) {
+          left.emplace(name, text);
+          continue;
+        }
+        ++cut;
+        EXPECT_EQ(complete.at(name).compare(0, text.size(), text), 0)
+            << name << " is not a start of its report";
+      }
+      EXPECT_LE(cut, 1) << "more than the report being written is short";
     }
     fewest = std::min(fewest, left.size());
     most = std::max(most, left.size());
