@@ -20,8 +20,9 @@ namespace {
 // of the object kFar pairs on and the part of its rule past the library's (the spec, which the report
 // does not fetch, but which is read here kNear pairs on), and the lists and index nodes of the one
 // kNear pairs on that its rule's repair reads (all of them for a rule of another module), as the rule
-// walks do. The report fetches the first lines of each object and rule ahead. Both classes are final:
-// their type tells them, without the walks of IsAKindOf and dynamic_cast.
+// walks do, with what that repair looks up by name (its rule's prefetchRepair). The report fetches the
+// first lines of each object and rule ahead. Both classes are final: their type tells them, without
+// the walks of IsAKindOf and dynamic_cast.
 void PrefetchPairsAhead(ZAXCheckReport& report) {
   constexpr int kNear = 4;
   constexpr int kFar = 8;
