@@ -184,13 +184,19 @@ bool DiagnoseGhostLinks(const ZAXSampleDocument& document, const ZAXSampleObject
 }
 
 bool RepairGhostLinks(ZAXSampleDocument& document, ZAXSampleObject* object, std::string& message) {
-  std::vector<std::string> ghosts;
-  const auto& links = object->Links();
-  for (std::size_t link = 0; link < links.size(); ++link) {
-    if (document.LinkTarget(*object, link) == nullptr) ghosts.push_back(links[link].second.str());
-  }
+  // One walk over the links: each ghost found goes with every link to its target, and the walk goes
+  // on from where it stood (the links before it resolve and stay, in order).
   int removed = 0;
-  for (const std::string& target : ghosts) removed += object->RemoveLinksTo(target);
+  const auto& links = object->Links();
+  for (std::size_t link = 0; link < links.size();) {
+    if (document.LinkTarget(*object, link) != nullptr) {
+      ++link;
+      continue;
+    }
+    const int gone = object->RemoveLinksTo(links[link].second);  // at least the link at `link`
+    if (gone == 0) ++link;  // never so (the link at `link` has that target): the walk moves on
+    removed += gone;
+  }
   if (removed == 0) return false;
   Compose(message, {"Removed ", std::to_string(removed), " link(s) to missing objects from '",
                     object->GetName(), "'."});

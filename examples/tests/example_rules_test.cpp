@@ -251,6 +251,41 @@ TEST(ExampleRules, CleanRepairsEveryFixableViolation) {
       "object K Parameter\nend\n");
 }
 
+// Catches a ghost-link repair that skips the link moved into the place of a removed one, keeps a second
+// link to a removed target, drops or reorders a link that resolves, or miscounts what it removed.
+TEST(ExampleRules, GhostRepairRemovesEveryGhostLinkAndKeepsTheRest) {
+  struct Case {
+    const char* name;
+    const char* links;      // of object A, after "object A Pad\n"
+    const char* message;    // the repair's clean message
+    const char* remaining;  // the links of A after the clean
+  };
+  const Case cases[] = {
+      {"one ghost last", "  link p -> A\n  link g -> Gone\n",
+       "Removed 1 link(s) to missing objects from 'A'.", "  link p -> A\n"},
+      {"ghosts side by side", "  link g -> G1\n  link h -> G2\n  link p -> A\n",
+       "Removed 2 link(s) to missing objects from 'A'.", "  link p -> A\n"},
+      {"one target twice, apart", "  link g -> G1\n  link p -> A\n  link h -> G1\n  link q -> B\n",
+       "Removed 2 link(s) to missing objects from 'A'.", "  link p -> A\n  link q -> B\n"},
+      {"interleaved", "  link p -> B\n  link g -> G1\n  link q -> A\n  link h -> G2\n  link i -> G2\n",
+       "Removed 3 link(s) to missing objects from 'A'.", "  link p -> B\n  link q -> A\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc document(std::string(kTitled) + "object A Pad\n" + c.links + "end\nobject B Sketch\nend\n");
+    ZAXCheckReport report(nullptr, 1, 0);
+    report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    report.SetDocument(document.get());
+    ASSERT_EQ(ZAXExampleRunChecks(&report, document.get()), 1);
+    report.LaunchClean();
+    const ZAXListValZAXUnicodeString all = report.GetAllCleanMessage(0);
+    ASSERT_GE(all.Size(), 1);
+    EXPECT_STREQ(all[1].ConvertToChar(), c.message);
+    const std::string text = ZAXSampleFormatDocument(*document.get());
+    EXPECT_NE(text.find(std::string("object A Pad\n") + c.remaining + "end\n"), std::string::npos) << text;
+  }
+}
+
 // Catches a missing document-level cleaning when no document-level rule carries it: the document's
 // own clean call must then refresh the summary.
 TEST(ExampleRules, DocumentOwnCleanRefreshesTheSummary) {
