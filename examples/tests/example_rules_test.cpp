@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "CheckRepStaticInfo.h"
 #include "ZAXCheckReport.h"
@@ -249,6 +251,39 @@ TEST(ExampleRules, CleanRepairsEveryFixableViolation) {
       "object P Pad\n  property length = 4\n  property direction = reverse\n  link profile -> a_b\nend\n"
       "object P.2 Pad\nend\n"
       "object K Parameter\nend\n");
+}
+
+// Catches rule blocks given back too early or never: rules registered by a thread that has ended, rules
+// deleted on another thread than their creator's, who then goes on registering in the same slab, and
+// runs of several slabs' worth, each read whole after the others went (a sanitizer build sees a read of
+// freed memory). One report at a time, as the library asks.
+TEST(ExampleRules, RulesOutliveTheThreadThatMadeThemAndGoFromAnyThread) {
+  std::string text = kTitled;
+  for (int i = 0; i < 1500; ++i) text += "object P" + std::to_string(i) + " Pad\n  link g -> Gone\nend\n";
+  Doc document(text);
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "P" + std::to_string(i);
+    expected += "OBM_10 " + name + ": Object '" + name +
+                "' links to objects the document does not hold: g -> 'Gone'.\n";
+  }
+  const auto check = [&](std::unique_ptr<ZAXCheckReport>& report) {
+    report = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
+    report->BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    EXPECT_EQ(ZAXExampleRunChecks(report.get(), document.get()), 1500);
+  };
+  std::unique_ptr<ZAXCheckReport> first, second;
+  std::thread([&] { check(first); }).join();  // its thread has ended: the rules stay
+  check(second);
+  EXPECT_EQ(Registered(*first), expected);
+  std::thread([&] { first.reset(); }).join();
+  EXPECT_EQ(Registered(*second), expected);
+  std::thread([&] { second.reset(); }).join();
+  check(first);  // in the slab this thread still cuts from, whose earlier blocks went on another thread
+  EXPECT_EQ(Registered(*first), expected);
+  check(second);
+  first.reset();
+  EXPECT_EQ(Registered(*second), expected);
 }
 
 // Catches a ghost-link repair that skips the link moved into the place of a removed one, keeps a second
