@@ -341,7 +341,7 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
   for (ZAXSampleObject* object : document->Objects()) {
     for (std::size_t link = 0; link < object->Links().size(); ++link) {
       ASSERT_EQ(document->LinkTarget(*object, link), document->FindObject(object->Links()[link].second))
-          << object->GetName() << " -> " << object->Links()[link].second;
+          << object->GetName().view() << " -> " << object->Links()[link].second.view();
     }
   }
   document->Release();
