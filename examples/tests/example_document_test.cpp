@@ -376,6 +376,7 @@ TEST(ExampleDocumentModel, IndexTellsNamesApartWhoseHashesShareTheirLowBits) {
   const std::vector<std::string> others = {"",      "P",      "Pad",    "Pad.",
                                            "Pad.1", "Pad.10", longName, longName + "x"};
   std::vector<ZAXSampleObject*> made;
+  made.reserve(others.size());
   for (const std::string& name : others) made.push_back(document->AddObject(name, "Pad"));
   // Enough names to regrow the table several times: every entry moves.
   for (int i = 0; i < 5000; ++i) document->AddObject("G" + std::to_string(i), "Pad");
