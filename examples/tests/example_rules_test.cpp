@@ -264,8 +264,8 @@ TEST(ExampleRules, RulesOutliveTheThreadThatMadeThemAndGoFromAnyThread) {
   std::string expected;
   for (int i = 0; i < 1500; ++i) {
     const std::string name = "P" + std::to_string(i);
-    expected += "OBM_10 " + name + ": Object '" + name +
-                "' links to objects the document does not hold: g -> 'Gone'.\n";
+    expected.append("OBM_10 ").append(name).append(": Object '").append(name);
+    expected += "' links to objects the document does not hold: g -> 'Gone'.\n";
   }
   const auto check = [&](std::unique_ptr<ZAXCheckReport>& report) {
     report = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
