@@ -99,28 +99,23 @@ class Cleaner final : public ZAXICleanObject {
  private:
   ~Cleaner() override = default;
 
-  // The host's kind, told by its type for the two final classes that make cleaners (a call per pair:
-  // IsAKindOf compares class names along the bases), by IsAKindOf for any other host.
-  bool HostIsDocument() const {
+  // Whether the host is of the class `wanted` (named `name`): told by its type for the two final
+  // classes that make cleaners (a call per pair: IsAKindOf compares class names along the bases), by
+  // IsAKindOf for any other host.
+  bool HostIs(const std::type_info& wanted, const char* name) const {
     const ZAXBaseUnknown& host = *_host.Get();  // bound first: typeid of a call's result evaluates it
     const std::type_info& type = typeid(host);
-    if (type == typeid(ZAXSampleObject)) return false;
-    if (type == typeid(ZAXSampleDocument)) return true;
-    return _host->IsAKindOf("ZAXSampleDocument") != 0;
-  }
-  bool HostIsObject() const {
-    const ZAXBaseUnknown& host = *_host.Get();  // bound first: typeid of a call's result evaluates it
-    const std::type_info& type = typeid(host);
-    if (type == typeid(ZAXSampleObject)) return true;
-    if (type == typeid(ZAXSampleDocument)) return false;
-    return _host->IsAKindOf("ZAXSampleObject") != 0;
+    if (type == typeid(ZAXSampleObject) || type == typeid(ZAXSampleDocument)) return type == wanted;
+    return _host->IsAKindOf(name) != 0;
   }
   ZAXSampleDocument* Document() const {
-    if (HostIsDocument()) return static_cast<ZAXSampleDocument*>(_host.Get());
+    if (HostIs(typeid(ZAXSampleDocument), "ZAXSampleDocument"))
+      return static_cast<ZAXSampleDocument*>(_host.Get());
     return static_cast<ZAXSampleObject*>(_host.Get())->GetDocument();
   }
   ZAXSampleObject* Object() const {
-    return HostIsObject() ? static_cast<ZAXSampleObject*>(_host.Get()) : nullptr;
+    return HostIs(typeid(ZAXSampleObject), "ZAXSampleObject") ? static_cast<ZAXSampleObject*>(_host.Get())
+                                                              : nullptr;
   }
 
   ZAXBaseUnknown_var _host;
