@@ -50,12 +50,12 @@ struct ZAXBatchViolation {
   short severity = 0;  // clamped into 0..3
   bool fixable = false;
   bool corrected = false;
+  bool documentLevel = false;  // beside the other flags: a run keeps every violation until its summary
   std::string shortMessage;
   std::string message;
   std::string objectName;  // the object's name as its module describes it; "" for the document itself
   long line = 0;           // 1-based line of the object in the file; 0 when unknown
   long column = 0;         // 1-based column; 0 when unknown
-  bool documentLevel = false;
 };
 
 struct ZAXBatchDocumentResult {
@@ -66,17 +66,17 @@ struct ZAXBatchDocumentResult {
   std::vector<ZAXBatchViolation> violations;
   int remaining =
       0;  // violations found by the check that follows the clean (the check's own count without clean)
-  std::vector<std::pair<std::string, int>> remainingByCode;
   int guardState = 0;  // IsObjModifiedInCheckMode: 0, 1 (a rule modified the document) or 2
+  std::vector<std::pair<std::string, int>> remainingByCode;
   std::string checkText;
   std::string cleanText;
   std::vector<std::string> checkHtml;
   std::vector<std::string> cleanHtml;
   std::string saveError;   // set when --clean could not save the document
   bool saved = false;      // the clean changed the document and it was saved
+  bool fromCache = false;  // the findings come from the cache (--cache): nothing was read, checked or written
   std::string saveNote;    // a remark on the save (e.g. the first backup kept), may be empty
   std::string diffText;    // with settings.diff: what the save would change (unified diff), may be empty
-  bool fromCache = false;  // the findings come from the cache (--cache): nothing was read, checked or written
 };
 
 // The report file of `document` under `settings`.
