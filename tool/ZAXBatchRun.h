@@ -50,12 +50,12 @@ struct ZAXBatchViolation {
   short severity = 0;  // clamped into 0..3
   bool fixable = false;
   bool corrected = false;
-  bool documentLevel = false;  // beside the other flags: a run keeps every violation until its summary
   std::string shortMessage;
   std::string message;
   std::string objectName;  // the object's name as its module describes it; "" for the document itself
   long line = 0;           // 1-based line of the object in the file; 0 when unknown
   long column = 0;         // 1-based column; 0 when unknown
+  bool documentLevel = false;
 };
 
 struct ZAXBatchDocumentResult {
