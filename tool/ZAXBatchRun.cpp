@@ -245,7 +245,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   } else {
     report.WriteAfterCheck(0);
   }
-  result.checkText = report.GetJoinedReportandFlush(0, 0).Utf8();
+  result.checkText = report.GetJoinedReportandFlush(0, 0).TakeUtf8();
   if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
   ZAXListValZAXUnicodeString modifiedCodes;
   result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
@@ -259,7 +259,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     } else {
       report.WriteAfterClean();
     }
-    result.cleanText = report.GetJoinedReportandFlush(0, 0).Utf8();
+    result.cleanText = report.GetJoinedReportandFlush(0, 0).TakeUtf8();
     if (settings.html) result.cleanHtml = Items(report.GetReportandFlush(1, 1));
   }
   // [clean-report]
