@@ -102,13 +102,15 @@ class Cleaner final : public ZAXICleanObject {
   // The host's kind, told by its type for the two final classes that make cleaners (a call per pair:
   // IsAKindOf compares class names along the bases), by IsAKindOf for any other host.
   bool HostIsDocument() const {
-    const std::type_info& type = typeid(*_host.Get());
+    const ZAXBaseUnknown& host = *_host.Get();  // bound first: typeid of a call's result evaluates it
+    const std::type_info& type = typeid(host);
     if (type == typeid(ZAXSampleObject)) return false;
     if (type == typeid(ZAXSampleDocument)) return true;
     return _host->IsAKindOf("ZAXSampleDocument") != 0;
   }
   bool HostIsObject() const {
-    const std::type_info& type = typeid(*_host.Get());
+    const ZAXBaseUnknown& host = *_host.Get();  // bound first: typeid of a call's result evaluates it
+    const std::type_info& type = typeid(host);
     if (type == typeid(ZAXSampleObject)) return true;
     if (type == typeid(ZAXSampleDocument)) return false;
     return _host->IsAKindOf("ZAXSampleObject") != 0;

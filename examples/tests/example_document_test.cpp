@@ -341,7 +341,7 @@ TEST(ExampleDocumentModel, IndexAgreesWithAWalkAfterManyRenames) {
   for (ZAXSampleObject* object : document->Objects()) {
     for (std::size_t link = 0; link < object->Links().size(); ++link) {
       ASSERT_EQ(document->LinkTarget(*object, link), document->FindObject(object->Links()[link].second))
-          << object->GetName() << " -> " << object->Links()[link].second;
+          << object->GetName().view() << " -> " << object->Links()[link].second.view();
     }
   }
   document->Release();
@@ -376,6 +376,7 @@ TEST(ExampleDocumentModel, IndexTellsNamesApartWhoseHashesShareTheirLowBits) {
   const std::vector<std::string> others = {"",      "P",      "Pad",    "Pad.",
                                            "Pad.1", "Pad.10", longName, longName + "x"};
   std::vector<ZAXSampleObject*> made;
+  made.reserve(others.size());
   for (const std::string& name : others) made.push_back(document->AddObject(name, "Pad"));
   // Enough names to regrow the table several times: every entry moves.
   for (int i = 0; i < 5000; ++i) document->AddObject("G" + std::to_string(i), "Pad");
