@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "CheckRepStaticInfo.h"
 #include "ZAXCheckReport.h"
@@ -249,6 +251,74 @@ TEST(ExampleRules, CleanRepairsEveryFixableViolation) {
       "object P Pad\n  property length = 4\n  property direction = reverse\n  link profile -> a_b\nend\n"
       "object P.2 Pad\nend\n"
       "object K Parameter\nend\n");
+}
+
+// Catches rule blocks given back too early or never: rules registered by a thread that has ended, rules
+// deleted on another thread than their creator's, who then goes on registering in the same slab, and
+// runs of several slabs' worth, each read whole after the others went (a sanitizer build sees a read of
+// freed memory). One report at a time, as the library asks.
+TEST(ExampleRules, RulesOutliveTheThreadThatMadeThemAndGoFromAnyThread) {
+  std::string text = kTitled;
+  for (int i = 0; i < 1500; ++i) text += "object P" + std::to_string(i) + " Pad\n  link g -> Gone\nend\n";
+  Doc document(text);
+  std::string expected;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "P" + std::to_string(i);
+    expected.append("OBM_10 ").append(name).append(": Object '").append(name);
+    expected += "' links to objects the document does not hold: g -> 'Gone'.\n";
+  }
+  const auto check = [&](std::unique_ptr<ZAXCheckReport>& report) {
+    report = std::make_unique<ZAXCheckReport>(nullptr, 1, 0);
+    report->BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    EXPECT_EQ(ZAXExampleRunChecks(report.get(), document.get()), 1500);
+  };
+  std::unique_ptr<ZAXCheckReport> first, second;
+  std::thread([&] { check(first); }).join();  // its thread has ended: the rules stay
+  check(second);
+  EXPECT_EQ(Registered(*first), expected);
+  std::thread([&] { first.reset(); }).join();
+  EXPECT_EQ(Registered(*second), expected);
+  std::thread([&] { second.reset(); }).join();
+  check(first);  // in the slab this thread still cuts from, whose earlier blocks went on another thread
+  EXPECT_EQ(Registered(*first), expected);
+  check(second);
+  first.reset();
+  EXPECT_EQ(Registered(*second), expected);
+}
+
+// Catches a ghost-link repair that skips the link moved into the place of a removed one, keeps a second
+// link to a removed target, drops or reorders a link that resolves, or miscounts what it removed.
+TEST(ExampleRules, GhostRepairRemovesEveryGhostLinkAndKeepsTheRest) {
+  struct Case {
+    const char* name;
+    const char* links;      // of object A, after "object A Pad\n"
+    const char* message;    // the repair's clean message
+    const char* remaining;  // the links of A after the clean
+  };
+  const Case cases[] = {
+      {"one ghost last", "  link p -> A\n  link g -> Gone\n",
+       "Removed 1 link(s) to missing objects from 'A'.", "  link p -> A\n"},
+      {"ghosts side by side", "  link g -> G1\n  link h -> G2\n  link p -> A\n",
+       "Removed 2 link(s) to missing objects from 'A'.", "  link p -> A\n"},
+      {"one target twice, apart", "  link g -> G1\n  link p -> A\n  link h -> G1\n  link q -> B\n",
+       "Removed 2 link(s) to missing objects from 'A'.", "  link p -> A\n  link q -> B\n"},
+      {"interleaved", "  link p -> B\n  link g -> G1\n  link q -> A\n  link h -> G2\n  link i -> G2\n",
+       "Removed 3 link(s) to missing objects from 'A'.", "  link p -> B\n  link q -> A\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc document(std::string(kTitled) + "object A Pad\n" + c.links + "end\nobject B Sketch\nend\n");
+    ZAXCheckReport report(nullptr, 1, 0);
+    report.BuildListOfErrors(ZAXUnicodeString("File"), nullptr);
+    report.SetDocument(document.get());
+    ASSERT_EQ(ZAXExampleRunChecks(&report, document.get()), 1);
+    report.LaunchClean();
+    const ZAXListValZAXUnicodeString all = report.GetAllCleanMessage(0);
+    ASSERT_GE(all.Size(), 1);
+    EXPECT_STREQ(all[1].ConvertToChar(), c.message);
+    const std::string text = ZAXSampleFormatDocument(*document.get());
+    EXPECT_NE(text.find(std::string("object A Pad\n") + c.remaining + "end\n"), std::string::npos) << text;
+  }
 }
 
 // Catches a missing document-level cleaning when no document-level rule carries it: the document's
