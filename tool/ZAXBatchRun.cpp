@@ -245,7 +245,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   } else {
     report.WriteAfterCheck(0);
   }
-  result.checkText = report.GetJoinedReportandFlush(0, 0).Utf8();
+  result.checkText = report.GetJoinedReportandFlush(0, 0).TakeUtf8();
   if (settings.html) result.checkHtml = Items(report.GetReportandFlush(1, 1));
   ZAXListValZAXUnicodeString modifiedCodes;
   result.guardState = report.IsObjModifiedInCheckMode(modifiedCodes);
@@ -259,7 +259,7 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     } else {
       report.WriteAfterClean();
     }
-    result.cleanText = report.GetJoinedReportandFlush(0, 0).Utf8();
+    result.cleanText = report.GetJoinedReportandFlush(0, 0).TakeUtf8();
     if (settings.html) result.cleanHtml = Items(report.GetReportandFlush(1, 1));
   }
   // [clean-report]
@@ -289,11 +289,12 @@ std::string CountRemaining(const ZAXBatchSettings& settings, const ZAXLoadedModu
     // Room for a few codes at once (a document's violations have few distinct codes; growing one by one
     // cost a reallocation per new code), not for every violation: the counts stay with the run's result.
     result.remainingByCode.reserve(std::min<std::size_t>(result.violations.size(), 8));
-    for (std::size_t i = 0; i < owners.size(); ++i) left.emplace_back(result.violations[i].code, owners[i]);
     for (const ZAXBatchViolation& v : result.violations) Count(result.remainingByCode, v.code);
   }
   for (const auto& entry : result.remainingByCode) result.remaining += entry.second;
-  // Corrected: the rule was fixable and its code no longer holds on the same object.
+  // Corrected: the rule was fixable and its code no longer holds on the same object. Nothing is
+  // corrected without a clean (each violation keeps corrected = false), so a check only skips the search.
+  if (!settings.clean) return "";
   for (std::size_t i = 0; i < owners.size(); ++i) {
     ZAXBatchViolation& v = result.violations[i];
     const bool stillThere =

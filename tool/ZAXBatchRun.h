@@ -66,17 +66,17 @@ struct ZAXBatchDocumentResult {
   std::vector<ZAXBatchViolation> violations;
   int remaining =
       0;  // violations found by the check that follows the clean (the check's own count without clean)
-  std::vector<std::pair<std::string, int>> remainingByCode;
   int guardState = 0;  // IsObjModifiedInCheckMode: 0, 1 (a rule modified the document) or 2
+  std::vector<std::pair<std::string, int>> remainingByCode;
   std::string checkText;
   std::string cleanText;
   std::vector<std::string> checkHtml;
   std::vector<std::string> cleanHtml;
   std::string saveError;   // set when --clean could not save the document
   bool saved = false;      // the clean changed the document and it was saved
+  bool fromCache = false;  // the findings come from the cache (--cache): nothing was read, checked or written
   std::string saveNote;    // a remark on the save (e.g. the first backup kept), may be empty
   std::string diffText;    // with settings.diff: what the save would change (unified diff), may be empty
-  bool fromCache = false;  // the findings come from the cache (--cache): nothing was read, checked or written
 };
 
 // The report file of `document` under `settings`.

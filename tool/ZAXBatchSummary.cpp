@@ -121,6 +121,20 @@ int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents) {
   return remaining > 0 ? 1 : 0;
 }
 
+void ZAXBatchReleaseDetails(ZAXBatchDocumentResult& result) {
+  // Swapped with empty strings and vectors, so that their memory goes now (clear() would keep it).
+  for (ZAXBatchViolation& kept : result.violations) {
+    std::string().swap(kept.shortMessage);
+    std::string().swap(kept.message);
+    std::string().swap(kept.objectName);
+    kept.line = 0;
+    kept.column = 0;
+  }
+  std::string().swap(result.reportFile);
+  std::vector<std::string>().swap(result.checkHtml);
+  std::vector<std::string>().swap(result.cleanHtml);
+}
+
 void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent) {
   // The kept violations stay where they are; only their texts move out (no copy of what is kept).
   spent.violations.resize(result.violations.size());

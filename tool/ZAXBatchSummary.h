@@ -44,6 +44,10 @@ void ZAXBatchPrintSummary(std::FILE* out, const std::vector<ZAXBatchDocumentResu
 // flags, what remains and the guard state. A large run then keeps little per document.
 void ZAXBatchDropDetails(ZAXBatchDocumentResult& result, ZAXBatchDocumentResult& spent);
 
+// ZAXBatchDropDetails without a `spent` result: frees what it would move out at once, on the calling
+// thread, and leaves `result` as ZAXBatchDropDetails leaves it.
+void ZAXBatchReleaseDetails(ZAXBatchDocumentResult& result);
+
 // The exit status of a run over `documents`: 2 when one could not be read or saved, else 1 when a
 // violation remains, else 0.
 int ZAXBatchRunStatus(const std::vector<ZAXBatchDocumentResult>& documents);

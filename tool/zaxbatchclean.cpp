@@ -372,6 +372,9 @@ struct DocumentLoop {
   int stdoutError;                    // the reason of the first failed write to standard output; 0: none
   ZAXBatchSettings documentSettings;  // the run's settings with the report of the current document
   bool keepDetails;                   // a later output (HTML, JSON, SARIF, baseline) reads every finding
+  // Every job runs on the main thread (the stage is not threaded): what no later output reads is freed
+  // where it lies (ZAXBatchReleaseDetails) instead of being moved into the job first.
+  bool inStep = false;
 };
 
 // One document on its way from the main thread to the writer stage.
@@ -458,10 +461,10 @@ void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZA
   progress.Done(static_cast<int>(job.index) + 1, job.path, counts);
 }
 
-// The writer stage's part of `job`: prints its lines, notes and errors, writes its report. Answers its
-// result, without the report texts.
-ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& job,
-                                 ZAXBatchProgress& progress, DocumentLoop& loop) {
+// The writer stage's part of `job`: prints its lines, notes and errors, writes its report. Leaves its
+// result in job.result, without the report texts, for the caller to move into the run's results.
+void FinishOne(const ZAXBatchSettings& settings, DocumentJob& job, ZAXBatchProgress& progress,
+               DocumentLoop& loop) {
   for (const std::string& note : job.claimNotes) {
     progress.Clear();
     std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
@@ -472,9 +475,9 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
     std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, Shown(job.path).c_str(),
                  Shown(job.why).c_str());
     loop.inputError = true;
-    return std::move(result);
+    return;
   }
-  if (job.kind == DocumentJob::kResumed) return std::move(result);
+  if (job.kind == DocumentJob::kResumed) return;
   PrintProcessed(settings, job, progress, loop);
   // The library appends the check text to the shared report file (write errors unreported): a shorter
   // file was cut. A cached document has no report in this run: its uncommitted file goes with the outputs.
@@ -498,8 +501,12 @@ ZAXBatchDocumentResult FinishOne(const ZAXBatchSettings& settings, DocumentJob& 
   result.checkText.clear();  // a moved-from string is valid but unspecified: these are the empty ones
   result.cleanText.clear();
   result.diffText.clear();
-  if (!loop.keepDetails) ZAXBatchDropDetails(result, job.spentDetails);
-  return std::move(result);
+  if (loop.keepDetails) return;
+  if (loop.inStep) {
+    ZAXBatchReleaseDetails(result);
+  } else {
+    ZAXBatchDropDetails(result, job.spentDetails);
+  }
 }
 
 // How many processed documents may wait for the writer stage (enough to ride over a slow report write,
@@ -542,18 +549,21 @@ std::vector<ZAXBatchDocumentResult> ProcessAll(const ZAXBatchSettings& settings,
         paths.size() > 1 && task.Folder().empty() && !settings.clean &&
             ZAXBatchOverlapAllowed(std::getenv("ZAX_TRACE"), std::getenv("CheckRepresentationTestedRule"),
                                    std::getenv("QRB_UTK_OUT"), ZAXBatchUsableCpus()));
+    loop.inStep = !stage.Threaded();
     // A task with a run folder stops between documents when asked to (ZAXBatchCatchStopSignals).
     for (std::size_t i = 0; i < paths.size() && ZAXBatchStopSignal() == 0; ++i) {
       if (!stage.Threaded()) {  // in step: the job goes straight from one part to the other
         if (live) progress.Begin(static_cast<int>(i) + 1, paths[i]);
         DocumentJob job = PrepareOne(settings, i, positions[i], paths[i], loop);
-        results.push_back(FinishOne(settings, job, progress, loop));
+        FinishOne(settings, job, progress, loop);
+        results.push_back(std::move(job.result));
         continue;
       }
       if (live) stage.Push([&progress, &paths, i] { progress.Begin(static_cast<int>(i) + 1, paths[i]); });
       auto job = std::make_shared<DocumentJob>(PrepareOne(settings, i, positions[i], paths[i], loop));
       stage.Push([&settings, &progress, &loop, &results, job] {
-        results.push_back(FinishOne(settings, *job, progress, loop));
+        FinishOne(settings, *job, progress, loop);
+        results.push_back(std::move(job->result));
       });
     }
     stage.Drain();

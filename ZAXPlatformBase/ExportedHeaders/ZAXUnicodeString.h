@@ -108,6 +108,9 @@ class ZAX_PLATFORM_EXPORT ZAXUnicodeString {
 
   /// The UTF-8 bytes, for the platform's own use (hashing, files).
   const std::string& Utf8() const noexcept { return _text; }
+  /// The UTF-8 bytes of a string about to go (a temporary, or one given up with std::move), taken
+  /// without a copy; the string is left empty.
+  std::string TakeUtf8() && noexcept { return std::exchange(_text, std::string()); }
 
  private:
   std::string _text;

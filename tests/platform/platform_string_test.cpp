@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "ZAXString.h"
 #include "ZAXUnicodeString.h"
@@ -216,6 +217,19 @@ TEST(PlatformUnicodeStringTest, ComparisonConcatenationAndCaseAreExact) {
   EXPECT_EQ(Str(ZAXUnicodeString(narrow)), "Code_1");
   EXPECT_EQ(std::string((ZAXString("a") + ZAXString("b")).ConvertToChar()), "ab");
   EXPECT_EQ(ZAXString(static_cast<const char*>(nullptr)).IsEmpty(), 1);
+}
+
+// Catches a take that copies instead of handing the bytes over (a text longer than the inline buffer keeps
+// its heap block), that loses bytes (an embedded NUL), or that leaves the taken string holding the text.
+TEST(PlatformUnicodeStringTest, TakeUtf8HandsTheBytesOver) {
+  const std::string text = std::string("a text longer than any inline buffer, with a NUL") + '\0' + " inside";
+  ZAXUnicodeString s(text);
+  const char* block = s.Utf8().data();
+  const std::string taken = std::move(s).TakeUtf8();
+  EXPECT_EQ(taken, text);
+  EXPECT_EQ(taken.data(), block);
+  EXPECT_EQ(s.IsEmpty(), 1);  // NOLINT(bugprone-use-after-move): the take's contract leaves it empty
+  EXPECT_EQ(ZAXUnicodeString("short").TakeUtf8(), "short");
 }
 
 }  // namespace

@@ -701,6 +701,35 @@ std::string SummaryText(const std::vector<ZAXBatchDocumentResult>& documents) {
   return printed;
 }
 
+// Every field of `d`, one line per violation.
+std::string KeptRecord(const ZAXBatchDocumentResult& d) {
+  std::string out = d.path + "|" + d.module + "|" + d.reportFile + "|" + d.error + "|" +
+                    std::to_string(d.remaining) + "|" + std::to_string(d.guardState) + "|" + d.saveError +
+                    "|" + std::to_string(d.saved) + std::to_string(d.fromCache) + "|html " +
+                    std::to_string(d.checkHtml.size() + d.cleanHtml.size()) + "\n";
+  for (const auto& [code, count] : d.remainingByCode)
+    out += "left " + code + " " + std::to_string(count) + "\n";
+  for (const ZAXBatchViolation& v : d.violations) {
+    out += v.code + " " + std::to_string(v.severity) + std::to_string(v.fixable) +
+           std::to_string(v.corrected) + std::to_string(v.documentLevel) + " [" + v.shortMessage + "|" +
+           v.message + "|" + v.objectName + "] " + std::to_string(v.line) + ":" + std::to_string(v.column) +
+           "\n";
+  }
+  return out;
+}
+
+// How many of the detail texts of `d` still hold heap memory (a capacity beyond the inline buffer of an
+// empty std::string), and the HTML fragments' room.
+std::size_t DetailMemory(const ZAXBatchDocumentResult& d) {
+  const auto heap = [](const std::string& text) {
+    return text.capacity() > std::string().capacity() ? 1U : 0U;
+  };
+  std::size_t held = heap(d.reportFile) + d.checkHtml.capacity() + d.cleanHtml.capacity();
+  for (const ZAXBatchViolation& v : d.violations)
+    held += heap(v.shortMessage) + heap(v.message) + heap(v.objectName);
+  return held;
+}
+
 }  // namespace
 
 // Catches a compaction of the kept results that loses what the summary, the counts or the exit status
@@ -767,5 +796,15 @@ TEST(BatchSummary, DroppedDetailsLeaveTheSummaryAndTheStatusAsTheyWere) {
       EXPECT_EQ(spent[d].violations[i].message, w.message);
       EXPECT_EQ(spent[d].violations[i].objectName, w.objectName);
     }
+  }
+  // Freed in place (a run whose jobs stay on one thread): the same kept record as the hand-over leaves,
+  // and no detail's memory kept.
+  ASSERT_GT(DetailMemory(full[0]), 0U);  // the fixture's texts are long enough to be on the heap
+  std::vector<ZAXBatchDocumentResult> released = full;
+  for (ZAXBatchDocumentResult& d : released) ZAXBatchReleaseDetails(d);
+  for (std::size_t d = 0; d < released.size(); ++d) {
+    SCOPED_TRACE(full[d].path);
+    EXPECT_EQ(KeptRecord(released[d]), KeptRecord(documents[d]));
+    EXPECT_EQ(DetailMemory(released[d]), 0U);
   }
 }

@@ -1,10 +1,12 @@
 // The synthetic report of ZAXCheckReport: counts of the listed errors by
 // priority level and, inside each level, by rule code, in HTML and as a text
 // box; its rows; and its reading back from the report file.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,13 +92,29 @@ struct CodeCounts {
 };
 
 // Counts of one priority level, with its codes in order of first occurrence at
-// the level.
+// the level. Its lists take their memory from `arena` (see CountingArena).
 struct LevelCounts {
+  explicit LevelCounts(std::pmr::memory_resource* arena) : codes(arena), slotOfCode(arena) {}
   int errors = 0;
   int fixable = 0;
   int corrected = 0;
-  std::vector<CodeCounts> codes;
-  std::vector<int> slotOfCode;  // by dense code id (see CodeIds): index into `codes`, -1 when none yet
+  std::pmr::vector<CodeCounts> codes;
+  std::pmr::vector<int> slotOfCode;  // by dense code id (see CodeIds): index into `codes`, -1 when none yet
+};
+
+// Memory of the counting of one synthetic report: a block on the stack that holds the tables of a report
+// of a few codes (the usual one) without a heap allocation, then the heap for a larger one. Released as
+// a whole when the report's statistics are written.
+class CountingArena {
+ public:
+  CountingArena() : _arena(_room, sizeof _room) {}
+  CountingArena(const CountingArena&) = delete;
+  CountingArena& operator=(const CountingArena&) = delete;
+  std::pmr::memory_resource* Get() { return &_arena; }
+
+ private:
+  alignas(std::max_align_t) unsigned char _room[3072];
+  std::pmr::monotonic_buffer_resource _arena;
 };
 
 // Dense ids of the distinct codes met, 0, 1, 2... in order of first occurrence: one probe of an open
@@ -105,7 +123,7 @@ struct LevelCounts {
 // The keys are views of texts that must outlive the table.
 class CodeIds {
  public:
-  explicit CodeIds(int expected) {
+  CodeIds(int expected, std::pmr::memory_resource* arena) : _slots(arena) {
     std::size_t capacity = 16;  // a small report's few codes fit in one small block
     // Distinct codes are far fewer than errors; the table grows when they are not.
     const std::size_t hint = expected > 0 ? static_cast<std::size_t>(expected < 4096 ? expected : 4096) : 0;
@@ -157,7 +175,7 @@ class CodeIds {
     return hash ^ (hash >> 32);
   }
   void Grow() {
-    std::vector<Slot> old(2 * _slots.size(), Slot{});
+    std::pmr::vector<Slot> old(2 * _slots.size(), Slot{}, _slots.get_allocator());
     old.swap(_slots);
     for (const Slot& slot : old) {
       if (slot.id < 0) continue;
@@ -166,7 +184,7 @@ class CodeIds {
       _slots[k] = slot;
     }
   }
-  std::vector<Slot> _slots;
+  std::pmr::vector<Slot> _slots;
   int _count = 0;
 };
 
@@ -217,8 +235,8 @@ void WriteSizeFailure(ReportChannel& out, const ListSizes& sizes, bool clean) {
 
 // One pass over the `n` listed errors counts every level and every (level, code) pair. The codes of
 // a level keep their order of first occurrence at that level, which is the order of the rows.
-void CountLevels(LevelCounts (&levels)[4], int n, bool clean) {
-  CodeIds ids(n);
+void CountLevels(LevelCounts (&levels)[4], int n, bool clean, std::pmr::memory_resource* arena) {
+  CodeIds ids(n, arena);
   for (int k = 1; k <= n; ++k) {
     const int level = _PrioritiesList[k];
     if (level < 0 || level > 3) continue;  // counted at no level
@@ -390,8 +408,10 @@ HRESULT ZAXCheckReport::WriteGlobalStatistics(int fromClean) noexcept {
   zax_cln_internal::AppendBaseFormat(_Sequences->html, _Sequences->text, _HtmFormat == 1,
                                      clean ? vocabulary->cleanHeader : vocabulary->checkHeader);
 
-  LevelCounts levels[4];
-  CountLevels(levels, n, clean);
+  CountingArena arena;
+  LevelCounts levels[4] = {LevelCounts(arena.Get()), LevelCounts(arena.Get()), LevelCounts(arena.Get()),
+                           LevelCounts(arena.Get())};
+  CountLevels(levels, n, clean, arena.Get());
 
   // The codes of the levels written so far count as overwritten with "**" once
   // their rows are written. A rule code that is itself "**" is therefore found
