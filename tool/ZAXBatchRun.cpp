@@ -110,6 +110,15 @@ std::string RunChecks(const ZAXLoadedModule& module, ZAXCheckReport& report, ZAX
   return "check failed: " + Reason(reason, "the module gave no reason");
 }
 
+// The text of `text`, a string about to go, up to its first NUL byte: the bytes a std::string built
+// from its ConvertToChar() holds, taken without a second block and copy (one per message of every
+// violation).
+std::string TakeText(ZAXUnicodeString&& text) {
+  std::string bytes = std::move(text).TakeUtf8();
+  bytes.resize(std::strlen(bytes.c_str()));
+  return bytes;
+}
+
 // Fills the name and location of `object` in `violation` as the module describes it; an object the
 // module does not describe (the document itself) makes a document-level violation.
 void Describe(const ZAXLoadedModule& module, ZAXDocument* document, ZAXBaseUnknown* object,
@@ -228,11 +237,11 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
     ZAXCheckRule* rule = (*rules)[i];
     if (rule == nullptr) continue;
     ZAXBatchViolation v;
-    v.code = rule->GetRuleCode().ConvertToChar();
+    v.code = TakeText(rule->GetRuleCode());
     v.severity = Clamp(rule->GetSeverity());
     v.fixable = rule->IsFixable() != 0;
-    v.shortMessage = rule->GetShortMessage().ConvertToChar();
-    v.message = rule->GetErrorMessage().ConvertToChar();
+    v.shortMessage = TakeText(rule->GetShortMessage());
+    v.message = TakeText(rule->GetErrorMessage());
     ZAXBaseUnknown* object = (*objects)[i];
     Describe(module, document, object, v);
     owners.push_back(object);
@@ -266,6 +275,19 @@ std::string CheckAndClean(const ZAXBatchSettings& settings, const ZAXLoadedModul
   return "";
 }  // the report releases the objects and deletes the rules here
 
+// Room to reserve for the per-code counts of `violations`: the number of distinct codes when there
+// are at most 16 violations, else 8.
+std::size_t DistinctCodesRoom(const std::vector<ZAXBatchViolation>& violations) {
+  if (violations.size() > 16) return 8;
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < violations.size(); ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i && !seen; ++j) seen = violations[j].code == violations[i].code;
+    distinct += seen ? 0 : 1;
+  }
+  return distinct;
+}
+
 // Counts what is left of the violations after the run, and which were corrected. After a clean a
 // second check, without report file or output, tells what the clean left. Answers "" or the reason
 // that check could not run.
@@ -286,9 +308,10 @@ std::string CountRemaining(const ZAXBatchSettings& settings, const ZAXLoadedModu
       if ((*rules)[i] != nullptr) Count(result.remainingByCode, (*rules)[i]->GetRuleCode().ConvertToChar());
     }
   } else {
-    // Room for a few codes at once (a document's violations have few distinct codes; growing one by one
-    // cost a reallocation per new code), not for every violation: the counts stay with the run's result.
-    result.remainingByCode.reserve(std::min<std::size_t>(result.violations.size(), 8));
+    // Room for the distinct codes at once (growing one by one cost a reallocation per new code), not for
+    // every violation: the counts stay with the run's result. Counted exactly for a document of a few
+    // violations (the common case, whose counts are kept for every document of a run), else room for 8.
+    result.remainingByCode.reserve(DistinctCodesRoom(result.violations));
     for (const ZAXBatchViolation& v : result.violations) Count(result.remainingByCode, v.code);
   }
   for (const auto& entry : result.remainingByCode) result.remaining += entry.second;
