@@ -386,7 +386,7 @@ struct DocumentJob {
   };
   Kind kind = kProcessed;
   std::size_t index = 0;
-  std::string path;                     // as the run lists it
+  const std::string* path = nullptr;    // as the run lists it (the run's list outlives every job)
   std::vector<std::string> claimNotes;  // leftovers of an interrupted save removed or kept
   std::string why;
   std::vector<std::string> notes;  // the incremental run's notes
@@ -402,7 +402,7 @@ DocumentJob PrepareOne(const ZAXBatchSettings& settings, std::size_t index, std:
                        const std::string& path, DocumentLoop& loop) {
   DocumentJob job;
   job.index = index;
-  job.path = path;
+  job.path = &path;
   ZAXDocumentLock lock;  // held while the document is cleaned
   const bool claimed = !settings.clean || settings.diff ||
                        ZAXBatchClaimDocument(path, settings.allowHardLinks, lock, job.why, job.claimNotes);
@@ -437,7 +437,7 @@ void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZA
   progress.Clear();
   for (const std::string& note : job.notes) std::fprintf(stderr, "%s: %s\n", kTool, Shown(note).c_str());
   if (!result.error.empty()) {
-    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, Shown(job.path).c_str(),
+    std::fprintf(stderr, "%s: cannot read '%s': %s\n", kTool, Shown(*job.path).c_str(),
                  Shown(result.error).c_str());
     loop.inputError = true;
     return;
@@ -447,18 +447,18 @@ void PrintProcessed(const ZAXBatchSettings& settings, const DocumentJob& job, ZA
     std::fputs(ZAXBatchDocumentText(result, counts, loop.verbosity, loop.colour).c_str(), stdout);
     // The diff ends with a line of its own: the next document's violation lines follow it.
     if (settings.diff) {
-      const std::string shown = Shown(job.path);
+      const std::string shown = Shown(*job.path);
       std::printf("==== Diff of %s (nothing saved)\n%s==== End of the diff of %s\n", shown.c_str(),
                   Shown(result.diffText).c_str(), shown.c_str());
     }
   }
   if (!result.saveError.empty()) {
-    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, Shown(job.path).c_str(),
+    std::fprintf(stderr, "%s: cannot save '%s': %s\n", kTool, Shown(*job.path).c_str(),
                  Shown(result.saveError).c_str());
     loop.inputError = true;
   }
   if (!result.saveNote.empty()) std::fprintf(stderr, "%s: %s\n", kTool, Shown(result.saveNote).c_str());
-  progress.Done(static_cast<int>(job.index) + 1, job.path, counts);
+  progress.Done(static_cast<int>(job.index) + 1, *job.path, counts);
 }
 
 // The writer stage's part of `job`: prints its lines, notes and errors, writes its report. Leaves its
@@ -472,7 +472,7 @@ void FinishOne(const ZAXBatchSettings& settings, DocumentJob& job, ZAXBatchProgr
   ZAXBatchDocumentResult& result = job.result;
   if (job.kind == DocumentJob::kRefused) {
     progress.Clear();
-    std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, Shown(job.path).c_str(),
+    std::fprintf(stderr, "%s: cannot clean '%s': %s\n", kTool, Shown(*job.path).c_str(),
                  Shown(job.why).c_str());
     loop.inputError = true;
     return;
