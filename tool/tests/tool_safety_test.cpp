@@ -1297,6 +1297,40 @@ TEST(ToolSafety, RunIntoANewFolderWritesWhatARunIntoAnExistingOneWrites) {
   }
 }
 
+// Catches reports of documents of the same name that get another name, lose their number or hold
+// another document's report, in a folder the run makes and in one that exists: the first keeps the
+// plain name, the next ones ".2", ".3" in the order given, each the report of its own document.
+TEST(ToolSafety, DocumentsOfOneNameGetNumberedReportsOfTheirOwn) {
+  const fs::path reference = CopySamples(FreshDir());
+  ASSERT_EQ(Tool(reference, kThreeDocuments).status, 1);
+  const std::map<std::string, std::string> alone = FinalReports(reference / "out");
+  ASSERT_EQ(alone.size(), 3u);
+  const char* const samples[] = {"Bracket.ZAXPART", "Plate.ZAXPART", "Untitled.ZAXPART"};  // kThreeDocuments
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an existing folder" : "a folder the run makes");
+    const fs::path dir = FreshDir();
+    const char* const folders[] = {"a", "b", "c"};
+    for (std::size_t i = 0; i < 3; ++i) {
+      fs::create_directories(dir / folders[i]);
+      WriteAll(dir / folders[i] / "Part.ZAXPART", Sample(samples[i]));
+    }
+    if (exists) fs::create_directories(dir / "out");
+    const ToolRun run = Tool(
+        dir, "--quiet --creation-date fixed --output-dir out a/Part.ZAXPART b/Part.ZAXPART c/Part.ZAXPART");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::map<std::string, std::string> reports = FinalReports(dir / "out");
+    const char* const names[] = {"Part.ZAXPART.report.txt", "Part.ZAXPART.2.report.txt",
+                                 "Part.ZAXPART.3.report.txt"};
+    EXPECT_EQ(reports.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(names[i]);
+      const auto found = reports.find(names[i]);
+      ASSERT_NE(found, reports.end());
+      EXPECT_TRUE(found->second == alone.at(std::string(samples[i]) + ".report.txt"));
+    }
+  }
+}
+
 // Catches a run that replaces (or writes into) an output folder another program made while it ran,
 // loses its own reports then, or says it succeeded: the other folder is kept as it was, the run's
 // reports stay whole in its unfinished folder, and the message names both, with a failed status.
