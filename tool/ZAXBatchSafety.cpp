@@ -266,27 +266,23 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
   if (!outputDir.empty() && refuse("--output-dir", outputDir)) return false;
   if (!MakeOutputFolder(outputDir, unfinishedFolder, created, error)) return false;
   std::unordered_map<std::string, int> used;
-  used.reserve(documents.size());  // no rehash of every name on the way
   std::vector<std::string> names;
   names.reserve(documents.size());
   for (const std::string& document : documents) {
     const std::string base = NameOf(document);
     const int n = ++used[base];
-    std::string number;
-    if (n != 1) number.append(".").append(std::to_string(n));
-    constexpr std::string_view kSuffix = ".report.txt";
-    // Sized exactly: the report keeps this block for the whole run.
-    std::string& name = names.emplace_back();
-    name.reserve(_outputDir.size() + 1 + base.size() + number.size() + kSuffix.size());
-    name.append(_outputDir).append("/").append(base).append(number).append(kSuffix);
+    std::string& name = names.emplace_back(_outputDir);
+    name.append("/").append(base);
+    if (n != 1) name.append(".").append(std::to_string(n));
+    name.append(".report.txt");
   }
   _reports.reserve(names.size());
   if (_unfinished != nullptr) {
     // No other program knows the unfinished folder: every report is created there under its final name
     // when it is written, and the folder, made just now by this process, is writable.
-    for (std::string& name : names) {
+    for (const std::string& name : names) {
       _reports.push_back(std::make_unique<ZAXOutputFile>());
-      _reports.back()->PlanNewInUnfinishedFolder(std::move(name), _unfinished->Fd());
+      _reports.back()->PlanNewInUnfinishedFolder(name, _unfinished->Fd());
     }
     return true;
   }
@@ -303,7 +299,7 @@ bool ZAXBatchRunOutputs::Prepare(const std::vector<std::string>& documents, cons
         continue;
       }
       _reports.push_back(std::make_unique<ZAXOutputFile>());
-      _reports.back()->PlanNew(std::move(names[i]), folderFd);
+      _reports.back()->PlanNew(names[i], folderFd);
     }
     return true;
   }

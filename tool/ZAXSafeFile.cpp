@@ -665,18 +665,18 @@ bool ZAXOutputFile::Prepare(const std::string& path, std::string& error, bool de
   return true;
 }
 
-void ZAXOutputFile::PlanNewInUnfinishedFolder(std::string path, int folderFd) {
-  PlanNew(std::move(path), folderFd);
+void ZAXOutputFile::PlanNewInUnfinishedFolder(const std::string& path, int folderFd) {
+  PlanNew(path, folderFd);
   _createFinal = true;
 }
 
-void ZAXOutputFile::PlanNew(std::string path, int folderFd) {
-  const std::size_t slash = path.find_last_of('/');
-  _nameAt = slash == std::string::npos ? 0 : slash + 1;
-  _final = std::move(path);  // a run plans one for every document: taken, not copied
+void ZAXOutputFile::PlanNew(const std::string& path, int folderFd) {
+  _final = path;
   _deferSync = true;
   _planned = true;
   _folderFd = folderFd;
+  const std::size_t slash = path.find_last_of('/');
+  _nameAt = slash == std::string::npos ? 0 : slash + 1;
 }
 
 bool ZAXOutputFile::WriteAndCommit(const std::string& text, std::string& error) {

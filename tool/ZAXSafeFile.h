@@ -128,14 +128,14 @@ class ZAXOutputFile {
   // descriptor of the folder of `path` that the caller keeps open while this object lives, the
   // temporary file is made and renamed relative to it (no walk of the whole path for each output);
   // AT_FDCWD: by the paths.
-  void PlanNew(std::string path, int folderFd = AT_FDCWD);
+  void PlanNew(const std::string& path, int folderFd = AT_FDCWD);
   // PlanNew for a folder that no other program knows of (the unfinished output folder of a run,
   // ZAXUnfinishedFolder, whose descriptor `folderFd` the caller keeps open while this object lives):
   // WriteAndCommit creates the file under its final name there directly (exclusively: never over a
   // file, and a file it could not write whole is removed), without a temporary file and a rename. The
   // folder's name says that it is unfinished until its run publishes it, so a kill while the file is
   // written leaves it short only inside that folder.
-  void PlanNewInUnfinishedFolder(std::string path, int folderFd);
+  void PlanNewInUnfinishedFolder(const std::string& path, int folderFd);
   // The file to write into: the temporary file (or the path itself when written directly); empty for a
   // planned output (PlanNew) until WriteAndCommit.
   const std::string& WritePath() const { return _write; }
