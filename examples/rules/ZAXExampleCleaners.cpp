@@ -17,7 +17,7 @@ namespace zax_example_internal {
 namespace {
 
 // Hints for the pairs the report cleans after the current one (it cleans them in order): the memory
-// of the object kFar pairs on and the part of its rule past the library's (the spec, which the report
+// of the object kFar pairs on and the part of its rule past the library's (its RuleSpec, which the report
 // does not fetch, but which is read here kNear pairs on), and the lists and index nodes of the one
 // kNear pairs on that its rule's repair reads (all of them for a rule of another module), as the rule
 // walks do, with what that repair looks up by name (its rule's prefetchRepair). The report fetches the
