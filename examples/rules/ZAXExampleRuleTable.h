@@ -1,7 +1,6 @@
 // Internal: the table of the module's rules, shared by the check engine and the cleaners.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "ZAXCheckRule.h"
@@ -42,11 +41,6 @@ std::string CleanDocumentLevel(ZAXSampleDocument& document);
 class ExampleRule final : public ZAXCheckRule {
  public:
   ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message);
-  // The blocks of rules: a check registers one rule per violation, all released together with the
-  // report, so they are cut one after the other from slabs of their own (see ZAXExampleRules.cpp) rather
-  // than taken one by one from the heap among their messages. Any thread may delete a rule.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block) noexcept;
   // S_FALSE when `object` (an object of `context`, or the document `context` for a document-level
   // rule) violates the rule, S_OK when it does not, E_FAIL for arguments of other kinds.
   HRESULT CheckObject(ZAXBaseUnknown* object, ZAXBaseUnknown* context) override;

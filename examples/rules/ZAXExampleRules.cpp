@@ -3,8 +3,6 @@
 
 #include <langinfo.h>
 
-#include <atomic>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -366,81 +364,6 @@ std::string CleanDocumentLevel(ZAXSampleDocument& document) {
   return "Summary object count set to " + std::to_string(objects.number) + ".";
 }
 // [document-level-clean]
-
-namespace {
-
-// A slab of rule blocks, cut in order by the one thread that opened it; freed by whoever gives back its
-// last block once that thread has closed it. `balance` counts the blocks given back as -1 each and, at
-// the close, the blocks cut: it comes to 0 exactly when the slab is closed and every block is back.
-struct alignas(16) RuleSlab {
-  std::atomic<std::int64_t> balance{0};
-};
-// Every rule block starts with its slab (null for a block taken from the heap).
-struct alignas(16) RuleBlockHeader {
-  RuleSlab* slab;
-};
-constexpr std::size_t kRuleSlabBytes = std::size_t{64} << 10;
-
-void FreeSlab(RuleSlab* slab) {
-  slab->~RuleSlab();
-  ::operator delete(static_cast<void*>(slab));
-}
-
-// The slab a thread cuts rule blocks from, closed when full and when the thread ends.
-struct OpenRuleSlab {
-  RuleSlab* slab = nullptr;
-  char* next = nullptr;
-  char* end = nullptr;
-  std::int64_t cut = 0;
-  void Close() {
-    if (slab == nullptr) return;
-    if (slab->balance.fetch_add(cut, std::memory_order_acq_rel) + cut == 0) FreeSlab(slab);
-    slab = nullptr;
-    next = end = nullptr;
-    cut = 0;
-  }
-  OpenRuleSlab() = default;
-  OpenRuleSlab(const OpenRuleSlab&) = delete;
-  OpenRuleSlab& operator=(const OpenRuleSlab&) = delete;
-  ~OpenRuleSlab() { Close(); }
-};
-thread_local OpenRuleSlab tOpenRuleSlab;
-
-}  // namespace
-
-void* ExampleRule::operator new(std::size_t size) {
-  const std::size_t bytes = sizeof(RuleBlockHeader) + (size + 15) / 16 * 16;
-  RuleBlockHeader* header = nullptr;
-  if (bytes > kRuleSlabBytes / 4) {
-    header = static_cast<RuleBlockHeader*>(::operator new(bytes));
-    header->slab = nullptr;
-    return header + 1;
-  }
-  OpenRuleSlab& open = tOpenRuleSlab;
-  if (open.slab == nullptr || static_cast<std::size_t>(open.end - open.next) < bytes) {
-    void* memory = ::operator new(kRuleSlabBytes);  // may throw, as `new` does: nothing changed yet
-    open.Close();
-    open.slab = ::new (memory) RuleSlab();
-    open.next = static_cast<char*>(memory) + sizeof(RuleSlab);
-    open.end = static_cast<char*>(memory) + kRuleSlabBytes;
-  }
-  header = reinterpret_cast<RuleBlockHeader*>(open.next);
-  open.next += bytes;
-  ++open.cut;
-  header->slab = open.slab;
-  return header + 1;
-}
-
-void ExampleRule::operator delete(void* block) noexcept {
-  if (block == nullptr) return;
-  RuleBlockHeader* header = static_cast<RuleBlockHeader*>(block) - 1;
-  RuleSlab* slab = header->slab;
-  if (slab == nullptr) {
-    ::operator delete(static_cast<void*>(header));
-    return;
-  }
-  if (slab->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeSlab(slab);
-}
 
 // [rule-constructor]
 ExampleRule::ExampleRule(const RuleSpec& spec, const std::string& shortMessage, const std::string& message)
